@@ -1,0 +1,147 @@
+#include "objc/objc.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace objc;
+
+namespace {
+
+class Animal : public Object {
+public:
+    int64_t legs() const { return 4; }
+    int64_t add(int64_t a, int64_t b) { return a + b; }
+    Id friendObj;
+    int64_t sound = 7;
+};
+class Dog : public Animal {};
+
+Id animalName(Object*, Sel) { return nullptr; }
+int64_t classLevelCount(Object*, Sel) { return 3; }
+
+struct Fixture {
+    Class* animal;
+    Class* dog;
+    Fixture() {
+        animal = define<Animal>("TestAnimal", "NSObject")
+                     .method<&Animal::legs>("legs")
+                     .method<&Animal::add>("add:to:")
+                     .method("name", &animalName)
+                     .classMethod("count", &classLevelCount)
+                     .ivar<Id>("_friend", OBJC_IVAR_OFFSET(Animal, friendObj))
+                     .ivar<int64_t>("_sound", OBJC_IVAR_OFFSET(Animal, sound))
+                     .cls();
+        dog = define<Dog>("TestDog", "TestAnimal").cls();
+    }
+};
+Fixture& fx() {
+    static Fixture f;
+    return f;
+}
+
+TEST(Runtime, ClassesAreFoundByNameAndRegisteredOnce) {
+    EXPECT_EQ(getClass("TestDog"), fx().dog);
+    EXPECT_EQ(fx().dog->superclass(), fx().animal);
+    EXPECT_EQ(getClass("NoSuchClass"), nullptr);
+    EXPECT_DEATH(define<Dog>("TestDog", "TestAnimal"), "already registered");
+}
+
+TEST(Runtime, SelectorsAreInterned) {
+    EXPECT_EQ(sel("legs"), sel(std::string("le") + "gs"));
+    EXPECT_NE(sel("legs"), sel("Legs"));
+}
+
+TEST(Runtime, SendDispatchesOwnAndInheritedMethods) {
+    fx();
+    Ref<Dog> d = make<Dog>();
+    EXPECT_EQ(d->isa(), fx().dog);
+    EXPECT_EQ(send<int64_t>(d, "legs"), 4);
+    EXPECT_EQ(send<int64_t>(d, "add:to:", 2, 40), 42);
+    EXPECT_EQ(send<int64_t>(fx().dog, "count"), 3);
+    Id alloced = send<Id>(fx().dog, "new");
+    EXPECT_EQ(alloced->isa(), fx().dog);
+    EXPECT_TRUE(dynamic_cast<Dog*>(alloced.get()));
+}
+
+TEST(Runtime, MessagesToNoneYieldNoneFalseZero) {
+    Object* none = nullptr;
+    EXPECT_EQ(send<int64_t>(none, "legs"), 0);
+    EXPECT_FALSE(send<bool>(none, "anything"));
+    EXPECT_EQ(send<Id>(none, "anything"), nullptr);
+    send<void>(none, "anything");
+}
+
+TEST(Runtime, RespondsAndKindTests) {
+    fx();
+    Ref<Dog> d = make<Dog>();
+    EXPECT_TRUE(respondsTo(d, "legs"));
+    EXPECT_FALSE(respondsTo(d, "wings"));
+    EXPECT_TRUE(isKindOf(d, "TestAnimal"));
+    EXPECT_TRUE(isKindOf(d, "NSObject"));
+    EXPECT_FALSE(isKindOf(make<Animal>(), "TestDog"));
+    EXPECT_FALSE(isKindOf(d, "NoSuchClass"));
+    EXPECT_TRUE(send<bool>(d, "isKindOfClass:", fx().animal));
+    EXPECT_TRUE(send<bool>(d, "respondsToSelector:", sel("add:to:")));
+}
+
+TEST(Runtime, UnrecognizedSelectorAndWrongTypesStopTheProcess) {
+    fx();
+    Ref<Dog> d = make<Dog>();
+    EXPECT_DEATH(send<Id>(d, "wings"), "-\\[TestDog wings\\]: unrecognized selector sent to instance");
+    EXPECT_DEATH(send<int64_t>(fx().dog, "legs"), "\\+\\[TestDog legs\\]: unrecognized selector sent to class");
+    EXPECT_DEATH(send<Id>(d, "legs"), "-\\[TestDog legs\\]: sent as .* but the method is");
+    EXPECT_DEATH(send<int64_t>(d, "add:to:", 1), "-\\[TestDog add:to:\\]");
+}
+
+TEST(Runtime, InstanceVariablesByName) {
+    fx();
+    Ref<Dog> d = make<Dog>();
+    d->friendObj = make<Animal>();
+    const Ivar* iv = d->isa()->instanceVariable("_friend");
+    ASSERT_NE(iv, nullptr);
+    EXPECT_EQ(ivarValue<Id>(d.get(), iv), d->friendObj);
+    EXPECT_EQ(ivarValue<int64_t>(d.get(), d->isa()->instanceVariable("_sound")), 7);
+    EXPECT_EQ(d->isa()->instanceVariable("_none"), nullptr);
+    EXPECT_DEATH(ivarValue<int64_t>(d.get(), iv), "wrong type");
+}
+
+TEST(Runtime, ReferenceCounting) {
+    fx();
+    Ref<Animal> a = make<Animal>();
+    EXPECT_EQ(a->retainCount(), 1);
+    {
+        Id copy = a;
+        EXPECT_EQ(a->retainCount(), 2);
+    }
+    EXPECT_EQ(a->retainCount(), 1);
+}
+
+TEST(Runtime, ConcurrentSendsFillCachesSafely) {
+    fx();
+    Ref<Dog> d = make<Dog>();
+    std::vector<std::thread> threads;
+    std::atomic<int64_t> total{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) total += send<int64_t>(d, "legs");
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(total.load(), 4 * 2000 * 4);
+}
+
+TEST(Runtime, ReplaceMethodHandsBackWhatWouldHaveRun) {
+    fx();
+    static Imp previous = nullptr;
+    auto replacement = +[](Object* self, Sel s) -> int64_t { return 10 * callImp<int64_t>(previous, self, s); };
+    Class* cat = defineWithoutInstances("TestCat", "TestAnimal").cls();
+    previous = Runtime::replaceMethod(cat, sel("legs"), reinterpret_cast<Imp>(replacement), signatureOf<int64_t>());
+    ASSERT_NE(previous, nullptr);
+    Id c = cat->createInstance();
+    EXPECT_EQ(send<int64_t>(c, "legs"), 40);
+    EXPECT_EQ(send<int64_t>(make<Dog>(), "legs"), 4) << "the superclass and its other subclasses are untouched";
+    EXPECT_DEATH(Runtime::replaceMethod(cat, sel("legs"), reinterpret_cast<Imp>(replacement), signatureOf<Id>()),
+                 "replacement for -\\[TestCat legs\\]");
+}
+
+} // namespace
