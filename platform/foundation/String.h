@@ -1,0 +1,44 @@
+#pragma once
+// NSString: immutable UTF-8 text. A none string (an absent Id) and an empty string are different values.
+#include "objc/objc.h"
+
+#include <string>
+#include <string_view>
+
+namespace ns {
+
+using objc::Id;
+using objc::Ref;
+
+class String : public objc::Object {
+public:
+    String() = default;
+    explicit String(std::string text) : text_(std::move(text)) {}
+
+    const std::string& utf8() const noexcept { return text_; }
+    std::string description() const override { return text_; }
+    bool isEqual(const Object* other) const override;
+    size_t hash() const override { return std::hash<std::string>{}(text_); }
+
+    bool isEqualToString(const Id& other) const;
+    // Length in UTF-16 code units, as the platform counts.
+    int64_t length() const;
+    // The platform's number readings of the text's start (see Foundation values in the notes).
+    int64_t integerValue() const;
+    float floatValue() const;
+    double doubleValue() const;
+    bool boolValue() const;
+    bool containsString(const Id& other) const;
+
+private:
+    std::string text_;
+};
+
+// A new string object holding the text.
+Ref<String> str(std::string text);
+// The text of a string object; empty when o is none or not a string.
+std::string text(const Id& o);
+// True when o is a string equal to the text.
+bool equals(const Id& o, std::string_view text);
+
+} // namespace ns
