@@ -1,0 +1,25 @@
+#pragma once
+// The loader's method-replacement facility. Installs a replacement as a method of a class (or,
+// given a class's meta class, of its class-level side) and writes the implementation that was in
+// force before into a slot the caller owns. When the method is only inherited, the replacement
+// is added to the class itself, the superclass is untouched, and the slot receives the inherited
+// implementation. Replacing twice chains: the second slot receives the first replacement.
+#include "objc/objc.h"
+
+namespace loader {
+
+// Untyped form, as the platform's: replacement and slot hold R(*)(Object*, Sel, A...).
+void hookMessage(objc::Class* cls, objc::Sel sel, objc::Imp replacement, objc::Imp* previous, objc::SigId sig);
+
+// Typed form: the replacement's type is checked against the method it replaces.
+template <class R, class... A>
+void hookMessage(objc::Class* cls, std::string_view selector, R (*replacement)(objc::Object*, objc::Sel, A...),
+                 R (**previous)(objc::Object*, objc::Sel, A...)) {
+    static_assert((std::is_same_v<A, objc::norm_t<A>> && ...), "argument types must be normalised (Id, int64_t...)");
+    objc::Imp prev = nullptr;
+    hookMessage(cls, objc::sel(selector), reinterpret_cast<objc::Imp>(replacement), &prev,
+                objc::signatureOf<R, A...>());
+    if (previous) *previous = reinterpret_cast<R (*)(objc::Object*, objc::Sel, A...)>(prev);
+}
+
+} // namespace loader
