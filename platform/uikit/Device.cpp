@@ -1,0 +1,76 @@
+#include "Device.h"
+
+#include "foundation/Device.h"
+#include "foundation/Dictionary.h"
+#include "foundation/PropertyList.h"
+#include "foundation/String.h"
+
+#include <charconv>
+#include <filesystem>
+#include <vector>
+
+namespace ui {
+
+namespace {
+std::string readVersion(const std::string& hostPath) {
+    if (hostPath.empty()) return Device::defaultVersion;
+    ns::PropertyList::Result r = ns::PropertyList::readFile(hostPath);
+    auto dict = objc::cast<ns::Dictionary>(r.value);
+    if (!dict) return Device::defaultVersion;
+    Id v = dict->objectForKey("ProductVersion");
+    if (!objc::cast<ns::String>(v) || ns::text(v).empty()) return Device::defaultVersion;
+    return ns::text(v);
+}
+
+long long stampOf(const std::string& hostPath) {
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(hostPath, ec);
+    if (ec) return -2; // absent: a stamp of its own, so a file appearing later is read
+    return static_cast<long long>(t.time_since_epoch().count());
+}
+
+std::vector<long long> components(const std::string& v) {
+    std::vector<long long> out;
+    size_t start = 0;
+    while (start <= v.size()) {
+        size_t dot = v.find('.', start);
+        if (dot == std::string::npos) dot = v.size();
+        long long n = 0;
+        auto [p, ec] = std::from_chars(v.data() + start, v.data() + dot, n);
+        out.push_back(ec == std::errc() && p == v.data() + dot ? n : 0);
+        start = dot + 1;
+    }
+    while (!out.empty() && out.back() == 0) out.pop_back();
+    return out;
+}
+} // namespace
+
+Ref<Device> Device::current() {
+    static Ref<Device> device = objc::make<Device>();
+    return device;
+}
+
+std::string Device::systemVersion() const {
+    std::string path = ns::Device::resolve(versionFile);
+    long long stamp = stampOf(path);
+    std::lock_guard lock(mutex_);
+    if (path != cachedPath_ || stamp != cachedStamp_ || cachedVersion_.empty()) {
+        cachedVersion_ = readVersion(path);
+        cachedPath_ = path;
+        cachedStamp_ = stamp;
+    }
+    return cachedVersion_;
+}
+
+Id Device::systemVersionObject() const { return ns::str(systemVersion()); }
+
+int Device::compareVersions(const std::string& a, const std::string& b) {
+    auto x = components(a), y = components(b);
+    for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+        long long l = i < x.size() ? x[i] : 0, r = i < y.size() ? y[i] : 0;
+        if (l != r) return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace ui

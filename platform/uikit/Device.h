@@ -1,0 +1,38 @@
+#pragma once
+// UIDevice: the device the process runs on. Registered as "UIDevice" with +currentDevice,
+// systemVersion, systemName and model.
+//
+// The system version comes from the device's "/System/Library/CoreServices/SystemVersion.plist"
+// (key ProductVersion), resolved under the device root; a file that is absent, unreadable, or
+// holds no non-empty string there reads as the default version.
+#include "Responder.h"
+
+#include <mutex>
+#include <string>
+
+namespace ui {
+
+class Device : public objc::Object {
+public:
+    static constexpr const char* versionFile = "/System/Library/CoreServices/SystemVersion.plist";
+    static constexpr const char* defaultVersion = "14.4.1";
+
+    // The process's one device object.
+    static Ref<Device> current();
+
+    // Re-read whenever the file's path (the root) or modification time changes.
+    std::string systemVersion() const;
+    Id systemVersionObject() const;
+
+    // Compares dotted versions numerically ("13.7" < "14.0" < "14.0.1", "14" == "14.0");
+    // components that are not numbers count as 0. Negative, zero or positive like strcmp.
+    static int compareVersions(const std::string& a, const std::string& b);
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::string cachedPath_;
+    mutable long long cachedStamp_ = -1;
+    mutable std::string cachedVersion_;
+};
+
+} // namespace ui

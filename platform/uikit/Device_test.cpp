@@ -1,0 +1,70 @@
+#include "Device.h"
+
+#include "foundation/Device.h"
+#include "foundation/String.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DeviceVersion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("uikit-device-" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "System/Library/CoreServices");
+        ns::Device::setRoot(root_.string());
+    }
+    void TearDown() override {
+        ns::Device::setRoot("");
+        fs::remove_all(root_);
+    }
+    void write(const std::string& bytes) {
+        std::ofstream(root_ / "System/Library/CoreServices/SystemVersion.plist", std::ios::binary | std::ios::trunc)
+            << bytes;
+        // Distinct modification time per rewrite, whatever the file system's granularity.
+        static int tick = 0;
+        fs::last_write_time(root_ / "System/Library/CoreServices/SystemVersion.plist",
+                            fs::file_time_type::clock::now() + std::chrono::seconds(++tick));
+    }
+    static std::string plist(const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+    }
+    std::string version() { return ns::text(objc::send<Id>(objc::send<Id>(objc::getClass("UIDevice"), "currentDevice"), "systemVersion")); }
+    fs::path root_;
+};
+
+TEST_F(DeviceVersion, ReadsTheDeviceFileAndFollowsItsChanges) {
+    write(plist("<key>ProductVersion</key><string>13.7</string><key>ProductName</key><string>iPhone OS</string>"));
+    EXPECT_EQ(version(), "13.7");
+    write(plist("<key>ProductVersion</key><string>14.2</string>"));
+    EXPECT_EQ(version(), "14.2");
+}
+
+TEST_F(DeviceVersion, FallsBackToTheDefaultOnBadFiles) {
+    EXPECT_EQ(version(), "14.4.1") << "absent";
+    for (std::string bad : {std::string("not a plist"), std::string(),
+                            plist("<key>ProductVersion</key><integer>14</integer>"),
+                            plist("<key>ProductVersion</key><string></string>"),
+                            plist("<key>Other</key><string>1.0</string>"),
+                            std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>13.7</string></array></plist>")}) {
+        write(bad);
+        EXPECT_EQ(version(), "14.4.1") << bad;
+    }
+}
+
+TEST(DeviceVersions, CompareNumerically) {
+    struct Case { const char* a; const char* b; int sign; };
+    for (Case c : {Case{"13.7", "14.0", -1}, Case{"14.0", "14", 0}, Case{"14.0.1", "14.0", 1}, Case{"14.10", "14.9", 1},
+                   Case{"14.4.1", "14.4.1", 0}, Case{"", "0", 0}, Case{"x.3", "0.3", 0}, Case{"9", "10", -1}}) {
+        int r = Device::compareVersions(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+} // namespace

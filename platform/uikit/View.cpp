@@ -1,0 +1,69 @@
+#include "View.h"
+
+#include "foundation/Array.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+View::~View() {
+    for (auto& v : subviews_) v->superview_ = nullptr;
+}
+
+Id View::superview() const { return Id(superview_); }
+
+bool View::isDescendantOf(const View* other) const noexcept {
+    for (const View* v = this; v; v = v->superview_)
+        if (v == other) return true;
+    return false;
+}
+
+void View::addSubview(Id view) {
+    Ref<View> v = objc::cast<View>(view);
+    if (!v || isDescendantOf(v.get())) return;
+    if (v->superview_ == this) {
+        // Already here: it moves to the top.
+        auto it = std::find(subviews_.begin(), subviews_.end(), v);
+        std::rotate(it, it + 1, subviews_.end());
+        return;
+    }
+    v->removeFromSuperview();
+    v->superview_ = this;
+    subviews_.push_back(std::move(v));
+}
+
+void View::removeFromSuperview() {
+    View* parent = superview_;
+    if (!parent) return;
+    superview_ = nullptr;
+    auto it = std::find_if(parent->subviews_.begin(), parent->subviews_.end(),
+                           [this](const Ref<View>& v) { return v.get() == this; });
+    if (it != parent->subviews_.end()) {
+        Ref<View> keep = std::move(*it); // released after the list is consistent again
+        parent->subviews_.erase(it);
+    }
+}
+
+Id View::subviews() const {
+    std::vector<Id> items(subviews_.begin(), subviews_.end());
+    return ns::array(std::move(items));
+}
+
+void View::setAlpha(double alpha) {
+    if (std::isnan(alpha)) return;
+    alpha_ = std::clamp(alpha, 0.0, 1.0);
+}
+
+View* View::rootView() noexcept {
+    View* v = this;
+    while (v->superview_) v = v->superview_;
+    return v;
+}
+
+Id View::window() const {
+    View* root = const_cast<View*>(this)->rootView();
+    return objc::isKindOf(root, "UIWindow") ? Id(root) : Id();
+}
+
+} // namespace ui
