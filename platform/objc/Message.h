@@ -12,7 +12,7 @@ template <class R> R none() {
     else return R{};
 }
 
-template <class R, class... A> R invoke(const Method* m, Object* recv, Sel s, A&&... a) {
+template <class R, class... A> [[gnu::always_inline]] inline R invoke(const Method* m, Object* recv, Sel s, A&&... a) {
     using NR = norm_t<R>;
     SigId sent = signatureOf<R, A...>();
     if (m->sig != sent) Runtime::signatureMismatch(recv, s, m->sig, sent);
@@ -22,7 +22,9 @@ template <class R, class... A> R invoke(const Method* m, Object* recv, Sel s, A&
 }
 } // namespace detail
 
-template <class R = Id, class... A> R send(Object* recv, Sel s, A&&... a) {
+// Always inlined: a send is a cache probe and an indirect call, and a call into a shared copy of
+// this function would cost as much again.
+template <class R = Id, class... A> [[gnu::always_inline]] inline R send(Object* recv, Sel s, A&&... a) {
     if (!recv) return detail::none<R>();
     const Method* m = recv->isa()->lookup(s);
     if (!m) Runtime::unrecognizedSelector(recv, s);

@@ -5,6 +5,7 @@
 #include "Ref.h"
 #include "Selector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -57,9 +58,19 @@ template <class T> using norm_t = typename detail::Norm<T>::type;
 // Implementation pointer as the runtime stores it; the real type is R(*)(Object*, Sel, A...).
 using Imp = void (*)();
 
-template <class R, class... A> SigId signatureOf() {
+namespace detail {
+template <class R, class... A> SigId internedSignature() {
     static const SigId s = internSignature(typeid(norm_t<R>(norm_t<A>...)).name());
     return s;
+}
+// Filled when the image that uses the signature is loaded, so a send reads it without the guard
+// of a function-local static; none only while static initialisers are still running.
+template <class R, class... A> inline std::atomic<SigId> signatureCache{internedSignature<R, A...>()};
+} // namespace detail
+
+template <class R, class... A> inline SigId signatureOf() {
+    SigId s = detail::signatureCache<R, A...>.load(std::memory_order_relaxed);
+    return s ? s : detail::internedSignature<R, A...>();
 }
 
 } // namespace objc
