@@ -1,0 +1,31 @@
+#include "DynamicLoader.h"
+
+#include "Device.h"
+
+#include <dlfcn.h>
+
+namespace ns {
+
+namespace {
+thread_local std::string lastErrorText;
+}
+
+void* DynamicLoader::open(const std::string& devicePath, int mode) {
+    const std::string host = Device::resolve(devicePath);
+    if (host.empty()) {
+        lastErrorText = "refused device path: " + devicePath;
+        return nullptr;
+    }
+    void* handle = ::dlopen(host.c_str(), mode | RTLD_NODELETE);
+    if (!handle) {
+        const char* e = ::dlerror();
+        lastErrorText = e ? e : "cannot load " + host;
+        return nullptr;
+    }
+    lastErrorText.clear();
+    return handle;
+}
+
+std::string DynamicLoader::lastError() { return lastErrorText; }
+
+} // namespace ns

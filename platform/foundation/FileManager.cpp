@@ -1,0 +1,38 @@
+#include "FileManager.h"
+
+#include "Device.h"
+#include "String.h"
+
+#include <sys/stat.h>
+
+namespace ns {
+
+Ref<FileManager> FileManager::defaultManager() {
+    static Ref<FileManager> shared = objc::make<FileManager>();
+    return shared;
+}
+
+bool FileManager::fileExistsAtPath(const std::string& devicePath) const {
+    const std::string host = Device::resolve(devicePath);
+    if (host.empty()) return false;
+    struct stat st{};
+    return ::stat(host.c_str(), &st) == 0;
+}
+
+namespace {
+using objc::Object;
+using objc::Sel;
+
+[[maybe_unused]] const bool registered = [] {
+    objc::define<FileManager>("NSFileManager", "NSObject")
+        .classMethod("defaultManager", +[](Object*, Sel) -> Id { return FileManager::defaultManager(); })
+        .method("fileExistsAtPath:", +[](Object* o, Sel, Id path) -> bool {
+            // A none or non-string path names no file.
+            if (!objc::isKindOf(path, "NSString")) return false;
+            return static_cast<FileManager*>(o)->fileExistsAtPath(text(path));
+        });
+    return true;
+}();
+} // namespace
+
+} // namespace ns
