@@ -1,0 +1,125 @@
+#include "DomainFile.h"
+
+#include "foundation/PropertyList.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace settingskit {
+
+namespace {
+
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Holds an exclusive flock for as long as it lives; released on every path.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            error_ = errnoText("cannot open lock file " + path);
+            return;
+        }
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            error_ = errnoText("cannot lock " + path);
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_); // closing the last descriptor drops the flock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool held() const noexcept { return fd_ >= 0; }
+    const std::string& error() const noexcept { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+DomainFile::Snapshot unreadable(std::string why) {
+    return {DomainFile::State::Unreadable, ns::dictionary(), std::move(why)};
+}
+
+} // namespace
+
+DomainFile::DomainFile(std::string hostPath) : path_(std::move(hostPath)) {}
+
+DomainFile::Snapshot DomainFile::read() const {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {State::Absent, ns::dictionary(), {}};
+        return unreadable(errnoText("cannot open " + path_));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return unreadable(path_ + " is not a regular file");
+    }
+    if (static_cast<uint64_t>(st.st_size) > ns::PropertyList::maxFileSize) {
+        ::close(fd);
+        return unreadable(path_ + " is larger than " + std::to_string(ns::PropertyList::maxFileSize) + " bytes");
+    }
+    // Read at most one byte past the limit: a file that grew since fstat is refused, not slurped.
+    std::string bytes;
+    bytes.resize(ns::PropertyList::maxFileSize + 1);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string why = errnoText("cannot read " + path_);
+            ::close(fd);
+            return unreadable(why);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got > ns::PropertyList::maxFileSize)
+        return unreadable(path_ + " is larger than " + std::to_string(ns::PropertyList::maxFileSize) + " bytes");
+    bytes.resize(got);
+
+    ns::PropertyList::Result parsed = ns::PropertyList::parse(bytes);
+    if (!parsed.value) return unreadable(path_ + ": " + (parsed.error.empty() ? "not a property list" : parsed.error));
+    auto dict = objc::cast<ns::Dictionary>(parsed.value);
+    if (!dict) return unreadable(path_ + ": the top level is not a dictionary");
+    return {State::Valid, dict, {}};
+}
+
+DomainFile::UpdateResult DomainFile::update(const Changes& changes) const {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+    // A failure here shows up as the lock's error below, which names the path.
+
+    FileLock lock(lockPath());
+    if (!lock.held()) return {false, nullptr, lock.error()};
+
+    Snapshot current = read();
+    if (current.state == State::Unreadable) {
+        // Nothing is lost silently: the unreadable file is kept before it is replaced. If it
+        // cannot be kept, it is not replaced either.
+        if (::rename(path_.c_str(), corruptPath().c_str()) != 0)
+            return {false, nullptr, errnoText("cannot keep unreadable " + path_ + " as " + corruptPath())};
+    }
+
+    auto merged = ns::mutableDictionary(current.values->entries());
+    for (const auto& [key, value] : changes) merged->set(key, value);
+
+    if (!ns::PropertyList::writeFileAtomically(path_, merged, /*xml=*/false))
+        return {false, nullptr, "cannot write " + path_};
+    return {true, ns::dictionary(merged->entries()), {}};
+}
+
+} // namespace settingskit

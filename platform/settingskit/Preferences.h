@@ -1,0 +1,93 @@
+#pragma once
+// The preferences store: one per domain and process, registered in the runtime as
+// "HBPreferences" (an NSObject subclass). It keeps the domain's values, binds fields to keys
+// with defaults, and persists the domain at "/var/mobile/Library/Preferences/<domain>.plist" on
+// the device (a binary property list; XML is read too).
+//
+// Bound fields always hold the key's current value, or the default when the domain holds none
+// or holds a value of the wrong type. They are written on the thread that binds them or calls
+// setObject/synchronize, and on the main thread (from its run loop) when another process
+// synchronises a change. Callers only read them, and must keep them alive for the process's
+// life (the store is never destroyed) or call unbindAll() before they end.
+#include "DomainFile.h"
+
+#include "objc/objc.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace settingskit {
+
+class Preferences : public objc::Object {
+    struct Private {};
+
+public:
+    // The store of a domain, the same object on every call in a process (for the same device
+    // root). A domain is a file name: only [A-Za-z0-9._-], no "..", and a leading dot only
+    // before a letter or digit (".GlobalPreferences"). Any other identifier is refused with a
+    // message on standard error, and the result is none.
+    static Ref<Preferences> preferencesForIdentifier(std::string domain);
+    static bool isValidIdentifier(std::string_view domain) noexcept;
+
+    Preferences(Private, std::string domain, std::string hostPath);
+
+    const std::string& identifier() const noexcept { return domain_; }
+    const std::string& hostPath() const noexcept { return file_.path(); }
+
+    // Binds *field to key: written at once and on every change of the key's value. Any number
+    // is read as a boolean; anything else (a string, say) leaves the field at the default.
+    void registerBool(bool* field, std::string key, bool defaultValue);
+    // Binds *field to key; the store holds the reference it writes there. A value whose kind
+    // (string, number, array, dictionary) differs from the default's leaves the field at the
+    // default; a none default accepts any value.
+    void registerObject(Id* field, std::string key, Id defaultValue);
+
+    // Stops writing into every field bound so far. For owners whose fields end before the
+    // process does (tests, benchmarks); the library's record lives as long as the process.
+    void unbindAll();
+
+    // None when the domain holds no value for the key.
+    Id objectForKey(const std::string& key) const;
+    // A number or a string (by its boolValue) read as a boolean; the default otherwise.
+    bool boolForKey(const std::string& key, bool defaultValue) const;
+    // Changes the value at once in this store and its bindings; none removes the key. The
+    // change reaches the file, and other processes, with the next synchronize().
+    void setObject(Id value, const std::string& key);
+
+    // Writes the changes made since the last successful synchronize onto the file as it is now
+    // (other keys keep what other processes wrote) and refreshes the store from the result.
+    // With no changes pending it only re-reads the file. Returns false, with a message on
+    // standard error, when the write fails; the changes then stay pending.
+    bool synchronize();
+
+    // Re-reads the file and refreshes the bindings; pending changes stay on top. The watcher
+    // calls this on the main thread when another process wrote the file.
+    void reload();
+
+    // Changes not yet written.
+    size_t pendingChanges() const;
+
+private:
+    struct Binding {
+        std::string key;
+        bool* boolField = nullptr;
+        Id* objectField = nullptr;
+        bool boolDefault = false;
+        Id objectDefault;
+    };
+
+    void adoptLocked(const Ref<ns::Dictionary>& fileValues);
+    void applyLocked(const Binding& b) const;
+    Id valueLocked(const std::string& key) const;
+
+    const std::string domain_;
+    const DomainFile file_;
+    mutable std::mutex mutex_;
+    Ref<ns::Dictionary> values_;  // what the file held when last read or written
+    DomainFile::Changes pending_; // set since the last successful synchronize; none = removed
+    std::vector<Binding> bindings_;
+};
+
+} // namespace settingskit

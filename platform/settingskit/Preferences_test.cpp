@@ -1,0 +1,368 @@
+#include "Preferences.h"
+
+#include "testing/WriterProcess.h"
+
+#include "foundation/Array.h"
+#include "foundation/Device.h"
+#include "foundation/Number.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+#include "foundation/String.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using objc::Id;
+using settingskit::Preferences;
+using settingskit::testing::WriterProcess;
+
+namespace {
+
+const char* const domain = "com.velmaro.corbelle";
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string xmlPlist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\"><dict>" +
+           body + "</dict></plist>\n";
+}
+
+// Every test runs on a device root of its own, so it gets fresh stores.
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/settingskit-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        ns::Device::setRoot(root_.string());
+    }
+    void TearDown() override {
+        // The stores outlive the test; its bound fields do not.
+        for (auto& s : opened_) s->unbindAll();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    objc::Ref<Preferences> open(const std::string& d) {
+        auto s = Preferences::preferencesForIdentifier(d);
+        if (s) opened_.push_back(s);
+        return s;
+    }
+    fs::path prefsDir() const { return root_ / "var/mobile/Library/Preferences"; }
+    fs::path domainFile() const { return prefsDir() / (std::string(domain) + ".plist"); }
+    Id fileValue(const std::string& key) const {
+        auto r = ns::PropertyList::readFile(domainFile().string());
+        auto dict = objc::cast<ns::Dictionary>(r.value);
+        return dict ? dict->objectForKey(key) : Id();
+    }
+    // Runs the writer to completion and returns its exit status.
+    int runWriter(const std::vector<std::string>& args) {
+        WriterProcess child(SETTINGSKIT_WRITER, root_.string(), args);
+        if (!child.started()) {
+            ADD_FAILURE() << "cannot start the writer: " << child.error();
+            return -1;
+        }
+        return child.wait();
+    }
+
+    fs::path root_;
+    std::vector<objc::Ref<Preferences>> opened_;
+};
+
+TEST(PreferencesIdentifier, AcceptsFileNamesOnly) {
+    struct Case {
+        std::string domain;
+        bool valid;
+    } cases[] = {
+        {"com.velmaro.corbelle", true},
+        {".GlobalPreferences", true},
+        {"a-b_c.9", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../etc/passwd", false},
+        {"com..velmaro", false},
+        {"com/velmaro", false},
+        {"/abs", false},
+        {"._hidden", false},
+        {"with space", false},
+        {"caf\xc3\xa9", false},
+        {std::string(201, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Preferences::isValidIdentifier(c.domain), c.valid) << '"' << c.domain << '"';
+        if (!c.valid) {
+            EXPECT_FALSE(Preferences::preferencesForIdentifier(c.domain)) << '"' << c.domain << '"';
+        }
+    }
+}
+
+TEST_F(PreferencesTest, OneStorePerDomainAlsoThroughTheRuntime) {
+    auto a = open(domain);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, open(domain));
+    EXPECT_FALSE(a == Preferences::preferencesForIdentifier("com.velmaro.other"));
+
+    Id viaSend = objc::send<Id>(objc::getClass("HBPreferences"), "preferencesForIdentifier:", ns::str(domain));
+    EXPECT_EQ(viaSend, a);
+    EXPECT_TRUE(objc::isKindOf(viaSend, "NSObject"));
+    EXPECT_FALSE(objc::send<Id>(objc::getClass("HBPreferences"), "preferencesForIdentifier:", ns::str("../x")));
+}
+
+TEST_F(PreferencesTest, EmptyDomainGivesDefaults) {
+    auto store = open(domain);
+    bool enabled = false;
+    Id title;
+    store->registerBool(&enabled, "enabled", true);
+    store->registerObject(&title, "corbelleLocalizedTitle", ns::str("Corbelle"));
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(ns::equals(title, "Corbelle"));
+    EXPECT_FALSE(store->objectForKey("enabled"));
+    EXPECT_TRUE(store->boolForKey("enabled", true));
+    EXPECT_FALSE(store->boolForKey("enabled", false));
+    EXPECT_FALSE(fs::exists(domainFile())) << "reading must not create the domain file";
+}
+
+TEST_F(PreferencesTest, BindingsFollowSetObjectAndSynchronizeWritesBinary) {
+    auto store = open(domain);
+    bool enabled = false;
+    Id title;
+    store->registerBool(&enabled, "enabled", true);
+    store->registerObject(&title, "corbelleLocalizedTitle", ns::str("Corbelle"));
+
+    store->setObject(ns::boolean(false), "enabled");
+    store->setObject(ns::str(""), "corbelleLocalizedTitle");
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(ns::equals(title, "")) << "an empty string is a value, not an absence";
+    EXPECT_EQ(store->pendingChanges(), 2u);
+
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_EQ(store->pendingChanges(), 0u);
+    EXPECT_EQ(readBytes(domainFile()).substr(0, 8), "bplist00");
+    EXPECT_TRUE(objc::cast<ns::Number>(fileValue("enabled")));
+    EXPECT_FALSE(objc::cast<ns::Number>(fileValue("enabled"))->boolValue());
+    EXPECT_TRUE(ns::equals(fileValue("corbelleLocalizedTitle"), ""));
+
+    // Removing a key brings the default back, in the store and in the file.
+    store->setObject(nullptr, "enabled");
+    EXPECT_TRUE(enabled);
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_FALSE(fileValue("enabled"));
+    EXPECT_TRUE(ns::equals(fileValue("corbelleLocalizedTitle"), ""));
+
+    // The same operations as messages, as the settings pane sends them.
+    objc::send<void>(store, "setObject:forKey:", ns::boolean(false), ns::str("enabled"));
+    EXPECT_TRUE(objc::send<bool>(store, "synchronize"));
+    EXPECT_FALSE(objc::send<bool>(store, "boolForKey:default:", ns::str("enabled"), true));
+    EXPECT_FALSE(enabled);
+}
+
+TEST_F(PreferencesTest, ReadsAnXmlFileWrittenBeforeTheStore) {
+    writeBytes(domainFile(), xmlPlist("<key>enabled</key><false/><key>showItemAfterOtherOnes</key><integer>0</integer>"
+                                      "<key>corbelleLocalizedTitle</key><string> </string>"));
+    auto store = open(domain);
+    bool enabled = true, after = true;
+    Id title;
+    store->registerBool(&enabled, "enabled", true);
+    store->registerBool(&after, "showItemAfterOtherOnes", true);
+    store->registerObject(&title, "corbelleLocalizedTitle", ns::str("Corbelle"));
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(after) << "an integer 0 reads as false";
+    EXPECT_TRUE(ns::equals(title, " "));
+}
+
+TEST_F(PreferencesTest, WrongTypesLeaveBindingsAtTheirDefaults) {
+    writeBytes(domainFile(), xmlPlist("<key>boolAsString</key><string>YES</string>"
+                                      "<key>boolAsArray</key><array/>"
+                                      "<key>titleAsNumber</key><integer>42</integer>"
+                                      "<key>titleAsArray</key><array><string>x</string></array>"
+                                      "<key>titleAsDict</key><dict/>"
+                                      "<key>title</key><string>Mine</string>"
+                                      "<key>anything</key><real>1.5</real>"
+                                      "<key>listAsString</key><string>x</string>"));
+    auto store = open(domain);
+
+    struct BoolCase {
+        const char* key;
+        bool expected;
+    } boolCases[] = {{"boolAsString", true}, {"boolAsArray", true}};
+    // The fields stay bound until the test ends, so they live as long.
+    bool boolFields[std::size(boolCases)] = {};
+    for (size_t i = 0; i < std::size(boolCases); ++i) {
+        store->registerBool(&boolFields[i], boolCases[i].key, true);
+        EXPECT_EQ(boolFields[i], boolCases[i].expected) << boolCases[i].key;
+    }
+
+    struct ObjectCase {
+        const char* key;
+        Id defaultValue;
+        Id expected;
+    } objectCases[] = {
+        {"titleAsNumber", ns::str("Corbelle"), ns::str("Corbelle")},
+        {"titleAsArray", ns::str("Corbelle"), ns::str("Corbelle")},
+        {"titleAsDict", ns::str("Corbelle"), ns::str("Corbelle")},
+        {"title", ns::str("Corbelle"), ns::str("Mine")},
+        {"anything", nullptr, ns::real(1.5)},
+        {"listAsString", ns::array({}), ns::array({})},
+    };
+    Id objectFields[std::size(objectCases)];
+    for (size_t i = 0; i < std::size(objectCases); ++i) {
+        const ObjectCase& c = objectCases[i];
+        store->registerObject(&objectFields[i], c.key, c.defaultValue);
+        ASSERT_TRUE(objectFields[i]) << c.key;
+        EXPECT_TRUE(objectFields[i]->isEqual(c.expected.get())) << c.key << ": " << objectFields[i]->description();
+    }
+
+    // A wrong type set in this process is treated the same way.
+    Id title;
+    store->registerObject(&title, "title", ns::str("Corbelle"));
+    store->setObject(ns::integer(7), "title");
+    EXPECT_TRUE(ns::equals(title, "Corbelle"));
+    EXPECT_TRUE(objc::cast<ns::Number>(store->objectForKey("title"))) << "the value itself is still stored";
+}
+
+TEST_F(PreferencesTest, UnreadableFilesReadAsEmptyAndAreKeptOnTheNextWrite) {
+    std::string truncated = ns::PropertyList::serialize(
+        ns::dictionary({{"enabled", ns::boolean(false)}, {"corbelleLocalizedTitle", ns::str("Truncated title")}}));
+    truncated.resize(truncated.size() / 2);
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<array>";
+    for (int i = 0; i < 5000; ++i) deep += "</array>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", "this is not a property list \x01\x02\xff"},
+        {"empty", ""},
+        {"truncated", truncated},
+        {"oversize", xmlPlist("<key>enabled</key><false/><key>pad</key><string>" +
+                              std::string(ns::PropertyList::maxFileSize, 'x') + "</string>")},
+        {"deep", xmlPlist("<key>enabled</key>" + deep)},
+        {"not a dictionary", ns::PropertyList::serialize(ns::array({ns::boolean(false)}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A domain per case: each case needs a store that first meets the bad file.
+        std::string caseDomain = std::string("com.velmaro.bad") + std::to_string(&c - cases);
+        fs::path file = prefsDir() / (caseDomain + ".plist");
+        writeBytes(file, c.bytes);
+
+        auto store = open(caseDomain);
+        ASSERT_TRUE(store);
+        bool enabled = false;
+        store->registerBool(&enabled, "enabled", true);
+        EXPECT_TRUE(enabled);
+        EXPECT_FALSE(store->objectForKey("enabled"));
+
+        store->setObject(ns::str("new"), "title");
+        ASSERT_TRUE(store->synchronize());
+        EXPECT_EQ(readBytes(file.string() + ".corrupt"), c.bytes) << "the unreadable file must be kept";
+        auto rewritten = objc::cast<ns::Dictionary>(ns::PropertyList::readFile(file.string()).value);
+        ASSERT_TRUE(rewritten);
+        EXPECT_EQ(rewritten->count(), 1u);
+        EXPECT_TRUE(ns::equals(rewritten->objectForKey("title"), "new"));
+        EXPECT_TRUE(enabled);
+        store->unbindAll(); // `enabled` ends with this case
+    }
+}
+
+TEST_F(PreferencesTest, FailedWriteReportsFalseAndKeepsTheChanges) {
+    auto store = open(domain);
+    bool enabled = true;
+    store->registerBool(&enabled, "enabled", true);
+    store->setObject(ns::boolean(false), "enabled");
+
+    // The directory is replaced by a plain file, so neither the lock nor the file can be made.
+    fs::path aside = root_ / "prefs-aside";
+    fs::rename(prefsDir(), aside);
+    writeBytes(prefsDir(), "in the way");
+    EXPECT_FALSE(store->synchronize());
+    EXPECT_EQ(store->pendingChanges(), 1u);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(store->boolForKey("enabled", true));
+
+    fs::remove(prefsDir());
+    fs::rename(aside, prefsDir());
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_EQ(store->pendingChanges(), 0u);
+    ASSERT_TRUE(objc::cast<ns::Number>(fileValue("enabled")));
+    EXPECT_FALSE(objc::cast<ns::Number>(fileValue("enabled"))->boolValue());
+}
+
+TEST_F(PreferencesTest, TwoProcessesWritingDifferentKeysKeepBoth) {
+    auto store = open(domain);
+    store->setObject(ns::str("from parent"), "corbelleLocalizedTitle");
+    // The other process writes after this store last read the file.
+    ASSERT_EQ(runWriter({domain, "enabled=b:0", "showItemAfterOtherOnes=b:1"}), 0);
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_TRUE(ns::equals(fileValue("corbelleLocalizedTitle"), "from parent"));
+    ASSERT_TRUE(objc::cast<ns::Number>(fileValue("enabled")));
+    EXPECT_FALSE(objc::cast<ns::Number>(fileValue("enabled"))->boolValue());
+    EXPECT_TRUE(fileValue("showItemAfterOtherOnes"));
+    EXPECT_TRUE(store->objectForKey("showItemAfterOtherOnes")) << "synchronize refreshes the store from the file";
+
+    // Both processes writing at the same time: every key of each survives.
+    const int n = 40;
+    WriterProcess child(SETTINGSKIT_WRITER, root_.string(), {domain, "--repeat", std::to_string(n), "child"});
+    ASSERT_TRUE(child.started()) << child.error();
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        store->setObject(ns::integer(i), "parent" + std::to_string(i));
+        ok = store->synchronize() && ok;
+    }
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(child.wait(), 0);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(fileValue("parent" + std::to_string(i))) << i;
+        EXPECT_TRUE(fileValue("child" + std::to_string(i))) << i;
+    }
+    EXPECT_TRUE(ns::equals(fileValue("corbelleLocalizedTitle"), "from parent"));
+}
+
+TEST_F(PreferencesTest, AnotherProcessWriteReachesBoundFieldsThroughTheRunLoop) {
+    auto store = open(domain);
+    bool after = true;
+    Id title;
+    store->registerBool(&after, "showItemAfterOtherOnes", true);
+    store->registerObject(&title, "corbelleLocalizedTitle", ns::str("Corbelle"));
+
+    ASSERT_EQ(runWriter({domain, "showItemAfterOtherOnes=b:0", "corbelleLocalizedTitle=s:Folders"}), 0);
+    // Nothing but the main run loop updates the fields.
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(ns::equals(title, "Corbelle"));
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return !after && ns::equals(title, "Folders"); }, 5000ms))
+        << "the other process's write did not reach the bound fields";
+
+    // A removal reaches them too, and a change to another domain does not disturb them.
+    ASSERT_EQ(runWriter({"com.velmaro.other", "corbelleLocalizedTitle=s:Elsewhere"}), 0);
+    ASSERT_EQ(runWriter({domain, "corbelleLocalizedTitle=-"}), 0);
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return ns::equals(title, "Corbelle"); }, 5000ms))
+        << "the removal did not reach the bound field";
+    EXPECT_FALSE(after);
+
+    // A file made unreadable by someone else falls back to the defaults, without a crash.
+    writeBytes(domainFile(), "garbage");
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return after; }, 5000ms));
+}
+
+} // namespace

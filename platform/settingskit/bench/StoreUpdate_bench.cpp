@@ -1,0 +1,83 @@
+// Whole-process latency of a cross-process preference change: another process sets a key and
+// synchronises; this process's bound field changes on its main run loop. Each iteration's time
+// runs from just before the writer's synchronize() to the moment the field here holds the new
+// value, both on the machine's steady clock. The median over all iterations is the counter
+// median_ms. (Timing from synchronize's return would be negative: the reader already sees the
+// renamed file while the writer is still flushing the directory to disk.)
+#include "testing/WriterProcess.h"
+
+#include "foundation/Device.h"
+#include "foundation/RunLoop.h"
+#include "foundation/String.h"
+#include "settingskit/Preferences.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double medianMs(std::vector<int64_t> ns) {
+    if (ns.empty()) return 0;
+    std::sort(ns.begin(), ns.end());
+    return static_cast<double>(ns[ns.size() / 2]) / 1e6;
+}
+
+void BM_StoreUpdateAcrossProcesses(benchmark::State& state) {
+    char tmpl[] = "/tmp/settingskit-bench-XXXXXX";
+    if (!::mkdtemp(tmpl)) {
+        state.SkipWithError("cannot make a device root");
+        return;
+    }
+    std::string root = tmpl;
+    ns::Device::setRoot(root);
+    {
+        auto store = settingskit::Preferences::preferencesForIdentifier("com.velmaro.corbelle");
+        objc::Id title;
+        store->registerObject(&title, "corbelleLocalizedTitle", ns::str("Corbelle"));
+
+        settingskit::testing::WriterProcess writer(SETTINGSKIT_WRITER, root, {"com.velmaro.corbelle", "--serve"}, true);
+        if (!writer.started()) {
+            store->unbindAll();
+            state.SkipWithError("cannot start the writer");
+            return;
+        }
+        std::vector<int64_t> fromStart;
+        int64_t i = 0;
+        for (auto _ : state) {
+            std::string expected = "title" + std::to_string(i++);
+            writer.send("corbelleLocalizedTitle=s:" + expected);
+            bool arrived = ns::RunLoop::main().runUntil([&] { return ns::equals(title, expected); }, 2000ms);
+            int64_t seen = nowNs();
+            long long before = 0, after = 0;
+            if (!arrived || std::sscanf(writer.receiveLine().c_str(), "%lld %lld", &before, &after) != 2) {
+                state.SkipWithError("the change did not arrive");
+                break;
+            }
+            fromStart.push_back(seen - before);
+            state.SetIterationTime(static_cast<double>(seen - before) / 1e9);
+        }
+        state.counters["median_ms"] = medianMs(fromStart);
+        writer.closeInput();
+        writer.wait();
+        store->unbindAll(); // `title` ends here; the store does not
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+BENCHMARK(BM_StoreUpdateAcrossProcesses)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
