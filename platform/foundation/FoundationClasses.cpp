@@ -1,6 +1,7 @@
 // Registers the Foundation value classes with the runtime under the platform's names, so kind
 // tests, class look-ups and messages work on them as on the platform.
 #include "Array.h"
+#include "Collation.h"
 #include "Dictionary.h"
 #include "Number.h"
 #include "Set.h"
@@ -39,7 +40,8 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
         .method<&String::floatValue>("floatValue")
         .method<&String::doubleValue>("doubleValue")
         .method<&String::boolValue>("boolValue")
-        .method<&String::containsString>("containsString:");
+        .method<&String::containsString>("containsString:")
+        .method("localizedCaseInsensitiveCompare:", &localizedCaseInsensitiveCompare);
 
     define<Number>("NSNumber", "NSObject")
         .method<&Number::boolValue>("boolValue")

@@ -1,0 +1,137 @@
+#include "Collation.h"
+
+#include "Device.h"
+#include "Dictionary.h"
+#include "PropertyList.h"
+#include "String.h"
+
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ns {
+
+namespace {
+
+struct CollatorCloser {
+    void operator()(UCollator* c) const { ucol_close(c); }
+};
+
+struct LoadedCollator {
+    std::string locale;
+    std::unique_ptr<UCollator, CollatorCloser> collator;
+};
+
+// A locale identifier as the platform writes it (en_US, ar_SA, zh-Hant_TW@calendar=gregorian);
+// anything else is not handed to ICU.
+bool isPlausibleLocale(const std::string& id) {
+    if (id.empty() || id.size() > 96) return false;
+    for (char c : id) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-' || c == '@' || c == '=' || c == ';';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string deviceLocale() {
+    std::string path = Device::resolve(Collation::globalPreferencesPath);
+    if (path.empty()) return Collation::defaultLocale;
+    PropertyList::Result read = PropertyList::readFile(path);
+    auto* prefs = dynamic_cast<Dictionary*>(read.value.get());
+    if (!prefs) return Collation::defaultLocale;
+    auto* locale = dynamic_cast<String*>(prefs->objectForKey("AppleLocale").get());
+    if (!locale || !isPlausibleLocale(locale->utf8())) return Collation::defaultLocale;
+    return locale->utf8();
+}
+
+std::shared_ptr<const LoadedCollator> load() {
+    auto loaded = std::make_shared<LoadedCollator>();
+    loaded->locale = deviceLocale();
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_open(loaded->locale.c_str(), &status);
+    if (U_FAILURE(status) || !c) {
+        if (c) ucol_close(c);
+        status = U_ZERO_ERROR;
+        loaded->locale = Collation::defaultLocale;
+        c = ucol_open(Collation::defaultLocale, &status);
+    }
+    // Secondary strength: letters and accents count, letter case does not.
+    if (c) ucol_setStrength(c, UCOL_SECONDARY);
+    loaded->collator.reset(c);
+    return loaded;
+}
+
+std::mutex& collatorMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<const LoadedCollator>& current() {
+    static auto* c = new std::shared_ptr<const LoadedCollator>; // lives until the process ends
+    return *c;
+}
+
+std::shared_ptr<const LoadedCollator> collator() {
+    std::lock_guard lock(collatorMutex());
+    if (!current()) current() = load();
+    return current();
+}
+
+std::vector<UChar> toUtf16(std::string_view text) {
+    std::vector<UChar> out(text.size() + 1);
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) length = 0;
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+} // namespace
+
+int Collation::compare(std::string_view a, std::string_view b) {
+    auto c = collator();
+    if (!c->collator) return a < b ? -1 : a == b ? 0 : 1;
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = ucol_strcollUTF8(c->collator.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                          static_cast<int32_t>(b.size()), &status);
+    if (U_FAILURE(status)) return a < b ? -1 : a == b ? 0 : 1;
+    return r == UCOL_LESS ? -1 : r == UCOL_EQUAL ? 0 : 1;
+}
+
+std::string Collation::sortKey(std::string_view text) {
+    auto c = collator();
+    if (!c->collator) return std::string(text);
+    std::vector<UChar> units = toUtf16(text);
+    std::string key(units.size() * 4 + 16, '\0');
+    for (;;) {
+        int32_t n = ucol_getSortKey(c->collator.get(), units.data(), static_cast<int32_t>(units.size()),
+                                    reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+        if (n <= 0) return std::string();
+        if (static_cast<size_t>(n) <= key.size()) {
+            key.resize(static_cast<size_t>(n) - 1); // without the terminating zero byte
+            return key;
+        }
+        key.resize(static_cast<size_t>(n));
+    }
+}
+
+std::string Collation::localeIdentifier() { return collator()->locale; }
+
+void Collation::reloadLocale() {
+    auto fresh = load();
+    std::lock_guard lock(collatorMutex());
+    current() = std::move(fresh);
+}
+
+int64_t localizedCaseInsensitiveCompare(objc::Object* self, objc::Sel, objc::Id other) {
+    auto* a = static_cast<String*>(self);
+    auto* b = dynamic_cast<String*>(other.get());
+    return Collation::compare(a->utf8(), b ? std::string_view(b->utf8()) : std::string_view());
+}
+
+} // namespace ns

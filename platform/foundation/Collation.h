@@ -1,0 +1,38 @@
+#pragma once
+// Locale-aware, case-insensitive comparison of text: NSString's localizedCaseInsensitiveCompare:.
+// Uses ICU's collation for the device's locale, "AppleLocale" of the ".GlobalPreferences" domain
+// (read from /var/mobile/Library/Preferences/.GlobalPreferences.plist on the device), en_US
+// when the file, the key or its value is missing or unusable. Case is ignored, accents are not:
+// in en_US, Alpha < apps < beta = Beta < éclair < Eclair2.
+//
+// The locale is read once per process, on first use. Thread-safe.
+#include "objc/objc.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ns {
+
+class Collation {
+public:
+    static constexpr const char* globalPreferencesPath = "/var/mobile/Library/Preferences/.GlobalPreferences.plist";
+    static constexpr const char* defaultLocale = "en_US";
+
+    // -1, 0 or 1 (NSOrderedAscending, NSOrderedSame, NSOrderedDescending).
+    static int compare(std::string_view a, std::string_view b);
+    // A byte string whose plain byte order is compare's order: for sorting many strings, make
+    // each key once and compare the keys. Invalid UTF-8 sorts as U+FFFD.
+    static std::string sortKey(std::string_view text);
+    // The locale in use (the device's, or en_US).
+    static std::string localeIdentifier();
+    // Reads the device's locale anew (after the device root or its preferences changed). Drivers
+    // and tests only.
+    static void reloadLocale();
+};
+
+// The method behind NSString's localizedCaseInsensitiveCompare: (another string; none or a
+// non-string sorts as the empty string).
+int64_t localizedCaseInsensitiveCompare(objc::Object* self, objc::Sel, objc::Id other);
+
+} // namespace ns
