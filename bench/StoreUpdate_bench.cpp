@@ -4,12 +4,11 @@
 // value, both on the machine's steady clock. The median over all iterations is the counter
 // median_ms. (Timing from synchronize's return would be negative: the reader already sees the
 // renamed file while the writer is still flushing the directory to disk.)
-#include "testing/WriterProcess.h"
-
 #include "foundation/Device.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "settingskit/Preferences.h"
+#include "settingskit/testing/WriterProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,50 +33,65 @@ double medianMs(std::vector<int64_t> ns) {
     return static_cast<double>(ns[ns.size() / 2]) / 1e6;
 }
 
+// A device root of its own for the benchmark's run, removed and given back on every path.
+class ScratchRoot {
+public:
+    ScratchRoot() {
+        char tmpl[] = "/tmp/settingskit-bench-XXXXXX";
+        if (::mkdtemp(tmpl)) path_ = tmpl;
+        if (!path_.empty()) ns::Device::setRoot(path_);
+    }
+    ~ScratchRoot() {
+        if (path_.empty()) return;
+        ns::Device::setRoot(""); // the other benchmarks of this binary see the environment's root again
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 void BM_StoreUpdateAcrossProcesses(benchmark::State& state) {
-    char tmpl[] = "/tmp/settingskit-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) {
+    ScratchRoot root;
+    if (root.path().empty()) {
         state.SkipWithError("cannot make a device root");
         return;
     }
-    std::string root = tmpl;
-    ns::Device::setRoot(root);
-    {
-        auto store = settingskit::Preferences::preferencesForIdentifier("com.velmaro.corbelle");
-        objc::Id title;
-        store->registerObject(&title, "corbelleLocalizedTitle", ns::str("Corbelle"));
+    auto store = settingskit::Preferences::preferencesForIdentifier("com.velmaro.corbelle");
+    objc::Id title;
+    store->registerObject(&title, "corbelleLocalizedTitle", ns::str("Corbelle"));
+    struct Unbind {
+        settingskit::Preferences* s;
+        ~Unbind() { s->unbindAll(); } // `title` ends with this function; the store does not
+    } unbind{store.get()};
 
-        settingskit::testing::WriterProcess writer(SETTINGSKIT_WRITER, root, {"com.velmaro.corbelle", "--serve"}, true);
-        if (!writer.started()) {
-            store->unbindAll();
-            state.SkipWithError("cannot start the writer");
-            return;
-        }
-        std::vector<int64_t> fromStart;
-        int64_t i = 0;
-        for (auto _ : state) {
-            std::string expected = "title" + std::to_string(i++);
-            writer.send("corbelleLocalizedTitle=s:" + expected);
-            bool arrived = ns::RunLoop::main().runUntil([&] { return ns::equals(title, expected); }, 2000ms);
-            int64_t seen = nowNs();
-            long long before = 0, after = 0;
-            if (!arrived || std::sscanf(writer.receiveLine().c_str(), "%lld %lld", &before, &after) != 2) {
-                state.SkipWithError("the change did not arrive");
-                break;
-            }
-            fromStart.push_back(seen - before);
-            state.SetIterationTime(static_cast<double>(seen - before) / 1e9);
-        }
-        state.counters["median_ms"] = medianMs(fromStart);
-        writer.closeInput();
-        writer.wait();
-        store->unbindAll(); // `title` ends here; the store does not
+    settingskit::testing::WriterProcess writer(SETTINGSKIT_WRITER, root.path(), {"com.velmaro.corbelle", "--serve"},
+                                               true);
+    if (!writer.started()) {
+        state.SkipWithError("cannot start the writer");
+        return;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    std::vector<int64_t> fromStart;
+    int64_t i = 0;
+    for (auto _ : state) {
+        std::string expected = "title" + std::to_string(i++);
+        writer.send("corbelleLocalizedTitle=s:" + expected);
+        bool arrived = ns::RunLoop::main().runUntil([&] { return ns::equals(title, expected); }, 2000ms);
+        int64_t seen = nowNs();
+        long long before = 0, after = 0;
+        if (!arrived || std::sscanf(writer.receiveLine().c_str(), "%lld %lld", &before, &after) != 2) {
+            state.SkipWithError("the change did not arrive");
+            break;
+        }
+        fromStart.push_back(seen - before);
+        state.SetIterationTime(static_cast<double>(seen - before) / 1e9);
+    }
+    state.counters["median_ms"] = medianMs(fromStart);
+    writer.closeInput();
+    writer.wait();
 }
 BENCHMARK(BM_StoreUpdateAcrossProcesses)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
