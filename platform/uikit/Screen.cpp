@@ -1,0 +1,50 @@
+#include "Screen.h"
+
+#include "AlertDriver.h"
+
+#include "foundation/String.h"
+
+namespace ui {
+
+namespace {
+nlohmann::json textOrNull(const Id& s) {
+    if (!objc::cast<ns::String>(s)) return nullptr;
+    return ns::text(s);
+}
+const char* buttonStyle(int64_t style) {
+    switch (style) {
+    case UIAlertActionStyleCancel: return "cancel";
+    case UIAlertActionStyleDestructive: return "destructive";
+    default: return "default";
+    }
+}
+} // namespace
+
+Ref<Screen> Screen::main() {
+    static Ref<Screen> screen = objc::make<Screen>();
+    return screen;
+}
+
+nlohmann::json Screen::describeAlerts() {
+    auto out = nlohmann::json::array();
+    for (const auto& [alert, level] : AlertDriver::shownAlerts()) {
+        nlohmann::json a;
+        a["title"] = textOrNull(alert->title());
+        a["message"] = textOrNull(alert->message());
+        a["style"] = alert->preferredStyle() == UIAlertControllerStyleActionSheet ? "actionSheet" : "alert";
+        a["buttons"] = nlohmann::json::array();
+        for (const auto& b : alert->actionList())
+            a["buttons"].push_back({{"title", textOrNull(b->title())}, {"style", buttonStyle(b->style())}});
+        a["textFields"] = nlohmann::json::array();
+        for (const auto& f : alert->textFieldList())
+            a["textFields"].push_back({{"text", f->textValue()},
+                                       {"placeholder", textOrNull(f->placeholder())},
+                                       {"keyboardType", f->keyboardType()},
+                                       {"autocapitalizationType", f->autocapitalizationType()}});
+        a["windowLevel"] = level;
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+} // namespace ui

@@ -1,0 +1,32 @@
+#pragma once
+// UIScreen: the device's one screen, 390 by 844 points at scale 3. Registered as "UIScreen"
+// with +mainScreen, bounds, scale, nativeScale.
+//
+// For drivers (tests, the device's screen command) it also describes what is shown.
+#include "Geometry.h"
+
+#include "objc/objc.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ui {
+
+using objc::Ref;
+
+class Screen : public objc::Object {
+public:
+    static constexpr double width = 390, height = 844, pointScale = 3;
+
+    static Ref<Screen> main();
+    CGRect bounds() const { return CGRectMake(0, 0, width, height); }
+    double scale() const { return pointScale; }
+
+    // Every alert presented in a visible window, bottom to top (by window level, then by order
+    // in their presentation chains): each {"title","message","style":"alert"|"actionSheet",
+    // "buttons":[{"title","style":"default"|"cancel"|"destructive"}],
+    // "textFields":[{"text","placeholder","keyboardType","autocapitalizationType"}],"windowLevel"};
+    // an absent title, message or placeholder is null. Main thread only.
+    static nlohmann::json describeAlerts();
+};
+
+} // namespace ui

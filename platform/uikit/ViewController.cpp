@@ -1,0 +1,89 @@
+#include "ViewController.h"
+
+#include "Application.h"
+#include "Screen.h"
+#include "View.h"
+
+#include "foundation/RunLoop.h"
+
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+void later(Completion completion) {
+    if (completion) ns::dispatchAsyncMain(std::move(completion));
+}
+} // namespace
+
+ViewController::~ViewController() {
+    // What this controller presented goes with it, finished like a dismissed chain.
+    if (!presented_) return;
+    presented_->presenting_ = nullptr;
+    for (ViewController* c = presented_.get(); c; c = c->presented_.get()) c->didDismiss();
+}
+
+Id ViewController::view() {
+    if (!view_) {
+        objc::send<void>(this, "loadView");
+        if (!view_) loadDefaultView(); // a loadView that made nothing still leaves a view
+        objc::send<void>(this, "viewDidLoad");
+    }
+    return view_;
+}
+
+void ViewController::setView(Id view) {
+    if (view && !objc::cast<View>(view)) return;
+    view_ = std::move(view);
+}
+
+void ViewController::loadDefaultView() {
+    Ref<View> v = objc::make<View>();
+    v->setFrame(Screen::main()->bounds());
+    view_ = v;
+}
+
+Id ViewController::presentedViewController() const { return Id(presented_.get()); }
+Id ViewController::presentingViewController() const { return Id(presenting_); }
+
+ViewController* ViewController::chainRoot() noexcept {
+    ViewController* c = this;
+    while (c->presenting_) c = c->presenting_;
+    return c;
+}
+
+void ViewController::present(Id controller, bool animated, Completion completion) {
+    Ref<ViewController> vc = objc::cast<ViewController>(controller);
+    if (!vc || vc.get() == this) return;
+    if (presented_) {
+        std::fprintf(stderr, "Warning: attempt to present %s on %s which is already presenting %s\n",
+                     vc->description().c_str(), description().c_str(), presented_->description().c_str());
+        return;
+    }
+    if (vc->presenting_ || vc->presented_ || vc.get() == chainRoot()) {
+        std::fprintf(stderr, "Warning: %s is already being presented\n", vc->description().c_str());
+        return;
+    }
+    vc->presenting_ = this;
+    presented_ = std::move(vc);
+    later(std::move(completion));
+}
+
+void ViewController::dismiss(bool animated, Completion completion) {
+    ViewController* from = presented_ ? this : presenting_;
+    if (!from) return;
+    // Keep every controller of the dismissed part alive until the chain is consistent again.
+    std::vector<Ref<ViewController>> gone;
+    for (ViewController* c = from->presented_.get(); c; c = c->presented_.get()) gone.emplace_back(c);
+    for (auto& c : gone) {
+        c->presenting_ = nullptr;
+        c->presented_ = nullptr;
+    }
+    from->presented_ = nullptr;
+    Ref<ViewController> root(from->chainRoot());
+    for (auto& c : gone) c->didDismiss();
+    Application::shared()->presentationEnded(root.get());
+    later(std::move(completion));
+}
+
+} // namespace ui
