@@ -1,0 +1,97 @@
+#include "ControlClient.h"
+
+#include "UnixAddress.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace sim {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+int connectTo(const std::string& path, std::string* error) {
+    UnixAddress addr(path);
+    if (!addr.valid()) {
+        *error = "unusable socket path " + path;
+        return -1;
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    if (::connect(fd, addr.get(), addr.size()) != 0) {
+        *error = "cannot connect to " + path + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int remainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+} // namespace
+
+bool ControlClient::reachable(const std::string& socketPath) {
+    std::string error;
+    Fd fd{connectTo(socketPath, &error)};
+    return fd.fd >= 0;
+}
+
+json ControlClient::request(const std::string& socketPath, const json& request, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::string error;
+    Fd fd{connectTo(socketPath, &error)};
+    if (fd.fd < 0) throw ControlError(error);
+
+    const std::string line = request.dump() + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::send(fd.fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw ControlError(std::string("cannot send the request: ") + std::strerror(errno));
+        done += static_cast<size_t>(n);
+    }
+
+    std::string reply;
+    char buf[16384];
+    for (;;) {
+        const auto nl = reply.find('\n');
+        if (nl != std::string::npos) {
+            reply.resize(nl);
+            break;
+        }
+        pollfd p{fd.fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, remainingMs(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) throw ControlError("no answer from " + socketPath + " in time");
+        ssize_t n = ::recv(fd.fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ControlError(std::string("cannot read the answer: ") + std::strerror(errno));
+        if (n == 0) throw ControlError("the process closed its control socket without answering");
+        reply.append(buf, static_cast<size_t>(n));
+    }
+    json parsed = json::parse(reply, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("ok") || !parsed["ok"].is_boolean())
+        throw ControlError("malformed answer from " + socketPath);
+    return parsed;
+}
+
+} // namespace sim

@@ -1,0 +1,161 @@
+#include "DefaultsTool.h"
+
+#include "foundation/Array.h"
+#include "foundation/Device.h"
+#include "foundation/Dictionary.h"
+#include "foundation/Number.h"
+#include "foundation/String.h"
+#include "settingskit/DomainFile.h"
+#include "settingskit/Preferences.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <strings.h>
+
+namespace sim {
+
+using nlohmann::json;
+
+namespace {
+
+struct Failure : std::runtime_error {
+    int status;
+    explicit Failure(const std::string& what, int s = 1) : std::runtime_error(what), status(s) {}
+};
+
+const char* const usage = "usage: defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]";
+
+objc::Ref<settingskit::Preferences> storeFor(const std::string& domain) {
+    if (!settingskit::Preferences::isValidIdentifier(domain)) throw Failure("invalid domain name \"" + domain + "\"");
+    auto store = settingskit::Preferences::preferencesForIdentifier(domain);
+    if (!store) throw Failure("cannot open the domain " + domain);
+    return store;
+}
+
+// The domain as the file holds it now; the store keeps no list of its keys.
+objc::Ref<ns::Dictionary> contents(const settingskit::Preferences& store, bool mustExist) {
+    auto snapshot = settingskit::DomainFile(store.hostPath()).read();
+    if (snapshot.state == settingskit::DomainFile::State::Unreadable)
+        throw Failure("the domain " + store.identifier() + " is unreadable: " + snapshot.error);
+    if (mustExist && snapshot.state == settingskit::DomainFile::State::Absent)
+        throw Failure("the domain " + store.identifier() + " does not exist");
+    return snapshot.values;
+}
+
+void synchronize(settingskit::Preferences& store) {
+    if (!store.synchronize()) throw Failure("cannot write the domain " + store.identifier());
+}
+
+int read(const std::vector<std::string>& a) {
+    if (a.size() < 2 || a.size() > 3) throw Failure(usage, 2);
+    auto store = storeFor(a[1]);
+    auto values = contents(*store, true);
+    if (a.size() == 2) {
+        std::cout << DefaultsTool::toJson(values).dump(2) << "\n";
+        return 0;
+    }
+    objc::Id value = store->objectForKey(a[2]);
+    if (!value) throw Failure("the domain " + a[1] + " has no key " + a[2]);
+    std::cout << DefaultsTool::toJson(value).dump(2) << "\n";
+    return 0;
+}
+
+int write(const std::vector<std::string>& a) {
+    objc::Id value;
+    try {
+        if (a.size() == 4) value = DefaultsTool::parseValue("-string", a[3]);
+        else if (a.size() == 5) value = DefaultsTool::parseValue(a[3], a[4]);
+        else throw Failure(usage, 2);
+    } catch (const std::invalid_argument& e) {
+        throw Failure(e.what(), 2);
+    }
+    auto store = storeFor(a[1]);
+    store->setObject(value, a[2]);
+    synchronize(*store);
+    return 0;
+}
+
+int remove(const std::vector<std::string>& a) {
+    if (a.size() < 2 || a.size() > 3) throw Failure(usage, 2);
+    auto store = storeFor(a[1]);
+    auto values = contents(*store, true);
+    if (a.size() == 3) {
+        if (!values->objectForKey(a[2])) throw Failure("the domain " + a[1] + " has no key " + a[2]);
+        store->setObject(objc::Id(), a[2]);
+    } else {
+        for (const auto& [key, v] : values->entries()) store->setObject(objc::Id(), key);
+    }
+    synchronize(*store);
+    return 0;
+}
+
+} // namespace
+
+json DefaultsTool::toJson(const objc::Id& value) {
+    if (!value) return nullptr;
+    if (auto s = objc::cast<ns::String>(value)) return s->utf8();
+    if (auto n = objc::cast<ns::Number>(value)) {
+        switch (n->kind()) {
+        case ns::Number::Kind::Bool: return n->boolValue();
+        case ns::Number::Kind::Int: return n->integerValue();
+        case ns::Number::Kind::UInt: return n->unsignedValue();
+        case ns::Number::Kind::Double: return n->doubleValue();
+        }
+    }
+    if (auto d = objc::cast<ns::Dictionary>(value)) {
+        json out = json::object();
+        for (const auto& [k, v] : d->entries()) out[k] = toJson(v);
+        return out;
+    }
+    if (auto arr = objc::cast<ns::Array>(value)) {
+        json out = json::array();
+        for (const auto& v : arr->items()) out.push_back(toJson(v));
+        return out;
+    }
+    return value->description();
+}
+
+objc::Id DefaultsTool::parseValue(const std::string& type, const std::string& text) {
+    if (type == "-string") return ns::str(text);
+    if (type == "-bool") {
+        for (const char* t : {"true", "yes", "1"})
+            if (::strcasecmp(text.c_str(), t) == 0) return ns::boolean(true);
+        for (const char* f : {"false", "no", "0"})
+            if (::strcasecmp(text.c_str(), f) == 0) return ns::boolean(false);
+        throw std::invalid_argument("-bool takes true, false, yes, no, 1 or 0 (got \"" + text + "\")");
+    }
+    if (type == "-int") {
+        int64_t n = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+            throw std::invalid_argument("-int takes a whole number within 64 bits (got \"" + text + "\")");
+        return ns::integer(n);
+    }
+    throw std::invalid_argument("unknown value type " + type + " (use -bool, -string or -int)");
+}
+
+int DefaultsTool::run(const std::vector<std::string>& args) {
+    try {
+        const char* root = std::getenv("SIMDEVICE_ROOT");
+        if (!root || root[0] != '/') throw Failure("not on a device: SIMDEVICE_ROOT is not set");
+        ns::Device::setRoot(root);
+        if (args.empty()) throw Failure(usage, 2);
+        if (args[0] == "read") return read(args);
+        if (args[0] == "write") return write(args);
+        if (args[0] == "delete") return remove(args);
+        throw Failure(usage, 2);
+    } catch (const Failure& f) {
+        std::cerr << "defaults: " << f.what() << "\n";
+        return f.status;
+    } catch (const std::exception& e) {
+        std::cerr << "defaults: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int DefaultsTool::main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+
+} // namespace sim

@@ -1,0 +1,31 @@
+#pragma once
+// The device's `defaults` tool, a process of the device (root from SIMDEVICE_ROOT) that reads
+// and changes preference domains through the platform's preferences store:
+//
+//   defaults read <domain> [<key>]          prints the domain, or the key's value, as JSON
+//   defaults write <domain> <key> <value>   value: -bool B | -string S | -int N | a bare string
+//   defaults delete <domain> [<key>]        removes the key, or every key of the domain
+//
+// Writes are synchronised before the tool ends, so every process that follows the domain sees
+// them. Errors: one line on standard error, exit status 1 (2 for a malformed command line).
+#include <nlohmann/json.hpp>
+
+#include "objc/objc.h"
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class DefaultsTool {
+public:
+    static int main(int argc, char** argv);
+    static int run(const std::vector<std::string>& args);
+
+    // A property-list value as JSON (strings, numbers, booleans, arrays, dictionaries).
+    static nlohmann::json toJson(const objc::Id& value);
+    // Parses the value of `write`: the type flag and its text. Throws std::invalid_argument.
+    static objc::Id parseValue(const std::string& type, const std::string& text);
+};
+
+} // namespace sim

@@ -1,0 +1,53 @@
+#pragma once
+// Where the parts of a device live under its root. A device is a directory; every path here is a
+// host path inside that directory. The device paths (what a process on the device sees) are the
+// same paths without the root prefix.
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// A process of the device that launchd keeps running, or a tool installed on the device.
+struct DeviceExecutable {
+    std::string name;       // process name = the executable's file name
+    std::string devicePath; // where it is installed on the device
+};
+
+class DeviceLayout {
+public:
+    // root must be absolute; it is used as given (callers canonicalise it first).
+    explicit DeviceLayout(std::string root);
+
+    const std::string& root() const noexcept { return root_; }
+    // The host path of a device path ("/var/run" -> "<root>/var/run").
+    std::string path(const std::string& devicePath) const;
+
+    // Marks a directory as a device; written last by create, so a half-made root is no device.
+    std::string markerFile() const { return path("/.simdevice"); }
+    bool exists() const;
+
+    std::string runDir() const { return path("/var/run"); }
+    std::string logDir() const { return path("/var/log"); }
+    std::string pidFile(const std::string& process) const { return path("/var/run/" + process + ".pid"); }
+    std::string socketFile(const std::string& process) const { return path("/var/run/" + process + ".sock"); }
+    std::string logFile(const std::string& process) const { return path("/var/log/" + process + ".log"); }
+    // Held (flock) by the device's launchd for its whole life: held means booted.
+    std::string launchdLock() const { return path("/var/run/launchd.lock"); }
+    std::string systemVersionPlist() const { return path("/System/Library/CoreServices/SystemVersion.plist"); }
+    std::string injectionDir() const { return path("/Library/MobileSubstrate/DynamicLibraries"); }
+    std::string preferencesDir() const { return path("/var/mobile/Library/Preferences"); }
+    std::string iconStatePlist() const { return path("/var/mobile/Library/SpringBoard/IconState.plist"); }
+
+    // Every executable the device carries, and the processes launchd keeps running.
+    static const std::vector<DeviceExecutable>& executables();
+    static const DeviceExecutable* executable(const std::string& name);
+    std::string executablePath(const std::string& name) const;
+
+    // The device's own system version ("14.4.1"), empty when the plist is missing or unreadable.
+    std::string systemVersion() const;
+
+private:
+    std::string root_;
+};
+
+} // namespace sim

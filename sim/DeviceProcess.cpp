@@ -1,0 +1,83 @@
+#include "DeviceProcess.h"
+
+#include "Log.h"
+
+#include "foundation/Device.h"
+#include "foundation/RunLoop.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+namespace sim {
+
+using nlohmann::json;
+
+DeviceProcess::DeviceProcess(std::string name) : name_(std::move(name)) {
+    Log::setProcessName(name_);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    signalFd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+
+    const char* root = std::getenv("SIMDEVICE_ROOT");
+    if (!root || root[0] != '/') {
+        Log::line("not on a device: SIMDEVICE_ROOT must name the device's root directory");
+        return;
+    }
+    auto layout = std::make_unique<DeviceLayout>(root);
+    if (!layout->exists()) {
+        Log::line(std::string("not on a device: ") + root + " is no device root");
+        return;
+    }
+    ns::Device::setRoot(layout->root());
+    layout_ = std::move(layout);
+}
+
+void DeviceProcess::on(const std::string& command, ControlServer::Handler handler) {
+    commands_.emplace_back(command, std::move(handler));
+}
+
+int DeviceProcess::run() {
+    if (!layout_) return 2;
+    if (signalFd_ < 0) {
+        Log::line("cannot take the ending signals");
+        return 1;
+    }
+    auto& loop = ns::RunLoop::main();
+    std::unique_ptr<ControlServer> server;
+    try {
+        server = std::make_unique<ControlServer>(layout_->socketFile(name_));
+        server->on("ping", [](const json&) { return json{{"pid", ::getpid()}}; });
+        server->on("status", [this](const json&) {
+            json status{{"pid", ::getpid()}, {"name", name_}};
+            if (report_) status.update(report_());
+            return status;
+        });
+        for (auto& [command, handler] : commands_) server->on(command, handler);
+        server->start();
+    } catch (const std::exception& e) {
+        Log::line(std::string("cannot serve the control socket: ") + e.what());
+        return 1;
+    }
+    const uint64_t watch = loop.watchFd(signalFd_, [this, &loop](int fd) {
+        signalfd_siginfo info{};
+        while (::read(fd, &info, sizeof info) == sizeof info) {
+            Log::line("ending on signal " + std::to_string(info.ssi_signo));
+            loop.stop();
+        }
+    });
+    Log::line("ready");
+    loop.run();
+    loop.unwatchFd(watch);
+    server.reset();
+    Log::line("ended");
+    return 0;
+}
+
+} // namespace sim

@@ -1,0 +1,13 @@
+#pragma once
+// The loader's record of this process as a device process reports it in `status`:
+// {"injected": [{"name","path"}], "injectionFailures": [{"name","path","error"}]}.
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+class InjectionReport {
+public:
+    static nlohmann::json current();
+};
+
+} // namespace sim

@@ -1,0 +1,156 @@
+#include "Launchd.h"
+
+#include "LaunchdLock.h"
+#include "Log.h"
+#include "PidFile.h"
+#include "Spawn.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace sim {
+
+Launchd::Launchd(DeviceLayout layout) : layout_(std::move(layout)) {
+    jobs_.push_back(Job{"backboardd", {}});
+    jobs_.push_back(Job{"SpringBoard", {"backboardd"}});
+}
+
+Launchd::Clock::duration Launchd::backoff(int quickExits) {
+    if (quickExits <= 0) return Clock::duration::zero();
+    const int shift = std::min(quickExits - 1, 6);
+    return std::min<Clock::duration>(std::chrono::milliseconds(100 << shift), std::chrono::seconds(5));
+}
+
+bool Launchd::dependenciesRunning(const Job& job) const {
+    for (const auto& dep : job.dependsOn)
+        for (const auto& other : jobs_)
+            if (other.name == dep && other.state != State::Running) return false;
+    return true;
+}
+
+void Launchd::start(Job& job, Clock::time_point now) {
+    SpawnOptions o;
+    o.executable = layout_.executablePath(job.name);
+    o.args = {job.name};
+    o.env = Spawn::environmentWithRoot(layout_.root());
+    o.workingDir = layout_.root();
+    o.logFile = layout_.logFile(job.name);
+    o.dieWithParent = true;
+    std::string error;
+    pid_t pid = Spawn::child(o, &error);
+    if (pid < 0) {
+        job.quickExits++;
+        job.startAt = now + backoff(job.quickExits);
+        Log::line("cannot start " + job.name + ": " + error);
+        return;
+    }
+    job.pid = pid;
+    job.state = State::Running;
+    job.startedAt = now;
+    if (!PidFile::write(layout_.pidFile(job.name), pid))
+        Log::line("cannot write the pid file of " + job.name + ": " + std::strerror(errno));
+    Log::line("started " + job.name + " (pid " + std::to_string(pid) + ")");
+}
+
+void Launchd::stop(Job& job, Clock::time_point now) {
+    if (job.state != State::Running) return;
+    ::kill(job.pid, SIGTERM);
+    job.state = State::Stopping;
+    job.killAt = now + stopGrace;
+    Log::line("stopping " + job.name + " (pid " + std::to_string(job.pid) + ")");
+}
+
+void Launchd::exited(Job& job, int status, Clock::time_point now) {
+    std::string how = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
+                                        : "ended by signal " + std::to_string(WTERMSIG(status));
+    Log::line(job.name + " (pid " + std::to_string(job.pid) + ") " + how);
+    if (PidFile::read(layout_.pidFile(job.name)) == job.pid) PidFile::remove(layout_.pidFile(job.name));
+    // A stale socket would accept no connection; clients would only wait for the new one longer.
+    ::unlink(layout_.socketFile(job.name).c_str());
+
+    const bool asked = job.state == State::Stopping;
+    job.pid = 0;
+    job.state = State::Waiting;
+    if (asked) {
+        job.startAt = now;
+    } else {
+        job.quickExits = now - job.startedAt < quickExit ? job.quickExits + 1 : 0;
+        job.startAt = now + backoff(job.quickExits);
+    }
+    for (auto& other : jobs_)
+        if (std::find(other.dependsOn.begin(), other.dependsOn.end(), job.name) != other.dependsOn.end())
+            stop(other, now);
+}
+
+void Launchd::reap(Clock::time_point now) {
+    for (;;) {
+        int status = 0;
+        pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid <= 0) return;
+        for (auto& job : jobs_)
+            if (job.pid == pid) exited(job, status, now);
+    }
+}
+
+int Launchd::run() {
+    Log::setProcessName("launchd");
+    int lock = LaunchdLock::acquire(layout_.launchdLock());
+    if (lock < 0) {
+        Log::line("the device is already booted, or its lock cannot be taken: " + std::string(std::strerror(errno)));
+        return 1;
+    }
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    PidFile::write(layout_.pidFile("launchd"), ::getpid());
+    Log::line("booting device at " + layout_.root());
+
+    for (;;) {
+        auto now = Clock::now();
+        reap(now);
+        if (!shuttingDown_) {
+            for (auto& job : jobs_)
+                if (job.state == State::Waiting && now >= job.startAt && dependenciesRunning(job)) start(job, now);
+        }
+        for (auto& job : jobs_) {
+            if (job.state == State::Stopping && now >= job.killAt) {
+                Log::line(job.name + " did not stop in time; killing it");
+                ::kill(job.pid, SIGKILL);
+                job.killAt = Clock::time_point::max();
+            }
+        }
+        if (shuttingDown_ && std::all_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.pid == 0; })) break;
+
+        auto wakeAt = now + std::chrono::seconds(1);
+        for (const auto& job : jobs_) {
+            if (job.state == State::Stopping) wakeAt = std::min(wakeAt, job.killAt);
+            if (!shuttingDown_ && job.state == State::Waiting && dependenciesRunning(job))
+                wakeAt = std::min(wakeAt, job.startAt);
+        }
+        auto wait = std::max<Clock::duration>(wakeAt - Clock::now(), Clock::duration::zero());
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+        timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        siginfo_t info{};
+        int sig = ::sigtimedwait(&set, &info, &ts);
+        if ((sig == SIGTERM || sig == SIGINT || sig == SIGHUP) && !shuttingDown_) {
+            Log::line("shutting down (signal " + std::to_string(sig) + ")");
+            shuttingDown_ = true;
+            now = Clock::now();
+            for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it) stop(*it, now);
+        }
+    }
+    Log::line("shut down");
+    PidFile::remove(layout_.pidFile("launchd"));
+    ::close(lock);
+    return 0;
+}
+
+} // namespace sim

@@ -1,0 +1,171 @@
+#include "Spawn.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+extern char** environ;
+
+namespace sim {
+
+namespace {
+
+// Messages from the forked side to the caller over a close-on-exec pipe: end of file without a
+// failure message means the exec succeeded.
+struct Message {
+    int32_t kind; // 1: pid of the detached process, 2: errno of a failed step
+    int32_t value;
+    int32_t step; // which step failed (index into stepNames)
+};
+const char* const stepNames[] = {"", "open /dev/null", "open the log file", "change directory", "exec", "fork",
+                                 "set up descriptors"};
+
+struct Argv {
+    std::vector<std::string> storage;
+    std::vector<char*> ptrs;
+    explicit Argv(const std::vector<std::string>& items) : storage(items) {
+        for (auto& s : storage) ptrs.push_back(s.data());
+        ptrs.push_back(nullptr);
+    }
+    char** get() { return ptrs.data(); }
+};
+
+void send(int fd, Message m) {
+    [[maybe_unused]] ssize_t n = ::write(fd, &m, sizeof m);
+}
+
+// Runs in the forked child: only async-signal-safe calls from here on.
+[[noreturn]] void execChild(const SpawnOptions& o, char** argv, char** envp, int reportFd, bool dieWithParent,
+                            pid_t parent) {
+    sigset_t all;
+    sigemptyset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+    if (dieWithParent) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(0); // the parent is already gone
+    }
+    int report = ::fcntl(reportFd, F_DUPFD_CLOEXEC, 10);
+    if (report < 0) ::_exit(127);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (in < 0) { send(report, {2, errno, 1}); ::_exit(127); }
+    int out = o.logFile.empty() ? ::open("/dev/null", O_WRONLY)
+                                : ::open(o.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out < 0) { send(report, {2, errno, 2}); ::_exit(127); }
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::dup3(report, 3, O_CLOEXEC) < 0) {
+        send(report, {2, errno, 6});
+        ::_exit(127);
+    }
+    report = 3;
+    ::close_range(4, ~0U, 0);
+    if (::chdir(o.workingDir.c_str()) != 0) { send(report, {2, errno, 3}); ::_exit(127); }
+    ::execve(o.executable.c_str(), argv, envp);
+    send(report, {2, errno, 4});
+    ::_exit(127);
+}
+
+// Reads the messages until the pipe closes; returns false with *error on a reported failure.
+bool readReport(int fd, pid_t* detachedPid, std::string* error) {
+    Message m{};
+    for (;;) {
+        ssize_t n = ::read(fd, &m, sizeof m);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != sizeof m) return true;
+        if (m.kind == 1) {
+            if (detachedPid) *detachedPid = m.value;
+        } else if (m.kind == 2) {
+            int step = m.step >= 0 && m.step < 7 ? m.step : 0;
+            if (error) *error = std::string("cannot ") + stepNames[step] + ": " + std::strerror(m.value);
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+pid_t Spawn::child(const SpawnOptions& o, std::string* error) {
+    Argv argv(o.args.empty() ? std::vector<std::string>{o.executable} : o.args);
+    Argv envp(o.env);
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) {
+        if (error) *error = std::string("pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    const pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        if (error) *error = std::string("fork: ") + std::strerror(errno);
+        ::close(p[0]);
+        ::close(p[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(p[0]);
+        execChild(o, argv.get(), envp.get(), p[1], o.dieWithParent, parent);
+    }
+    ::close(p[1]);
+    bool ok = readReport(p[0], nullptr, error);
+    ::close(p[0]);
+    if (!ok) {
+        int st;
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
+        return -1;
+    }
+    return pid;
+}
+
+pid_t Spawn::detached(const SpawnOptions& o, std::string* error) {
+    Argv argv(o.args.empty() ? std::vector<std::string>{o.executable} : o.args);
+    Argv envp(o.env);
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) {
+        if (error) *error = std::string("pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    pid_t middle = ::fork();
+    if (middle < 0) {
+        if (error) *error = std::string("fork: ") + std::strerror(errno);
+        ::close(p[0]);
+        ::close(p[1]);
+        return -1;
+    }
+    if (middle == 0) {
+        ::close(p[0]);
+        ::setsid();
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            send(p[1], {2, errno, 5});
+            ::_exit(1);
+        }
+        if (pid > 0) {
+            send(p[1], {1, pid, 0});
+            ::_exit(0);
+        }
+        execChild(o, argv.get(), envp.get(), p[1], false, 0);
+    }
+    ::close(p[1]);
+    pid_t pid = -1;
+    bool ok = readReport(p[0], &pid, error);
+    ::close(p[0]);
+    int st;
+    while (::waitpid(middle, &st, 0) < 0 && errno == EINTR) {}
+    if (!ok) return -1;
+    if (pid <= 0 && error) *error = "the detached process did not start";
+    return pid > 0 ? pid : -1;
+}
+
+std::vector<std::string> Spawn::environmentWithRoot(const std::string& root) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "SIMDEVICE_ROOT=", 15) != 0) env.emplace_back(*e);
+    env.push_back("SIMDEVICE_ROOT=" + root);
+    return env;
+}
+
+} // namespace sim

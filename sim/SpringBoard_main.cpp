@@ -1,0 +1,36 @@
+// The device's home screen. The home screen's classes are registered and its layout loaded
+// before the loader injects libraries, so an injected library finds the host it extends; the
+// control socket then drives it from the main run loop.
+#include "DeviceProcess.h"
+#include "InjectionReport.h"
+#include "Log.h"
+
+#include "loader/Loader.h"
+#include "springboard/HomeScreen.h"
+
+using nlohmann::json;
+
+namespace {
+std::string stringArgument(const json& request, const char* name) {
+    auto it = request.find(name);
+    if (it == request.end() || !it->is_string())
+        throw std::invalid_argument(std::string("the request needs a string \"") + name + "\"");
+    return it->get<std::string>();
+}
+} // namespace
+
+int main() {
+    sim::DeviceProcess process("SpringBoard");
+    if (!process.onDevice()) return 2;
+    auto& home = springboard::HomeScreen::start();
+    if (!home.layoutProblem().empty()) sim::Log::line("layout: " + home.layoutProblem());
+    loader::Loader::process().injectInto("SpringBoard", {"com.apple.springboard"});
+    for (const auto& lib : loader::Loader::process().loaded()) sim::Log::line("injected " + lib.path);
+    for (const auto& lib : loader::Loader::process().failed()) sim::Log::line("could not inject " + lib.path + ": " + lib.error);
+
+    process.setStatusReport(&sim::InjectionReport::current);
+    process.on("screen", [&home](const json&) { return home.describe(); });
+    process.on("long-press", [&home](const json& r) { return home.longPress(stringArgument(r, "icon")); });
+    process.on("tap-menu", [&home](const json& r) { return home.tapMenu(stringArgument(r, "title")); });
+    return process.run();
+}
