@@ -211,6 +211,25 @@ TEST_F(Alerts, DriverErrors) {
     EXPECT_EQ(AlertDriver::shownAlerts().size(), 1u) << "failed input leaves the alert up";
 }
 
+TEST_F(Alerts, DescriptionAlwaysSerialises) {
+    // Right-to-left text, emoji and a 10,000-character title pass as they are; malformed bytes
+    // become U+FFFD.
+    std::string rtl = "\u05EA\u05D9\u05E7\u05D9\u05D4 📁", longTitle(10000, 'x');
+    Id a = alert(ns::str(rtl), ns::str("bad \xff\xc0\xaf end \xed\xa0\x80"), UIAlertControllerStyleAlert);
+    send<void>(a, "addAction:", action(longTitle, UIAlertActionStyleDestructive, nullptr));
+    send<void>(a, "addTextFieldWithConfigurationHandler:", TextFieldHandler([](Id f) {
+                   send<void>(f, "setText:", ns::str("\xe2\x82"));
+               }));
+    showOverEverything(a);
+    waitForAlerts(1);
+    auto json = nlohmann::json::parse(Screen::describeAlerts().dump());
+    EXPECT_EQ(json[0]["title"], rtl);
+    EXPECT_EQ(json[0]["message"], "bad \uFFFD\uFFFD\uFFFD end \uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(json[0]["buttons"][0], (nlohmann::json{{"title", longTitle}, {"style", "destructive"}}));
+    EXPECT_EQ(json[0]["textFields"][0]["text"], "\uFFFD\uFFFD");
+    AlertDriver::press(longTitle);
+}
+
 // Every sequence of sheets and prompts ends with the home window alone, key, and every overlay
 // released.
 TEST_F(Alerts, OverlaysEndAfterEverySequence) {
