@@ -1,0 +1,36 @@
+#pragma once
+// The folder picker: choosing the menu entry opens a sheet, titled with the app's name, that
+// lists every home-screen folder by name under one special entry; the choice goes to the folder
+// action dispatch (FolderActionDispatch.h). Every other shortcut item goes to the host.
+#include "HookSlots.h"
+
+#include "foundation/Array.h"
+
+namespace corbelle {
+
+// The special entries. The dispatch recognises all three; the picker offers exactly one of the
+// first two, and the third only when showMoveToPageEntry() is set.
+inline constexpr const char* newFolderEntry = "\u2795 New folder";
+inline constexpr const char* removeFromFolderEntry = "\u2796 Remove from folder";
+inline constexpr const char* moveToPageEntry = "\U0001F522 Move to page number";
+inline constexpr const char* sheetTitleFormat = "Add %@ to folder...";
+
+// Whether the sheet offers moveToPageEntry, after the folder names. Bound by the start-up to
+// the key showMoveToPageEntry of the preference domain (default false); lives for the process.
+// Written only by the preferences store's binding; read on the main thread.
+bool& showMoveToPageEntry();
+
+// The sheet's title: the format with the display name put in place of %@ (the name is never
+// read as a format). A none name shows as "(null)", as the platform's formatting does.
+Id folderSheetTitle(const Id& displayName);
+
+// The sheet's entries, top to bottom: newFolderEntry when the app is at root level, else
+// removeFromFolderEntry; then the `displayName` of every folder of the list, sorted by
+// localizedCaseInsensitiveCompare: in the device's locale (equal names keep the list's order);
+// then moveToPageEntry when asked for. A none list gives the special entries alone.
+objc::Ref<ns::MutableArray> folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage);
+
+// Replacement of +[SBIconView activateShortcut:withBundleIdentifier:forIconView:].
+void activateShortcutReplacement(Object* iconViewClass, Sel cmd, Id item, Id bundleId, Id iconView);
+
+} // namespace corbelle

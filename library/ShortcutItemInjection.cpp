@@ -1,0 +1,60 @@
+#include "ShortcutItemInjection.h"
+
+#include "CorbelleManager.h"
+#include "foundation/Array.h"
+#include "foundation/String.h"
+#include "host/Host.h"
+#include "host/HostClass.h"
+
+namespace corbelle {
+
+namespace {
+// Written and read only on the host's main thread.
+Id& lastBundleId() {
+    static Id* id = new Id; // lives until the process ends
+    return *id;
+}
+} // namespace
+
+Id currentForceTouchedAppBundleId() { return lastBundleId(); }
+
+Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
+    Id iconView(self);
+    auto previous = [&] { return hookSlots().applicationShortcutItems(self, cmd); };
+
+    bool answered = false;
+    Id reported = host::bundleIdentifierOf(iconView, answered);
+    if (answered) lastBundleId() = reported;
+
+    // Folders and widgets keep the host's menu.
+    if (host::answersIcon(iconView)) {
+        if (host::isKindOfHostClass(host::iconOf(iconView), host::folderIconClass().get())) return previous();
+        if (host::isKindOfHostClass(host::iconOf(iconView), host::widgetIconClass().get())) return previous();
+    }
+
+    bool enabled = CorbelleManager::sharedInstance()->enabled;
+    Id hostItems = previous();
+    if (!enabled) return hostItems;
+
+    objc::Class* itemClass = host::shortcutItemClass().get();
+    if (!itemClass) return hostItems; // no entry can be made: leave the host's list as it is
+
+    auto items = ns::mutableArray();
+    if (auto* list = dynamic_cast<ns::Array*>(hostItems.get())) items = ns::mutableArray(list->items());
+
+    Id entry = host::newShortcutItem(itemClass);
+    if (!entry) return hostItems;
+    CorbelleManager* settings = CorbelleManager::sharedInstance();
+    host::setShortcutItemFields(entry, settings->getCorbelleLocalizedText(), ns::str(menuEntryType), lastBundleId());
+
+    if (CorbelleManager::sharedInstance()->showItemAfterOtherOnes) items->add(entry);
+    else items->insert(entry, 0);
+    return items;
+}
+
+bool shouldActivateItemReplacement(Object* self, Sel cmd, Id iconView, Id item, int64_t index) {
+    if (ns::equals(host::shortcutItemType(item), menuEntryType)) return true;
+    return hookSlots().shouldActivateItem(self, cmd, iconView, item, index);
+}
+
+} // namespace corbelle

@@ -1,0 +1,104 @@
+#include "Startup.h"
+
+#include "ContextMenuImage.h"
+#include "CorbelleManager.h"
+#include "FolderPicker.h"
+#include "IconOperations.h"
+#include "ShortcutItemInjection.h"
+#include "foundation/Dictionary.h"
+#include "foundation/DynamicLoader.h"
+#include "foundation/Number.h"
+#include "foundation/RunLoop.h"
+#include "foundation/String.h"
+#include "loader/MethodHook.h"
+#include "settingskit/Preferences.h"
+
+#ifndef CORBELLE_BUGREPORT_MAIL
+#define CORBELLE_BUGREPORT_MAIL "bugs@velmaro.example"
+#endif
+
+namespace corbelle {
+
+using objc::Id;
+using objc::send;
+
+HookSlots& hookSlots() {
+    static HookSlots slots;
+    return slots;
+}
+
+namespace {
+StartupState& mutableState() {
+    static auto* s = new StartupState; // lives until the process ends
+    return *s;
+}
+
+bool isHomeScreenProcess() {
+    Id info = send<Id>(objc::getClass("NSProcessInfo"), "processInfo");
+    if (!info) return false;
+    return ns::equals(send<Id>(info, "processName"), homeScreenProcessName);
+}
+
+void bindSettings(settingskit::Preferences& store) {
+    store.registerBool(&CorbelleManager::sharedInstance()->enabled, "enabled", true);
+    store.registerBool(&CorbelleManager::sharedInstance()->showItemAfterOtherOnes, "showItemAfterOtherOnes", true);
+    store.registerObject(&CorbelleManager::sharedInstance()->corbelleLocalizedTitle, "corbelleLocalizedTitle",
+                         ns::str(CorbelleManager::defaultTitle));
+    store.registerBool(&showMoveToPageEntry(), "showMoveToPageEntry", false);
+}
+
+void installReplacements() {
+    HookSlots& slots = hookSlots();
+    objc::Class* iconView = objc::getClass("SBIconView");
+    objc::Class* iconManager = objc::getClass("SBHIconManager");
+    objc::Class* menuRow = objc::getClass("_UIContextMenuActionView");
+    loader::hookMessage(iconView, "applicationShortcutItems", &applicationShortcutItemsReplacement,
+                        &slots.applicationShortcutItems);
+    loader::hookMessage(iconView ? iconView->metaClass() : nullptr, "activateShortcut:withBundleIdentifier:forIconView:",
+                        &activateShortcutReplacement, &slots.activateShortcut);
+    loader::hookMessage(iconManager, "iconView:shouldActivateApplicationShortcutItem:atIndex:",
+                        &shouldActivateItemReplacement, &slots.shouldActivateItem);
+    loader::hookMessage(iconManager, "replaceFolderIcon:byContainedIcon:animated:", &replaceFolderIconReplacement,
+                        &slots.replaceFolderIcon);
+    loader::hookMessage(menuRow, "initWithTitle:subtitle:image:", &initMenuRowReplacement, &slots.initMenuRow);
+}
+
+Id makeDebugClient() {
+    ns::DynamicLoader::open(debugClientLibraryPath, 1); // lazy binding; a failure only leaves the class absent
+    if (!objc::getClass("VLDebugClient")) return Id();
+    Id files = send<Id>(objc::getClass("NSFileManager"), "defaultManager");
+    if (!send<bool>(files, "fileExistsAtPath:", ns::str(debugServerPath))) return Id();
+    return send<Id>(objc::getClass("VLDebugClient"), "clientWithIdentifier:", ns::str(preferenceDomain));
+}
+} // namespace
+
+const StartupState& Startup::state() { return mutableState(); }
+
+void Startup::run() {
+    if (!isHomeScreenProcess()) return;
+    StartupState& state = mutableState();
+
+    auto store = settingskit::Preferences::preferencesForIdentifier(preferenceDomain);
+    state.preferences = store;
+    bindSettings(*store);
+
+    if (!CorbelleManager::sharedInstance()->enabled) return;
+
+    installReplacements();
+    state.replacementsInstalled = true;
+
+    state.debugClient = makeDebugClient();
+    auto options = ns::mutableDictionary();
+    options->set("tweakBundleId", ns::str(preferenceDomain));
+    options->set("mail", ns::str(CORBELLE_BUGREPORT_MAIL));
+    options->set("mailObject", ns::str("Corbelle Bugreport"));
+    options->set("showToasts", ns::boolean(true));
+    send<void>(state.debugClient, "configureWithOptions:", Id(options));
+
+    state.delayedCallScheduled = true;
+    ns::dispatchAfterMain(1'000'000'000, [] {
+        send<void>(mutableState().debugClient, "toggleDebugWithScreenRecord:", false);
+    });
+}
+
+} // namespace corbelle

@@ -1,0 +1,28 @@
+#pragma once
+// The library's start-up: decides whether the library acts at all, binds the settings record,
+// installs the five replacements and starts the maker's optional debug client.
+#include "objc/objc.h"
+
+namespace corbelle {
+
+inline constexpr const char* preferenceDomain = "com.velmaro.corbelle";
+inline constexpr const char* homeScreenProcessName = "SpringBoard";
+inline constexpr const char* debugClientLibraryPath = "/usr/lib/VLDebugClient.dylib";
+inline constexpr const char* debugServerPath = "/Library/MobileSubstrate/DynamicLibraries/VLDebugServer.dylib";
+
+// Process-wide state made by the start-up; it lives until the process ends.
+struct StartupState {
+    objc::Id preferences;        // the store of the preference domain, none outside the home screen
+    objc::Id debugClient;        // none unless the maker's client and its server file are present
+    bool replacementsInstalled = false;
+    bool delayedCallScheduled = false;
+};
+
+class Startup {
+public:
+    // The initialiser's work; runs once, on the thread that loads the library.
+    static void run();
+    static const StartupState& state();
+};
+
+} // namespace corbelle

@@ -1,0 +1,34 @@
+#pragma once
+// A process-wide reference to a host class, looked up by name the first time it is needed and
+// kept once found; while the look-up yields none it is repeated at the next need.
+#include "objc/objc.h"
+
+#include <atomic>
+
+namespace corbelle::host {
+
+class HostClass {
+public:
+    explicit constexpr HostClass(const char* name) : name_(name) {}
+    objc::Class* get() {
+        objc::Class* c = cls_.load(std::memory_order_acquire);
+        if (!c) {
+            c = objc::getClass(name_);
+            if (c) cls_.store(c, std::memory_order_release);
+        }
+        return c;
+    }
+    const char* name() const { return name_; }
+
+private:
+    const char* name_;
+    std::atomic<objc::Class*> cls_{nullptr};
+};
+
+// The host classes the library reaches, each one reference for the whole process.
+HostClass& folderIconClass();      // SBFolderIcon
+HostClass& widgetIconClass();      // SBWidgetIcon
+HostClass& shortcutItemClass();    // SBSApplicationShortcutItem
+HostClass& iconControllerClass();  // SBIconController
+
+} // namespace corbelle::host

@@ -1,0 +1,189 @@
+// The menu entry in app icons' shortcut item lists, and its acceptance.
+#include "LibraryFixture.h"
+
+#include "CorbelleManager.h"
+#include "ShortcutItemInjection.h"
+#include "Startup.h"
+#include "foundation/Array.h"
+#include "foundation/Number.h"
+#include "foundation/String.h"
+#include "settingskit/Preferences.h"
+#include "springboard/HomeScreen.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace corbelle;
+using corbelle::testing::TempDevice;
+using nlohmann::json;
+
+namespace {
+
+json itemsOf(const std::string& icon) { return springboard::HomeScreen::start().longPress(icon)["items"]; }
+
+std::vector<std::string> typesOf(const json& items) {
+    std::vector<std::string> types;
+    for (auto& i : items) types.push_back(i["type"].is_null() ? "" : i["type"].get<std::string>());
+    return types;
+}
+
+json hostItemsOf(const std::string& icon) {
+    // What the host builds on its own: the previous implementation, asked through the same view.
+    json items = itemsOf(icon);
+    json host = json::array();
+    for (auto& i : items)
+        if (i["type"] != menuEntryType) host.push_back(i);
+    return host;
+}
+
+settingskit::Preferences& store() { return *objc::cast<settingskit::Preferences>(Startup::state().preferences); }
+
+void start(TempDevice&) {
+    springboard::HomeScreen::start();
+    Startup::run();
+}
+
+TEST(ShortcutItems, DefaultMenuEndsWithTheEntryCarryingTheAppsIdentifier) {
+    for (const char* version : {"13.7", "14.4.1"}) {
+        IN_FRESH_PROCESS({
+            TempDevice device(version);
+            start(device);
+            json items = itemsOf("com.apple.Maps");
+            SCENARIO_CHECK(items.size() >= 2);
+            if (!items.empty()) {
+                SCENARIO_CHECK_EQ(items.back()["title"], json("Corbelle"));
+                SCENARIO_CHECK_EQ(items.back()["type"], json("CustomCorbelleItem"));
+                SCENARIO_CHECK_EQ(items.back()["bundleIdentifierToLaunch"], json("com.apple.Maps"));
+            }
+            auto types = typesOf(items);
+            SCENARIO_CHECK_EQ(std::count(types.begin(), types.end(), "CustomCorbelleItem"), 1);
+        });
+    }
+}
+
+TEST(ShortcutItems, SettingsChangesShowInTheNextMenuWithoutARestart) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        start(device);
+        json before = hostItemsOf("com.apple.Maps");
+
+        store().setObject(ns::boolean(false), "showItemAfterOtherOnes");
+        store().setObject(ns::str("Move…"), "corbelleLocalizedTitle");
+        json items = itemsOf("com.apple.Maps");
+        SCENARIO_CHECK_EQ(items.front()["type"], json("CustomCorbelleItem"));
+        SCENARIO_CHECK_EQ(items.front()["title"], json("Move…"));
+        json rest(items.begin() + 1, items.end());
+        SCENARIO_CHECK_EQ(rest, before); // the host's items follow in their order
+
+        store().setObject(ns::boolean(false), "enabled");
+        SCENARIO_CHECK_EQ(itemsOf("com.apple.Maps"), before);
+    });
+}
+
+TEST(ShortcutItems, FoldersAndWidgetsKeepTheHostsMenu) {
+    IN_FRESH_PROCESS({
+        TempDevice device("14.4.1");
+        start(device);
+        auto& home = springboard::HomeScreen::start();
+        json screen = home.describe();
+        std::string folder, widget;
+        for (auto& page : screen["pages"])
+            for (auto& icon : page) {
+                if (icon["kind"] == "folder" && folder.empty()) folder = icon["displayName"];
+                if (icon["kind"] == "widget" && widget.empty()) widget = "widget:" + icon["identifier"].get<std::string>();
+            }
+        SCENARIO_CHECK(!folder.empty());
+        SCENARIO_CHECK(!widget.empty());
+        itemsOf("com.apple.Maps");
+        SCENARIO_CHECK(ns::equals(currentForceTouchedAppBundleId(), "com.apple.Maps"));
+        for (const std::string& target : {folder, widget}) {
+            auto types = typesOf(itemsOf(target));
+            SCENARIO_CHECK_EQ(std::count(types.begin(), types.end(), "CustomCorbelleItem"), 0);
+            // Their views report no identifier on this version, and that none is recorded.
+            SCENARIO_CHECK(!currentForceTouchedAppBundleId());
+        }
+    });
+}
+
+// A view of the host's that answers neither identifier operation, and a host list of none.
+class BareIconView : public objc::Object {};
+objc::Id noItems(objc::Object*, objc::Sel) { return nullptr; }
+int hostListCalls = 0;
+objc::Id countedNoItems(objc::Object*, objc::Sel) {
+    ++hostListCalls;
+    return nullptr;
+}
+
+TEST(ShortcutItems, NoneListAndViewsWithoutIdentifiers) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        start(device);
+        itemsOf("com.apple.mobilenotes");
+        objc::define<BareIconView>("TestBareIconView", "NSObject");
+        auto view = objc::make<BareIconView>();
+        hookSlots().applicationShortcutItems = &countedNoItems;
+
+        objc::Id first = applicationShortcutItemsReplacement(view.get(), objc::sel("applicationShortcutItems"));
+        objc::Id second = applicationShortcutItemsReplacement(view.get(), objc::sel("applicationShortcutItems"));
+        SCENARIO_CHECK_EQ(hostListCalls, 2); // the host's list is asked exactly once per build
+        auto* a = dynamic_cast<ns::Array*>(first.get());
+        auto* b = dynamic_cast<ns::Array*>(second.get());
+        SCENARIO_CHECK(a && a->count() == 1 && b && b->count() == 1);
+        if (a && b && a->count() == 1 && b->count() == 1) {
+            SCENARIO_CHECK(a->objectAt(0) != b->objectAt(0)); // each list gets its own entry
+            objc::Id launched = objc::send<objc::Id>(a->objectAt(0), "bundleIdentifierToLaunch");
+            SCENARIO_CHECK(ns::equals(launched, "com.apple.mobilenotes")); // recorded from the earlier view
+        }
+
+        CorbelleManager::sharedInstance()->enabled = false;
+        hostListCalls = 0;
+        objc::Id off = applicationShortcutItemsReplacement(view.get(), objc::sel("applicationShortcutItems"));
+        SCENARIO_CHECK(!off);
+        SCENARIO_CHECK_EQ(hostListCalls, 1);
+        hookSlots().applicationShortcutItems = &noItems;
+    });
+}
+
+bool hostAnswer = false;
+int hostAnswerCalls = 0;
+bool recordingHostAnswer(objc::Object*, objc::Sel, objc::Id, objc::Id, int64_t index) {
+    ++hostAnswerCalls;
+    return hostAnswer && index == 3;
+}
+
+TEST(ShortcutItems, TheEntryIsAlwaysAcceptedOtherItemsGetTheHostsAnswer) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        start(device);
+        hookSlots().shouldActivateItem = &recordingHostAnswer;
+        objc::Class* itemClass = objc::getClass("SBSApplicationShortcutItem");
+        auto itemOfType = [&](const char* type) {
+            objc::Id item = objc::send<objc::Id>(itemClass, "new");
+            objc::send<void>(item, "setType:", ns::str(type));
+            return item;
+        };
+        objc::Sel cmd = objc::sel("iconView:shouldActivateApplicationShortcutItem:atIndex:");
+        SCENARIO_CHECK(shouldActivateItemReplacement(nullptr, cmd, nullptr, itemOfType("CustomCorbelleItem"), 0));
+        SCENARIO_CHECK_EQ(hostAnswerCalls, 0);
+        for (bool answer : {false, true}) {
+            hostAnswer = answer;
+            SCENARIO_CHECK_EQ(shouldActivateItemReplacement(nullptr, cmd, nullptr, itemOfType("customCorbelleItem"), 3),
+                              answer);
+            SCENARIO_CHECK_EQ(shouldActivateItemReplacement(nullptr, cmd, nullptr, itemOfType("com.apple.Maps.search"), 3),
+                              answer);
+        }
+        SCENARIO_CHECK_EQ(hostAnswerCalls, 4);
+    });
+}
+
+TEST(ShortcutItems, ChoosingTheEntryIsAcceptedByTheHost) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        start(device);
+        auto& home = springboard::HomeScreen::start();
+        home.longPress("com.apple.Maps");
+        json result = home.tapMenu("Corbelle");
+        SCENARIO_CHECK_EQ(result["accepted"], json(true));
+    });
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// Start-up and the settings record, each scenario in a fresh process named SpringBoard.
+#include "LibraryFixture.h"
+
+#include "ContextMenuImage.h"
+#include "CorbelleManager.h"
+#include "FolderPicker.h"
+#include "IconOperations.h"
+#include "ShortcutItemInjection.h"
+#include "Startup.h"
+#include "foundation/Number.h"
+#include "foundation/String.h"
+#include "springboard/HomeScreen.h"
+
+#include <thread>
+
+using namespace corbelle;
+using corbelle::testing::TempDevice;
+
+namespace {
+
+objc::Imp impOf(const char* cls, const char* selector, bool classLevel = false) {
+    objc::Class* c = objc::getClass(cls);
+    if (classLevel) c = c->metaClass();
+    const objc::Method* m = objc::Runtime::findMethod(c, objc::sel(selector));
+    return m ? m->imp.load() : nullptr;
+}
+
+template <class F> objc::Imp asImp(F f) { return reinterpret_cast<objc::Imp>(f); }
+
+bool allFiveInstalled() {
+    return impOf("SBIconView", "applicationShortcutItems") == asImp(&applicationShortcutItemsReplacement) &&
+           impOf("SBIconView", "activateShortcut:withBundleIdentifier:forIconView:", true) ==
+               asImp(&activateShortcutReplacement) &&
+           impOf("SBHIconManager", "iconView:shouldActivateApplicationShortcutItem:atIndex:") ==
+               asImp(&shouldActivateItemReplacement) &&
+           impOf("SBHIconManager", "replaceFolderIcon:byContainedIcon:animated:") ==
+               asImp(&replaceFolderIconReplacement) &&
+           impOf("_UIContextMenuActionView", "initWithTitle:subtitle:image:") == asImp(&initMenuRowReplacement);
+}
+
+bool noneInstalled() {
+    return impOf("SBIconView", "applicationShortcutItems") != asImp(&applicationShortcutItemsReplacement) &&
+           impOf("SBIconView", "activateShortcut:withBundleIdentifier:forIconView:", true) !=
+               asImp(&activateShortcutReplacement) &&
+           impOf("SBHIconManager", "iconView:shouldActivateApplicationShortcutItem:atIndex:") !=
+               asImp(&shouldActivateItemReplacement) &&
+           impOf("SBHIconManager", "replaceFolderIcon:byContainedIcon:animated:") !=
+               asImp(&replaceFolderIconReplacement) &&
+           impOf("_UIContextMenuActionView", "initWithTitle:subtitle:image:") != asImp(&initMenuRowReplacement);
+}
+
+bool slotsHoldHostImplementations() {
+    const HookSlots& s = hookSlots();
+    return s.applicationShortcutItems && s.activateShortcut && s.shouldActivateItem && s.replaceFolderIcon &&
+           s.initMenuRow && asImp(s.applicationShortcutItems) != asImp(&applicationShortcutItemsReplacement);
+}
+
+void startHomeScreenAndLibrary() {
+    springboard::HomeScreen::start();
+    Startup::run();
+}
+
+TEST(Startup, NothingStoredBindsDefaultsAndInstallsAllFiveReplacements) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        startHomeScreenAndLibrary();
+        CorbelleManager* record = CorbelleManager::sharedInstance();
+        SCENARIO_CHECK(record->enabled);
+        SCENARIO_CHECK(record->showItemAfterOtherOnes);
+        SCENARIO_CHECK_EQ(ns::text(record->getCorbelleLocalizedText()), std::string("Corbelle"));
+        SCENARIO_CHECK(Startup::state().preferences);
+        SCENARIO_CHECK(Startup::state().replacementsInstalled);
+        SCENARIO_CHECK(allFiveInstalled());
+        SCENARIO_CHECK(slotsHoldHostImplementations());
+        SCENARIO_CHECK(!Startup::state().debugClient);
+    });
+}
+
+TEST(Startup, MasterSwitchStoredOffReplacesNothing) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        device.installDebugClient();
+        device.installDebugServer();
+        device.storePreference("enabled", ns::boolean(false));
+        startHomeScreenAndLibrary();
+        SCENARIO_CHECK(Startup::state().preferences); // the store still exists and follows the domain
+        SCENARIO_CHECK(!CorbelleManager::sharedInstance()->enabled);
+        SCENARIO_CHECK(!Startup::state().replacementsInstalled);
+        SCENARIO_CHECK(noneInstalled());
+        SCENARIO_CHECK(!Startup::state().debugClient);
+        SCENARIO_CHECK(!Startup::state().delayedCallScheduled);
+        corbelle::testing::pumpUntil([] { return false; }, 1300);
+        SCENARIO_CHECK(device.debugClientCalls().empty());
+    });
+}
+
+TEST(Startup, DebugClientAbsentLeavesTheClientNone) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        device.installDebugServer();
+        startHomeScreenAndLibrary();
+        SCENARIO_CHECK(allFiveInstalled());
+        SCENARIO_CHECK(!Startup::state().debugClient);
+        SCENARIO_CHECK(Startup::state().delayedCallScheduled);
+        corbelle::testing::pumpUntil([] { return false; }, 1300); // the delayed call runs and does nothing
+        SCENARIO_CHECK(device.debugClientCalls().empty());
+    });
+}
+
+TEST(Startup, DebugClientWithoutServerFileIsNotMade) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        device.installDebugClient();
+        startHomeScreenAndLibrary();
+        SCENARIO_CHECK(objc::getClass("VLDebugClient") != nullptr);
+        SCENARIO_CHECK(!Startup::state().debugClient);
+        corbelle::testing::pumpUntil([] { return false; }, 1300);
+        SCENARIO_CHECK(device.debugClientCalls().empty());
+    });
+}
+
+TEST(Startup, DebugClientIsMadeConfiguredAndToggledOneSecondLater) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        device.installDebugClient();
+        device.installDebugServer();
+        startHomeScreenAndLibrary();
+        SCENARIO_CHECK(Startup::state().debugClient);
+        auto calls = device.debugClientCalls();
+        SCENARIO_CHECK_EQ(calls.size(), size_t(2)); // the toggle waits a second
+        corbelle::testing::pumpUntil([&] { return device.debugClientCalls().size() >= 3; }, 3000);
+        calls = device.debugClientCalls();
+        SCENARIO_CHECK_EQ(calls.size(), size_t(3));
+        if (calls.size() == 3) {
+            SCENARIO_CHECK_EQ(calls[0], std::string(R"({"args":["com.velmaro.corbelle"],"call":"clientWithIdentifier:"})"));
+            SCENARIO_CHECK_EQ(calls[1], std::string(R"({"args":[{"mail":")") + CORBELLE_BUGREPORT_MAIL +
+                                            R"(","mailObject":"Corbelle Bugreport","showToasts":true,"tweakBundleId":"com.velmaro.corbelle"}],"call":"configureWithOptions:"})");
+            SCENARIO_CHECK_EQ(calls[2], std::string(R"({"args":[false],"call":"toggleDebugWithScreenRecord:"})"));
+        }
+    });
+}
+
+TEST(SettingsRecord, StoredTitlesAndTheDefaultTitle) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        device.storePreference("corbelleLocalizedTitle", ns::str(""));
+        startHomeScreenAndLibrary();
+        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string("Corbelle"));
+    });
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        device.storePreference("corbelleLocalizedTitle", ns::str(" "));
+        startHomeScreenAndLibrary();
+        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string(" "));
+    });
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        device.storePreference("corbelleLocalizedTitle", ns::integer(5)); // a wrong type keeps the default
+        device.storePreference("showItemAfterOtherOnes", ns::str("no"));
+        startHomeScreenAndLibrary();
+        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string("Corbelle"));
+        SCENARIO_CHECK(CorbelleManager::sharedInstance()->showItemAfterOtherOnes);
+    });
+}
+
+TEST(SettingsRecord, FreshRecordHoldsFalseFalseNoneAndANoneTitleGivesNone) {
+    registerCorbelleManagerClass();
+    objc::Id made = objc::send<objc::Id>(objc::getClass("CorbelleManager"), "new");
+    auto* record = dynamic_cast<CorbelleManager*>(made.get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->enabled);
+    EXPECT_FALSE(record->showItemAfterOtherOnes);
+    EXPECT_EQ(record->corbelleLocalizedTitle, nullptr);
+    EXPECT_EQ(record->getCorbelleLocalizedText(), nullptr);
+    EXPECT_EQ(objc::send<objc::Id>(made, "getCorbelleLocalizedText"), nullptr);
+}
+
+TEST(SettingsRecord, ConcurrentFirstCallsMakeExactlyOneRecord) {
+    IN_FRESH_PROCESS({
+        std::vector<std::thread> threads;
+        std::vector<CorbelleManager*> seen(8);
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&seen, i] { seen[i] = CorbelleManager::sharedInstance(); });
+        for (auto& t : threads) t.join();
+        for (CorbelleManager* r : seen) SCENARIO_CHECK(r == seen[0] && r != nullptr);
+    });
+}
+
+} // namespace
