@@ -126,23 +126,44 @@ template <bool Own> void BM_Replace(benchmark::State& state) {
 BENCHMARK(BM_Replace<true>)->Name("BM_ReplaceOwn")->Iterations(replacementsPerRun);
 BENCHMARK(BM_Replace<false>)->Name("BM_ReplaceInherited")->Iterations(replacementsPerRun);
 
-// Fills GNU's class table to 3,000 classes, once for both GNU benchmarks.
-void fillGnuClassTable() {
+// The same pools in GNU's runtime: fresh classes whose dispatch tables are installed, taken from
+// a class table of 3,000, half of them each kind (more are made only when a run needs them).
+class GnuPool {
+public:
+    explicit GnuPool(bool own) : own_(own) {}
+    void add(size_t count) {
+        std::vector<void*> fresh(count);
+        gnuMakeClasses(static_cast<int>(count), own_ ? 1 : 0, fresh.data());
+        free_.insert(free_.end(), fresh.begin(), fresh.end());
+    }
+    std::vector<void*> take(size_t count) {
+        if (free_.size() < count) add(count - free_.size());
+        std::vector<void*> out(free_.end() - static_cast<ptrdiff_t>(count), free_.end());
+        free_.resize(free_.size() - count);
+        return out;
+    }
+
+private:
+    bool own_;
+    std::vector<void*> free_;
+};
+
+GnuPool& gnuPool(bool own) {
+    static GnuPool ownPool(true), inheritedPool(false);
     static bool filled = [] {
         int missing = static_cast<int>(registeredClasses) - gnuClassCount();
         if (missing > 0) {
-            std::vector<void*> filler(static_cast<size_t>(missing));
-            gnuMakeClasses(missing, 1, filler.data());
+            ownPool.add(static_cast<size_t>(missing / 2));
+            inheritedPool.add(static_cast<size_t>(missing - missing / 2));
         }
         return true;
     }();
     (void)filled;
+    return own ? ownPool : inheritedPool;
 }
 
 template <bool Own> void BM_GnuReplace(benchmark::State& state) {
-    fillGnuClassTable();
-    std::vector<void*> classes(static_cast<size_t>(state.max_iterations));
-    gnuMakeClasses(static_cast<int>(classes.size()), Own ? 1 : 0, classes.data());
+    std::vector<void*> classes = gnuPool(Own).take(static_cast<size_t>(state.max_iterations));
     size_t i = 0;
     for (auto _ : state) gnuReplaceValue(classes[i++]);
     state.counters["classes"] = static_cast<double>(gnuClassCount());
