@@ -1,0 +1,68 @@
+// Building an app icon's shortcut items and its whole context menu, first as the host builds
+// them on its own, then with the library started (its entry appended). The binary is named
+// SpringBoard because the library acts only in that process; benchmarks run in registration
+// order, so the library starts between the two halves.
+#include "Startup.h"
+#include "foundation/Device.h"
+#include "foundation/Dictionary.h"
+#include "foundation/PropertyList.h"
+#include "foundation/String.h"
+#include "springboard/HomeScreen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace {
+
+struct Home {
+    std::string root;
+    Home() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "corbelle-menu-bench-XXXXXX").string();
+        root = mkdtemp(tmpl.data());
+        std::filesystem::create_directories(root + "/System/Library/CoreServices");
+        ns::PropertyList::writeFileAtomically(root + "/System/Library/CoreServices/SystemVersion.plist",
+                                              ns::dictionary({{"ProductVersion", ns::str("14.4.1")}}));
+        ns::Device::setRoot(root);
+        auto& home = springboard::HomeScreen::start();
+        view = home.makeIconView(home.findIcon("com.apple.Maps"));
+    }
+    ~Home() { std::filesystem::remove_all(root); }
+    objc::Ref<springboard::IconView> view;
+};
+
+Home& home() {
+    static Home h;
+    return h;
+}
+
+void startLibraryOnce() {
+    static bool started = [] {
+        corbelle::Startup::run();
+        return corbelle::Startup::state().replacementsInstalled;
+    }();
+    if (!started) std::abort();
+}
+
+void shortcutItems(benchmark::State& state, bool withLibrary) {
+    home();
+    if (withLibrary) startLibraryOnce();
+    objc::Sel s = objc::sel("applicationShortcutItems");
+    for (auto _ : state) benchmark::DoNotOptimize(objc::send<objc::Id>(home().view, s));
+}
+
+void wholeMenu(benchmark::State& state, bool withLibrary) {
+    home();
+    if (withLibrary) startLibraryOnce();
+    auto& screen = springboard::HomeScreen::start();
+    for (auto _ : state) benchmark::DoNotOptimize(screen.longPress("com.apple.Maps"));
+}
+
+BENCHMARK_CAPTURE(shortcutItems, host_alone, false);
+BENCHMARK_CAPTURE(wholeMenu, host_alone, false);
+BENCHMARK_CAPTURE(shortcutItems, with_library, true);
+BENCHMARK_CAPTURE(wholeMenu, with_library, true);
+
+} // namespace
+
+BENCHMARK_MAIN();
