@@ -1,0 +1,119 @@
+// The folder picker's sheet and the dispatch's look-up by name, on folders made here.
+#include "FolderActionDispatch.h"
+#include "FolderPicker.h"
+#include "IconOperations.h"
+
+#include "foundation/Array.h"
+#include "foundation/Collation.h"
+#include "foundation/String.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace corbelle;
+using objc::Id;
+
+namespace {
+
+// A folder as far as the picker and the dispatch see one: something that answers displayName.
+class FakeFolder : public objc::Object {
+public:
+    Id name;
+    Id displayName() const { return name; }
+};
+
+Id folder(Id name) {
+    static std::once_flag once;
+    std::call_once(once, [] { objc::define<FakeFolder>("CRBTestFolder", "NSObject").method<&FakeFolder::displayName>("displayName"); });
+    auto f = objc::make<FakeFolder>();
+    f->name = std::move(name);
+    return f;
+}
+
+Id folders(std::initializer_list<const char*> names) {
+    auto a = ns::mutableArray();
+    for (const char* n : names) a->add(folder(ns::str(n)));
+    return a;
+}
+
+std::vector<std::string> texts(const Id& array) {
+    std::vector<std::string> out;
+    for (const Id& e : objc::cast<ns::Array>(array)->items()) out.push_back(ns::text(e));
+    return out;
+}
+
+class FolderSheet : public ::testing::Test {
+protected:
+    void SetUp() override { ns::Collation::reloadLocale(); } // no device root: en_US
+};
+
+TEST_F(FolderSheet, OneSpecialEntryOnTopThenTheNamesInCollationOrder) {
+    Id list = folders({"Work", "apps", "Games"});
+    EXPECT_EQ(texts(folderSheetEntries(list, true, false)),
+              (std::vector<std::string>{newFolderEntry, "apps", "Games", "Work"}));
+    EXPECT_EQ(texts(folderSheetEntries(list, false, false)),
+              (std::vector<std::string>{removeFromFolderEntry, "apps", "Games", "Work"}));
+    // The page entry, when offered, follows the names (the presenter adds "Cancel" below it).
+    EXPECT_EQ(texts(folderSheetEntries(list, true, true)),
+              (std::vector<std::string>{newFolderEntry, "apps", "Games", "Work", moveToPageEntry}));
+}
+
+TEST_F(FolderSheet, NamesThatLookSpecialOrRepeatAreListedAsTheyAre) {
+    Id list = folders({"zulu", "Beta", "Cancel", removeFromFolderEntry, "beta", "Dup", "Dup", "", "\u0645\u062c\u0644\u062f",
+                       "\U0001F4C1 Stuff", "\u00e9clair", "Eclair2"});
+    std::vector<std::string> entries = texts(folderSheetEntries(list, true, false));
+    ASSERT_EQ(entries.size(), 13u);
+    EXPECT_EQ(entries[0], newFolderEntry);
+    // Equal names under the collation (beta, Beta) keep the order of the host's list.
+    auto at = [&](const std::string& s) { return std::find(entries.begin(), entries.end(), s) - entries.begin(); };
+    EXPECT_LT(at("Beta"), at("beta"));
+    EXPECT_LT(at("beta"), at("Cancel"));
+    EXPECT_LT(at("\u00e9clair"), at("Eclair2"));
+    EXPECT_LT(at("Eclair2"), at("zulu"));
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "Dup"), 2);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), removeFromFolderEntry), 1); // the folder's, not a second special
+    for (size_t i = 2; i < entries.size(); ++i)
+        EXPECT_LE(ns::Collation::compare(entries[i - 1], entries[i]), 0) << entries[i - 1] << " / " << entries[i];
+}
+
+TEST_F(FolderSheet, WithoutAFolderCollectionOnlyTheSpecialEntriesRemain) {
+    EXPECT_EQ(texts(folderSheetEntries(Id(), true, false)), std::vector<std::string>{newFolderEntry});
+    EXPECT_EQ(texts(folderSheetEntries(Id(), false, true)),
+              (std::vector<std::string>{removeFromFolderEntry, moveToPageEntry}));
+    EXPECT_EQ(texts(folderSheetEntries(ns::str("not a list"), true, false)), std::vector<std::string>{newFolderEntry});
+}
+
+TEST(FolderSheetTitle, TheNameIsPutInPlaceNeverReadAsAFormat) {
+    EXPECT_EQ(ns::text(folderSheetTitle(ns::str("Maps"))), "Add Maps to folder...");
+    EXPECT_EQ(ns::text(folderSheetTitle(ns::str("50%@ off %n"))), "Add 50%@ off %n to folder...");
+    EXPECT_EQ(ns::text(folderSheetTitle(ns::str("%s%s%d"))), "Add %s%s%d to folder...");
+    EXPECT_EQ(ns::text(folderSheetTitle(Id())), "Add (null) to folder...");
+}
+
+TEST(FolderLookUp, TheLastFolderOfExactlyThatNameWins) {
+    auto list = ns::mutableArray();
+    Id first = folder(ns::str("Dup")), other = folder(ns::str("Work")), unnamed = folder(Id()), last = folder(ns::str("Dup"));
+    for (const Id& f : {first, other, unnamed, last}) list->add(f);
+
+    EXPECT_EQ(folderNamed(list, ns::str("Dup")), last);
+    EXPECT_EQ(folderNamed(list, ns::str("Work")), other);
+    for (const char* miss : {"work", "Work ", " Work", "WORK", "Du", ""})
+        EXPECT_EQ(folderNamed(list, ns::str(miss)), Id()) << '"' << miss << '"';
+    EXPECT_EQ(folderNamed(Id(), ns::str("Dup")), Id());
+    EXPECT_EQ(folderNamed(list, Id()), Id());
+}
+
+TEST(PageNumbers, SectionIsOneLessWithoutOverflow) {
+    struct Case {
+        int64_t page, section;
+    };
+    for (Case c : {Case{1, 0}, Case{3, 2}, Case{0, -1}, Case{-3, -4}, Case{INT64_MAX, INT64_MAX - 1},
+                   Case{INT64_MIN, INT64_MIN}})
+        EXPECT_EQ(sectionForPageNumber(c.page), c.section) << c.page;
+}
+
+} // namespace
