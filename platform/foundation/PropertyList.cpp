@@ -257,6 +257,36 @@ std::string checkBinary(const std::string& s) {
 
 // ---- libplist nodes to and from Foundation objects -------------------------------------------
 
+// Text as valid UTF-8, each invalid sequence replaced by U+FFFD. libplist reads XML text without
+// checking it and writes binary text it cannot read back, so both directions pass through here.
+std::string validUtf8(const char* text, size_t n) {
+    std::string out;
+    out.reserve(n);
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= n;
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; ok && k < len; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        static constexpr uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        ok = ok && cp >= minimum[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (ok) {
+            out.append(text + i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+std::string validUtf8(const std::string& s) { return validUtf8(s.data(), s.size()); }
+
 std::string isoDate(int32_t secondsSince2001) {
     constexpr int64_t epoch2001 = 978307200; // seconds from 1970 to 2001-01-01T00:00:00Z
     const time_t t = static_cast<time_t>(epoch2001 + secondsSince2001);
@@ -303,7 +333,7 @@ Id toObject(plist_t node) {
         char* text = nullptr;
         plist_get_string_val(node, &text);
         if (!text) return str("");
-        Id s = str(text);
+        Id s = str(validUtf8(text, std::strlen(text)));
         std::free(text);
         return s;
     }
@@ -332,7 +362,7 @@ Id toObject(plist_t node) {
                 std::free(key);
                 break;
             }
-            if (Id o = toObject(value); o && key) m[key] = std::move(o);
+            if (Id o = toObject(value); o && key) m[validUtf8(key, std::strlen(key))] = std::move(o);
             std::free(key);
         }
         std::free(it);
@@ -354,7 +384,7 @@ plist_t unsignedNode(uint64_t v) {
 // None for objects of other classes; nullopt when the value cannot be written at all (nesting
 // beyond maxDepth, which also catches a collection that contains itself).
 std::optional<PlistPtr> toNode(const Id& o, int level) {
-    if (auto s = objc::cast<String>(o)) return PlistPtr(plist_new_string(s->utf8().c_str()));
+    if (auto s = objc::cast<String>(o)) return PlistPtr(plist_new_string(validUtf8(s->utf8()).c_str()));
     if (auto num = objc::cast<Number>(o)) {
         switch (num->kind()) {
         case Number::Kind::Bool: return PlistPtr(plist_new_bool(num->boolValue()));
@@ -381,7 +411,7 @@ std::optional<PlistPtr> toNode(const Id& o, int level) {
         for (const auto& [k, v] : d->entries()) {
             auto child = toNode(v, level + 1);
             if (!child) return std::nullopt;
-            if (*child) plist_dict_set_item(static_cast<plist_t>(node.get()), k.c_str(), child->release());
+            if (*child) plist_dict_set_item(static_cast<plist_t>(node.get()), validUtf8(k).c_str(), child->release());
         }
         return node;
     }

@@ -30,6 +30,7 @@ Id sample() {
         {"huge", unsignedInteger(UINT64_MAX)},
         {"ratio", real(0.25)},
         {"title", str("➕ New folder")},
+        {"emoji", str("🔢 Move to page number")},
         {"empty", str("")},
         {"list", array({str("a"), integer(1), array(), dictionary()})},
         {"nested", dictionary({{"k", array({boolean(false)})}})},
@@ -118,6 +119,17 @@ TEST(PropertyList, ReadsDatesAsTextAndSkipsData) {
     ASSERT_TRUE(list);
     ASSERT_EQ(list->count(), 1u);
     EXPECT_TRUE(equals(list->objectAt(0), "kept"));
+}
+
+TEST(PropertyList, InvalidUtf8IsReplacedSoWhatIsWrittenCanBeRead) {
+    auto d = parsedDict("<plist><dict><key>k\x9d</key><string>a\xC0\xAF" "b</string></dict></plist>");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(equals(d->objectForKey("k\xEF\xBF\xBD"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b")) << d->description();
+    for (bool xml : {false, true}) {
+        auto again = parsedDict(PropertyList::serialize(dictionary({{"bad\xff", str("\xED\xA0\x80")}}), xml));
+        ASSERT_TRUE(again) << xml;
+        EXPECT_TRUE(equals(again->objectForKey("bad\xEF\xBF\xBD"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"));
+    }
 }
 
 TEST(PropertyList, NestingUpToTheLimitIsReadAndBeyondIsRefused) {
