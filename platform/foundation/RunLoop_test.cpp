@@ -18,8 +18,10 @@ using namespace std::chrono_literals;
 namespace {
 RunLoop& loop() { return RunLoop::main(); }
 
-// Leaves the shared loop empty for the next test, whatever this one did.
+// Makes this (the test's) thread the main thread when the test runs alone, and leaves the
+// shared loop empty for the next test, whatever this one did.
 struct Clean {
+    Clean() { loop(); }
     ~Clean() {
         loop().runUntil([] { return loop().pendingTasks() == 0; }, 2s);
     }
