@@ -1,0 +1,76 @@
+#include "ContextMenu.h"
+
+#include "ApplicationIcon.h"
+
+#include "foundation/Array.h"
+#include "foundation/String.h"
+
+namespace springboard {
+
+namespace {
+Id makeRow(const Id& title, const Id& subtitle) {
+    Id cls = objc::getClass("_UIContextMenuActionView");
+    return objc::send<Id>(objc::send<Id>(cls, "alloc"), "initWithTitle:subtitle:image:", title, subtitle, Id());
+}
+
+Id fieldOf(const Id& o, std::string_view selector) {
+    return objc::respondsTo(o, selector) ? objc::send<Id>(o, selector) : Id();
+}
+
+nlohmann::json jsonText(const Id& o) {
+    if (!o) return nullptr;
+    return objc::cast<ns::String>(o) ? ns::text(o) : o->description();
+}
+
+nlohmann::json jsonImage(const Id& image) {
+    if (!image) return nullptr;
+    return {{"description", image->description()}};
+}
+} // namespace
+
+std::string ContextMenu::textOf(const Id& o, std::string_view selector) { return ns::text(fieldOf(o, selector)); }
+
+ContextMenu ContextMenu::build(Ref<IconListView> listView, Ref<IconView> iconView) {
+    ContextMenu m;
+    m.listView_ = std::move(listView);
+    m.iconView_ = std::move(iconView);
+    Id items = objc::send<Id>(m.iconView_, "applicationShortcutItems");
+    if (auto list = objc::cast<ns::Array>(items)) m.items_ = list->items();
+    for (size_t i = 0; i < m.items_.size(); ++i) {
+        const Id& item = m.items_[i];
+        m.rows_.push_back({makeRow(fieldOf(item, "localizedTitle"), fieldOf(item, "localizedSubtitle")),
+                           RowKind::ShortcutItem, i});
+    }
+    m.rows_.push_back({makeRow(ns::str(editHomeScreenTitle), nullptr), RowKind::EditHomeScreen});
+    if (objc::cast<ApplicationIcon>(m.iconView_->icon()))
+        m.rows_.push_back({makeRow(ns::str(removeAppTitle), nullptr), RowKind::RemoveApp});
+    return m;
+}
+
+const ContextMenu::Row* ContextMenu::rowTitled(const std::string& title) const {
+    for (const Row& r : rows_)
+        if (r.view && objc::cast<ns::String>(fieldOf(r.view, "title")) && textOf(r.view, "title") == title) return &r;
+    return nullptr;
+}
+
+void ContextMenu::dismiss() {
+    if (iconView_) iconView_->removeFromSuperview();
+}
+
+nlohmann::json ContextMenu::describe() const {
+    nlohmann::json items = nlohmann::json::array(), rows = nlohmann::json::array();
+    for (const Id& item : items_)
+        items.push_back({{"title", jsonText(fieldOf(item, "localizedTitle"))},
+                         {"type", jsonText(fieldOf(item, "type"))},
+                         {"bundleIdentifierToLaunch", jsonText(fieldOf(item, "bundleIdentifierToLaunch"))}});
+    for (const Row& r : rows_) {
+        if (!r.view) continue;
+        rows.push_back({{"title", jsonText(fieldOf(r.view, "title"))},
+                        {"subtitle", jsonText(fieldOf(r.view, "subtitle"))},
+                        {"image", jsonImage(fieldOf(r.view, "image"))}});
+    }
+    auto icon = objc::cast<Icon>(iconView_->icon());
+    return {{"icon", icon ? icon->describe() : nlohmann::json(nullptr)}, {"items", items}, {"rows", rows}};
+}
+
+} // namespace springboard

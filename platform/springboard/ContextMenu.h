@@ -1,0 +1,53 @@
+#pragma once
+// The context menu a long-press opens. Every step goes through the runtime, so replacements
+// installed by injected libraries take part: the icon view is asked for
+// applicationShortcutItems, one row per item is made with alloc + initWithTitle:subtitle:image:
+// of _UIContextMenuActionView (image none), then the rows of the host's own actions ("Edit Home
+// Screen" and, for apps, "Remove App"), made the same way.
+#include "IconListView.h"
+#include "IconView.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace springboard {
+
+class ContextMenu {
+public:
+    static constexpr const char* editHomeScreenTitle = "Edit Home Screen";
+    static constexpr const char* removeAppTitle = "Remove App";
+
+    enum class RowKind { ShortcutItem, EditHomeScreen, RemoveApp };
+    struct Row {
+        Id view;         // the _UIContextMenuActionView (none when its init gave none)
+        RowKind kind;
+        size_t item = 0; // index into items() for shortcut rows
+    };
+
+    // Builds the menu of an icon view standing in its list view (kept alive by the menu).
+    static ContextMenu build(Ref<IconListView> listView, Ref<IconView> iconView);
+
+    const Ref<IconView>& iconView() const { return iconView_; }
+    // The items as the icon view gave them (objects of any kind; the host reads them defensively).
+    const std::vector<Id>& items() const { return items_; }
+    const std::vector<Row>& rows() const { return rows_; }
+    // The first row showing that title, or none.
+    const Row* rowTitled(const std::string& title) const;
+    // Removes the icon view from its list: the menu is gone.
+    void dismiss();
+
+    // {"icon", "items": [{"title","type","bundleIdentifierToLaunch"}], "rows": [{"title","subtitle","image"}]}
+    nlohmann::json describe() const;
+
+    static std::string textOf(const Id& o, std::string_view selector);
+
+private:
+    Ref<IconListView> listView_;
+    Ref<IconView> iconView_;
+    std::vector<Id> items_;
+    std::vector<Row> rows_;
+};
+
+} // namespace springboard

@@ -1,0 +1,95 @@
+#include "Folder.h"
+
+#include "FolderIcon.h"
+
+#include "foundation/Array.h"
+#include "foundation/String.h"
+
+namespace springboard {
+
+void Folder::registerClass() {
+    objc::define<Folder>("SBFolder", "NSObject")
+        .method<&Folder::displayName>("displayName")
+        .method<&Folder::setDisplayName>("setDisplayName:")
+        .method<&Folder::icon>("icon")
+        .method<&Folder::listsObject>("lists")
+        .method("iconCount", +[](objc::Object* o, objc::Sel) -> uint64_t { return static_cast<Folder*>(o)->iconCount(); });
+}
+
+Ref<Folder> Folder::make(std::string name) {
+    auto f = objc::make<Folder>();
+    f->name_ = std::move(name);
+    f->icon_ = objc::make<FolderIcon>(f);
+    return f;
+}
+
+Id Folder::displayName() const { return ns::str(name_); }
+void Folder::setDisplayName(Id name) { name_ = ns::text(name); }
+
+Ref<FolderIcon> Folder::folderIcon() const { return objc::cast<FolderIcon>(icon_); }
+
+Id Folder::listsObject() const {
+    auto out = ns::mutableArray();
+    for (const List& l : lists_) out->add(ns::array(std::vector<Id>(l.begin(), l.end())));
+    return out;
+}
+
+std::vector<Ref<Icon>> Folder::icons() const {
+    std::vector<Ref<Icon>> out;
+    for (const List& l : lists_) out.insert(out.end(), l.begin(), l.end());
+    return out;
+}
+
+size_t Folder::iconCount() const {
+    size_t n = 0;
+    for (const List& l : lists_) n += l.size();
+    return n;
+}
+
+std::optional<IconPlace> Folder::find(const objc::Object* icon) const {
+    for (size_t li = 0; li < lists_.size(); ++li)
+        for (size_t i = 0; i < lists_[li].size(); ++i)
+            if (lists_[li][i].get() == icon) return IconPlace{const_cast<Folder*>(this), false, li, i};
+    return std::nullopt;
+}
+
+bool Folder::remove(const objc::Object* icon) {
+    for (List& l : lists_)
+        for (auto it = l.begin(); it != l.end(); ++it)
+            if (it->get() == icon) {
+                l.erase(it);
+                return true;
+            }
+    return false;
+}
+
+int Folder::slotsOf(const List& list) {
+    int n = 0;
+    for (const Ref<Icon>& i : list) n += i->slots();
+    return n;
+}
+
+void Folder::append(Ref<Icon> icon) {
+    if (!icon) return;
+    for (List& l : lists_)
+        if (slotsOf(l) + icon->slots() <= static_cast<int>(listCapacity())) {
+            l.push_back(std::move(icon));
+            return;
+        }
+    lists_.push_back({std::move(icon)});
+}
+
+void Folder::normalize() {
+    const int cap = static_cast<int>(listCapacity());
+    for (size_t li = 0; li < lists_.size(); ++li) {
+        while (lists_[li].size() > 1 && slotsOf(lists_[li]) > cap) {
+            Ref<Icon> last = lists_[li].back();
+            lists_[li].pop_back();
+            if (li + 1 == lists_.size()) lists_.emplace_back();
+            lists_[li + 1].insert(lists_[li + 1].begin(), std::move(last));
+        }
+    }
+    std::erase_if(lists_, [](const List& l) { return l.empty(); });
+}
+
+} // namespace springboard

@@ -1,0 +1,69 @@
+#pragma once
+// SBFolder: a named folder whose icons stand on pages ("lists") of nine. A folder and its
+// folder icon hold each other; the cycle is broken by detach() when the folder leaves the home
+// screen, after which its icon answers none (so a caller still holding the folder can ask it
+// things, but nothing moves into it).
+#include "Icon.h"
+
+#include <optional>
+#include <vector>
+
+namespace springboard {
+
+class FolderIcon;
+
+// Where an icon stands: in which folder (the root folder for pages and dock), in which list
+// (a page) or the dock, and at which index.
+struct IconPlace {
+    class Folder* folder = nullptr;
+    bool dock = false;
+    size_t list = 0;
+    size_t index = 0;
+    explicit operator bool() const { return folder != nullptr; }
+};
+
+class Folder : public objc::Object {
+public:
+    using List = std::vector<Ref<Icon>>;
+    static constexpr size_t iconsPerList = 9;
+
+    static void registerClass();
+    // A new folder with its own icon.
+    static Ref<Folder> make(std::string name);
+
+    Id displayName() const;
+    // None stores the empty name; the name is kept exactly as given otherwise.
+    void setDisplayName(Id name);
+    const std::string& name() const { return name_; }
+    // The folder's own icon; none once the folder has left the home screen.
+    Id icon() const { return icon_; }
+    Ref<FolderIcon> folderIcon() const;
+    void detach() { icon_ = nullptr; }
+
+    virtual size_t listCapacity() const { return iconsPerList; }
+    std::vector<List>& lists() { return lists_; }
+    const std::vector<List>& lists() const { return lists_; }
+    // The lists as an array of arrays of icons (a snapshot).
+    Id listsObject() const;
+
+    // Every icon of the folder's own lists, first list first.
+    std::vector<Ref<Icon>> icons() const;
+    size_t iconCount() const;
+    // Where the icon stands in this folder's own lists (not inside folders held here).
+    std::optional<IconPlace> find(const objc::Object* icon) const;
+    // Takes the icon out of this folder's own lists; empty lists are kept until normalize().
+    virtual bool remove(const objc::Object* icon);
+    // Puts the icon at the first place with room, on a new last list when every list is full.
+    void append(Ref<Icon> icon);
+    // Pushes icons past a list's capacity onto the next list and drops empty lists.
+    void normalize();
+
+    static int slotsOf(const List& list);
+
+protected:
+    std::string name_;
+    Id icon_; // the FolderIcon
+    std::vector<List> lists_;
+};
+
+} // namespace springboard

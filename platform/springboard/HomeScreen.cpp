@@ -1,0 +1,185 @@
+#include "HomeScreen.h"
+
+#include "ApplicationIcon.h"
+#include "ContextMenuActionView.h"
+#include "DefaultLayout.h"
+#include "FolderIcon.h"
+#include "IconState.h"
+#include "IconStateFile.h"
+#include "IndexPath.h"
+#include "ShortcutItem.h"
+#include "WidgetIcon.h"
+
+#include "foundation/String.h"
+#include "uikit/Device.h"
+
+namespace springboard {
+
+namespace {
+HomeScreen* current = nullptr;
+
+void registerClasses(bool modern) {
+    IndexPath::registerClassIfAbsent();
+    ShortcutItem::registerClass();
+    Icon::registerClass(modern);
+    ApplicationIcon::registerClass();
+    FolderIcon::registerClass();
+    WidgetIcon::registerClass();
+    Folder::registerClass();
+    RootFolder::registerClass();
+    IconModel::registerClass();
+    IconListModel::registerClass();
+    IconListView::registerClass();
+    IconView::registerClass(modern);
+    ContextMenuActionView::registerClass();
+    IconManager::registerClass(modern);
+    IconController::registerClass();
+}
+
+nlohmann::json describeList(const Folder::List& list) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const Ref<Icon>& icon : list) out.push_back(icon->describe());
+    return out;
+}
+} // namespace
+
+HomeScreen& HomeScreen::start() {
+    // Never destroyed: injected libraries and queued tasks may reach it while the process exits.
+    static HomeScreen* home = [] {
+        auto* h = new HomeScreen();
+        current = h;
+        h->reloadLayout();
+        return h;
+    }();
+    return *home;
+}
+
+HomeScreen* HomeScreen::instance() { return current; }
+
+HomeScreen::HomeScreen()
+    : version_(ui::Device::current()->systemVersion()), modern_(DefaultLayout::isModern(version_)) {
+    registerClasses(modern_);
+    auto model = objc::make<IconModel>();
+    auto manager = objc::make<IconManager>(model);
+    manager->saveIconState = [this] { return saveLayout(); };
+    controller_ = objc::make<IconController>(model, manager);
+    IconController::setShared(controller_);
+}
+
+void HomeScreen::reloadLayout() {
+    dismissMenu();
+    catalog_ = AppCatalog::loadFromDevice();
+    layoutProblem_.clear();
+    IconState::Layout layout;
+    IconStateFile::Contents file = IconStateFile::read();
+    bool loaded = false;
+    if (file.status == IconStateFile::Status::Read)
+        loaded = IconState::decode(file.plist, catalog_, modern_, layout, layoutProblem_);
+    else if (file.status == IconStateFile::Status::Unreadable)
+        layoutProblem_ = file.problem;
+    if (!loaded) {
+        if (file.status != IconStateFile::Status::Missing) IconStateFile::quarantine();
+        std::string ignored;
+        IconState::decode(DefaultLayout::plist(version_), catalog_, modern_, layout, ignored);
+    }
+    root().replaceContents(std::move(layout.pages), std::move(layout.dock));
+    root().normalize();
+    model().rebuildFolders();
+}
+
+bool HomeScreen::saveLayout() { return IconStateFile::write(IconState::encode(root())); }
+
+nlohmann::json HomeScreen::describe() const {
+    nlohmann::json pages = nlohmann::json::array();
+    for (const Folder::List& page : root().lists()) pages.push_back(describeList(page));
+    return {{"systemVersion", version_},
+            {"dock", describeList(root().dock())},
+            {"pages", std::move(pages)},
+            {"menu", menu_ ? menu_->describe() : nlohmann::json(nullptr)}};
+}
+
+Ref<Icon> HomeScreen::findIcon(const std::string& target) const {
+    const std::string widgetPrefix = "widget:";
+    std::vector<Ref<Icon>> standing = root().icons();
+    standing.insert(standing.end(), root().dock().begin(), root().dock().end());
+    if (target.rfind(widgetPrefix, 0) == 0) {
+        std::string id = target.substr(widgetPrefix.size());
+        for (const Ref<Icon>& i : standing)
+            if (auto w = objc::cast<WidgetIcon>(i); w && w->identifier() == id) return w;
+        throw HomeScreenError("no widget \"" + id + "\" on the home screen");
+    }
+    if (auto app = objc::cast<Icon>(model().applicationIconForBundleIdentifier(ns::str(target)))) return app;
+    for (const Ref<Icon>& i : standing)
+        if (auto f = objc::cast<FolderIcon>(i); f && f->name() == target) return f;
+    throw HomeScreenError("no app or folder \"" + target + "\" on the home screen");
+}
+
+Ref<IconView> HomeScreen::makeIconView(const Ref<Icon>& icon, Ref<IconListView>& listView) const {
+    IconPlace place = root().locate(icon.get());
+    Ref<Folder> holder = place ? Ref<Folder>(place.folder) : Ref<Folder>(controller_->iconModel()->root());
+    listView = objc::make<IconListView>(objc::make<IconListModel>(holder));
+    auto view = objc::make<IconView>(icon);
+    listView->addSubview(view);
+    return view;
+}
+
+nlohmann::json HomeScreen::longPress(const std::string& target) {
+    Ref<Icon> icon = findIcon(target);
+    dismissMenu();
+    Ref<IconListView> listView;
+    Ref<IconView> view = makeIconView(icon, listView);
+    menu_ = ContextMenu::build(listView, view);
+    return menu_->describe();
+}
+
+void HomeScreen::dismissMenu() {
+    if (menu_) menu_->dismiss();
+    menu_.reset();
+}
+
+nlohmann::json HomeScreen::tapMenu(const std::string& title) {
+    if (!menu_) throw HomeScreenError("no menu is open");
+    const ContextMenu::Row* found = menu_->rowTitled(title);
+    if (!found) throw HomeScreenError("the open menu has no row \"" + title + "\"");
+    // The menu closes before the choice takes effect, as the platform's does.
+    ContextMenu menu = std::move(*menu_);
+    ContextMenu::Row row = *found;
+    menu_.reset();
+    Ref<IconView> view = menu.iconView();
+    Id icon = view->icon();
+
+    nlohmann::json result = {{"title", title}};
+    switch (row.kind) {
+    case ContextMenu::RowKind::ShortcutItem: {
+        Id item = menu.items()[row.item];
+        result["kind"] = "shortcut";
+        result["type"] = ContextMenu::textOf(item, "type");
+        bool accepted = objc::send<bool>(controller_->manager(), "iconView:shouldActivateApplicationShortcutItem:atIndex:",
+                                         view, item, static_cast<int64_t>(row.item));
+        result["accepted"] = accepted;
+        result["launched"] = nullptr;
+        if (accepted) {
+            size_t before = IconView::launches().size();
+            auto app = objc::cast<ApplicationIcon>(icon);
+            Id bundleId = app ? app->applicationBundleID() : objc::send<Id>(item, "bundleIdentifierToLaunch");
+            objc::send<void>(objc::getClass("SBIconView"), "activateShortcut:withBundleIdentifier:forIconView:", item,
+                             bundleId, view);
+            if (IconView::launches().size() > before) result["launched"] = IconView::launches().back();
+        }
+        break;
+    }
+    case ContextMenu::RowKind::EditHomeScreen:
+        result["kind"] = "action";
+        result["action"] = "editHomeScreen";
+        break;
+    case ContextMenu::RowKind::RemoveApp:
+        result["kind"] = "action";
+        result["action"] = "removeApp";
+        result["removed"] = controller_->manager()->removeIcon(icon);
+        break;
+    }
+    menu.dismiss();
+    return result;
+}
+
+} // namespace springboard

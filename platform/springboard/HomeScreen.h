@@ -1,0 +1,80 @@
+#pragma once
+// The home screen of a device's SpringBoard process, as drivers (the device's control socket,
+// tests) see it. start() reads the system version, registers the home screen's classes with
+// the selectors of that version, and loads the layout from IconState.plist (the default layout
+// when the file is absent; a file that cannot be used is kept as IconState.plist.corrupt and
+// the default layout is used). Call start() once per process on the main thread, BEFORE the
+// loader injects libraries; later calls return the same home screen. Every other call belongs
+// on the main thread too.
+//
+// Icon targets: an app's bundle identifier, a folder's display name, or "widget:<identifier>".
+#include "AppCatalog.h"
+#include "ContextMenu.h"
+#include "IconController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace springboard {
+
+class HomeScreenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class HomeScreen {
+public:
+    static HomeScreen& start();
+    // None before start().
+    static HomeScreen* instance();
+
+    const std::string& systemVersion() const { return version_; }
+    // 14.0 or later: widgets, applicationBundleIdentifierForShortcuts, addNewIconsToDesignatedLocations.
+    bool isModern() const { return modern_; }
+
+    // {"systemVersion", "dock": [icons], "pages": [[icons]], "menu": null or the open menu}
+    nlohmann::json describe() const;
+    // Opens the icon's context menu (closing one that is open) and describes it. Throws
+    // HomeScreenError when no icon matches.
+    nlohmann::json longPress(const std::string& target);
+    // Chooses the first row of the open menu with that title; the menu closes. A shortcut item
+    // is offered to the icon manager and, when it agrees, activated through SBIconView's
+    // class-level activateShortcut:withBundleIdentifier:forIconView:. Throws HomeScreenError when
+    // no menu is open or it has no such row.
+    nlohmann::json tapMenu(const std::string& title);
+    bool menuIsOpen() const { return menu_.has_value(); }
+    void dismissMenu();
+
+    // Writes the layout atomically; false when it could not be written (no device root, disk error).
+    bool saveLayout();
+    // Reads the layout again, as a restarted home screen would; the root folder keeps its identity.
+    void reloadLayout();
+    // Why the last load fell back to the default layout ("" when it did not, or the file was absent).
+    const std::string& layoutProblem() const { return layoutProblem_; }
+
+    IconController& controller() const { return *controller_; }
+    IconModel& model() const { return *controller_->iconModel(); }
+    IconManager& manager() const { return *controller_->manager(); }
+    RootFolder& root() const { return *controller_->iconModel()->root(); }
+
+    // The icon a target names; throws HomeScreenError when none does.
+    Ref<Icon> findIcon(const std::string& target) const;
+    // A fresh icon view for the icon, standing in a new list view of the folder that holds it.
+    // The icon view's superview link is weak: it answers the list view while the caller holds it.
+    Ref<IconView> makeIconView(const Ref<Icon>& icon, Ref<IconListView>& listView) const;
+
+private:
+    HomeScreen();
+
+    std::string version_;
+    bool modern_ = true;
+    AppCatalog catalog_;
+    Ref<IconController> controller_;
+    std::optional<ContextMenu> menu_;
+    std::string layoutProblem_;
+};
+
+} // namespace springboard

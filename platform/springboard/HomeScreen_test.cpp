@@ -1,0 +1,155 @@
+// The context-menu road as a driver walks it: long-press, the rows the host builds through the
+// runtime (so replacements installed by a library take part), and choosing a row.
+#include "TestDevice.h"
+
+namespace springboard::test {
+namespace {
+
+class Menu : public HomeScreenTest {};
+
+std::vector<std::string> titles(const json& list) {
+    std::vector<std::string> out;
+    for (const json& e : list) out.push_back(e["title"].is_null() ? "<none>" : e["title"].get<std::string>());
+    return out;
+}
+
+// Replacements in the manner of an injected library.
+Id (*previousItems)(objc::Object*, objc::Sel) = nullptr;
+Id itemsWithExtra(objc::Object* self, objc::Sel s) {
+    Id host = previousItems(self, s);
+    auto list = host ? objc::send<Id>(host, "mutableCopy") : Id(ns::mutableArray());
+    Id item = objc::send<Id>(objc::getClass("SBSApplicationShortcutItem"), "new");
+    objc::send<void>(item, "setLocalizedTitle:", ns::str("Extra"));
+    objc::send<void>(item, "setType:", ns::str("ExtraType"));
+    objc::send<void>(list, "addObject:", item);
+    return list;
+}
+
+Id (*previousInit)(objc::Object*, objc::Sel, Id, Id, Id) = nullptr;
+Id initWithMarker(objc::Object* self, objc::Sel s, Id title, Id subtitle, Id image) {
+    Id marker = ns::equals(title, "Extra") ? Id(ns::str("marker image")) : image;
+    return previousInit(self, s, title, subtitle, marker);
+}
+
+void (*previousActivate)(objc::Object*, objc::Sel, Id, Id, Id) = nullptr;
+std::vector<std::string> activatedByReplacement;
+void activateRecorded(objc::Object* self, objc::Sel s, Id item, Id bundleId, Id view) {
+    activatedByReplacement.push_back(ns::text(objc::send<Id>(item, "type")) + " " + ns::text(bundleId));
+    if (!ns::equals(objc::send<Id>(item, "type"), "ExtraType")) previousActivate(self, s, item, bundleId, view);
+}
+
+bool (*previousShould)(objc::Object*, objc::Sel, Id, Id, int64_t) = nullptr;
+bool refuseAll(objc::Object*, objc::Sel, Id, Id, int64_t) { return false; }
+
+TEST_F(Menu, LongPressShowsTheItemsThenTheHostsOwnRows) {
+    json m = home.longPress("com.apple.mobilenotes");
+    EXPECT_EQ(m["icon"], (json{{"kind", "app"}, {"bundleId", "com.apple.mobilenotes"}, {"displayName", "Notes"}}));
+    EXPECT_EQ(titles(m["items"]), (std::vector<std::string>{"New Note", "New Checklist", "New Photo"}));
+    EXPECT_EQ(m["items"][0]["type"], "com.apple.notes.new-note");
+    EXPECT_EQ(m["items"][0]["bundleIdentifierToLaunch"], "com.apple.mobilenotes");
+    EXPECT_EQ(titles(m["rows"]),
+              (std::vector<std::string>{"New Note", "New Checklist", "New Photo", "Edit Home Screen", "Remove App"}));
+    EXPECT_EQ(m["rows"][0], (json{{"title", "New Note"}, {"subtitle", nullptr}, {"image", nullptr}}));
+    EXPECT_EQ(home.describe()["menu"], m);
+
+    json f = home.longPress("Utilities");
+    EXPECT_EQ(f["icon"]["kind"], "folder");
+    EXPECT_EQ(f["items"], json::array());
+    EXPECT_EQ(titles(f["rows"]), std::vector<std::string>{"Edit Home Screen"});
+    if (home.isModern()) {
+        json w = home.longPress("widget:com.apple.weather.widget");
+        EXPECT_EQ(w["icon"]["kind"], "widget");
+        EXPECT_EQ(titles(w["rows"]), std::vector<std::string>{"Edit Home Screen"});
+    }
+}
+
+TEST_F(Menu, ReplacementsTakePartInBuildingTheMenu) {
+    ScopedHook items("SBIconView", "applicationShortcutItems", &itemsWithExtra, &previousItems);
+    ScopedHook rows("_UIContextMenuActionView", "initWithTitle:subtitle:image:", &initWithMarker, &previousInit);
+    json m = home.longPress("com.apple.mobilecal");
+    EXPECT_EQ(titles(m["items"]), (std::vector<std::string>{"Add Event", "Extra"}));
+    EXPECT_EQ(m["items"][1]["bundleIdentifierToLaunch"], nullptr);
+    EXPECT_EQ(titles(m["rows"]), (std::vector<std::string>{"Add Event", "Extra", "Edit Home Screen", "Remove App"}));
+    EXPECT_EQ(m["rows"][1]["image"], (json{{"description", "marker image"}}));
+    EXPECT_EQ(m["rows"][0]["image"], nullptr);
+    // A host list of none, as a folder's, still gets what the replacement adds.
+    EXPECT_EQ(titles(home.longPress("Utilities")["rows"]), (std::vector<std::string>{"Extra", "Edit Home Screen"}));
+}
+
+TEST_F(Menu, ChoosingAnItemAsksTheManagerThenActivatesThroughTheClass) {
+    home.longPress("com.apple.Maps");
+    json r = home.tapMenu("Search Nearby");
+    EXPECT_EQ(r["kind"], "shortcut");
+    EXPECT_EQ(r["accepted"], true);
+    EXPECT_EQ(r["launched"], "launched com.apple.Maps with com.apple.Maps.search-nearby");
+    EXPECT_FALSE(home.menuIsOpen());
+    EXPECT_EQ(home.describe()["menu"], nullptr);
+
+    {
+        ScopedHook items("SBIconView", "applicationShortcutItems", &itemsWithExtra, &previousItems);
+        ScopedHook activate("SBIconView", "activateShortcut:withBundleIdentifier:forIconView:", &activateRecorded,
+                            &previousActivate, true);
+        activatedByReplacement.clear();
+        home.longPress("com.apple.Maps");
+        r = home.tapMenu("Extra");
+        EXPECT_EQ(r["accepted"], true);
+        EXPECT_EQ(r["launched"], nullptr);
+        EXPECT_EQ(activatedByReplacement, std::vector<std::string>{"ExtraType com.apple.Maps"});
+    }
+    {
+        ScopedHook should("SBHIconManager", "iconView:shouldActivateApplicationShortcutItem:atIndex:", &refuseAll,
+                          &previousShould);
+        home.longPress("com.apple.Maps");
+        r = home.tapMenu("Search Nearby");
+        EXPECT_EQ(r["accepted"], false);
+        EXPECT_EQ(r["launched"], nullptr);
+    }
+}
+
+TEST_F(Menu, HostActionsDoWhatTheySay) {
+    home.longPress("Utilities");
+    EXPECT_EQ(home.tapMenu("Edit Home Screen")["action"], "editHomeScreen");
+
+    home.longPress("com.apple.compass");
+    json r = home.tapMenu("Remove App");
+    EXPECT_EQ(r["action"], "removeApp");
+    EXPECT_EQ(r["removed"], true);
+    EXPECT_THROW(home.findIcon("com.apple.compass"), HomeScreenError);
+    home.reloadLayout();
+    EXPECT_THROW(home.findIcon("com.apple.compass"), HomeScreenError) << "the removal was saved";
+    EXPECT_EQ(brief(folderNamed("Utilities")->folderIcon()->describe()),
+              "Utilities[com.apple.calculator com.apple.VoiceMemos]");
+}
+
+TEST_F(Menu, ErrorsSayWhatIsWrongInOneLine) {
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"unknown app", [&] { home.longPress("com.example.none"); },
+         "no app or folder \"com.example.none\" on the home screen"},
+        {"unknown widget", [&] { home.longPress("widget:none"); }, "no widget \"none\" on the home screen"},
+        {"no menu", [&] { home.tapMenu("New Note"); }, "no menu is open"},
+        {"no such row",
+         [&] {
+             home.longPress("com.apple.mobilenotes");
+             home.tapMenu("new note");
+         },
+         "the open menu has no row \"new note\""},
+    };
+    for (const Case& c : cases) {
+        home.dismissMenu();
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const HomeScreenError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.what;
+        }
+    }
+    EXPECT_TRUE(home.menuIsOpen()) << "a failed tap leaves the menu open";
+}
+
+} // namespace
+} // namespace springboard::test

@@ -1,0 +1,31 @@
+#pragma once
+// SBIcon: the base of everything that stands on a page, in the dock or in a folder.
+// Icons do not know where they stand; the root folder finds them (see RootFolder::locate).
+#include "objc/objc.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace springboard {
+
+using objc::Id;
+using objc::Ref;
+
+class Icon : public objc::Object {
+public:
+    // Below 14.0 icons answer parentFolderIcon.
+    static void registerClass(bool modern);
+
+    virtual std::string name() const = 0;
+    Id displayName() const;
+    // The folder icon of the folder holding this icon; the root folder's icon on the pages and
+    // in the dock; none when the icon stands nowhere.
+    Id parentFolderIcon() const;
+    // Grid cells the icon covers on a page (apps and folders one, widgets more).
+    virtual int slots() const { return 1; }
+    // How drivers show the icon: {"kind": …, …}.
+    virtual nlohmann::json describe() const = 0;
+};
+
+} // namespace springboard

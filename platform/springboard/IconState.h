@@ -1,0 +1,35 @@
+#pragma once
+// The home-screen layout in the platform's IconState.plist form, both ways:
+//   { buttonBar = ( <item>, … );                       the dock
+//     iconLists = ( ( <item>, … ), … ); }               the pages
+// where an item is an app's bundle identifier, a folder dictionary (listType = folder,
+// displayName, iconLists: the folder's own pages) or, from 14.0, a widget dictionary
+// (elementType = widget, gridSize = small/medium/large, widgetIdentifier,
+// containerBundleIdentifier).
+//
+// Decoding forgives what it can: entries of the wrong type are skipped, an app listed twice
+// stands only where it is first met, folders inside folders give up their apps to the outer
+// folder, an empty folder is dropped, overfull pages spill onto the next page and a dock of more
+// than four icons spills onto the pages. Only a value that is no layout at all is refused.
+#include "AppCatalog.h"
+#include "RootFolder.h"
+
+#include <string>
+#include <vector>
+
+namespace springboard {
+
+class IconState {
+public:
+    struct Layout {
+        std::vector<Folder::List> pages;
+        Folder::List dock;
+    };
+
+    // False, with a reason, when the value is not a layout (not a dictionary, or without an
+    // iconLists array). Widgets are read only when `widgets` is true (14.0 and later).
+    static bool decode(const Id& plist, const AppCatalog& catalog, bool widgets, Layout& out, std::string& error);
+    static Id encode(const RootFolder& root);
+};
+
+} // namespace springboard

@@ -1,0 +1,40 @@
+#include "IconStateFile.h"
+
+#include "foundation/Device.h"
+#include "foundation/PropertyList.h"
+
+#include <filesystem>
+
+namespace springboard {
+
+std::string IconStateFile::hostPath() {
+    if (ns::Device::root().empty()) return {};
+    return ns::Device::resolve(devicePath);
+}
+
+IconStateFile::Contents IconStateFile::read() {
+    std::string path = hostPath();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return {};
+    ns::PropertyList::Result r = ns::PropertyList::readFile(path);
+    if (!r.value) return {Status::Unreadable, nullptr, r.error.empty() ? "unreadable" : r.error};
+    return {Status::Read, r.value, {}};
+}
+
+bool IconStateFile::quarantine() {
+    std::string path = hostPath();
+    if (path.empty()) return false;
+    std::error_code ec;
+    std::filesystem::rename(path, path + ".corrupt", ec);
+    return !ec;
+}
+
+bool IconStateFile::write(const Id& plist) {
+    std::string path = hostPath();
+    if (path.empty() || !plist) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return ns::PropertyList::writeFileAtomically(path, plist);
+}
+
+} // namespace springboard

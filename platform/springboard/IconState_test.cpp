@@ -1,0 +1,177 @@
+// The layout file: the default layout of a new device, reading what the file holds (forgiving
+// what it can, refusing what is no layout), and saving it back.
+#include "ApplicationIcon.h"
+#include "IconStateFile.h"
+#include "TestDevice.h"
+
+#include "foundation/Set.h"
+
+namespace springboard::test {
+namespace {
+
+class LayoutFile : public HomeScreenTest {};
+
+TEST_F(LayoutFile, NewDeviceGetsTheDefaultLayoutOfItsVersion) {
+    json d = home.describe();
+    EXPECT_EQ(d["systemVersion"], TestDevice::version());
+    EXPECT_EQ(home.layoutProblem(), "");
+    ASSERT_EQ(d["pages"].size(), 2u);
+    std::vector<std::string> dock;
+    for (const json& i : d["dock"]) dock.push_back(i["displayName"]);
+    EXPECT_EQ(dock, (std::vector<std::string>{"Phone", "Safari", "Messages", "Mail"}));
+
+    const json& first = d["pages"][0][0];
+    if (home.isModern()) {
+        EXPECT_EQ(first["kind"], "widget");
+        EXPECT_EQ(first["identifier"], "com.apple.weather.widget");
+        EXPECT_EQ(first["gridSize"], "small");
+    } else {
+        EXPECT_EQ(first, (json{{"kind", "app"}, {"bundleId", "com.apple.Maps"}, {"displayName", "Maps"}}));
+    }
+    EXPECT_NE(folderNamed("Utilities"), nullptr);
+    EXPECT_NE(folderNamed("Productivity"), nullptr);
+    EXPECT_NE(folderNamed("Entertainment"), nullptr);
+    EXPECT_EQ(objc::cast<ns::Set>(home.model().folders())->count(), 3u);
+    EXPECT_EQ(brief(folderNamed("Utilities")->folderIcon()->describe()),
+              "Utilities[com.apple.calculator com.apple.compass com.apple.VoiceMemos]");
+
+    // Every app has a name of its own (not its bundle identifier) and one to three shortcut items.
+    std::vector<Ref<Icon>> all = home.root().icons();
+    all.insert(all.end(), home.root().dock().begin(), home.root().dock().end());
+    for (const Ref<Folder>& f : home.root().folders())
+        for (const Ref<Icon>& i : f->icons()) all.push_back(i);
+    int apps = 0;
+    for (const Ref<Icon>& i : all) {
+        auto app = objc::cast<ApplicationIcon>(i);
+        if (!app) continue;
+        ++apps;
+        EXPECT_NE(app->name(), app->bundleId());
+        EXPECT_FALSE(app->name().empty());
+        uint64_t n = objc::send<uint64_t>(app->shortcutItems(), "count");
+        EXPECT_TRUE(n >= 1 && n <= 3) << app->bundleId() << " has " << n << " items";
+    }
+    EXPECT_GE(apps, 25);
+}
+
+TEST_F(LayoutFile, SavedLayoutReadsBackTheSame) {
+    json page1 = {"t.a", folder("Two pages", {{"t.b", "t.c"}, {"t.d"}}), "t.e"};
+    if (home.isModern())
+        page1.push_back({{"elementType", "widget"},
+                         {"gridSize", "medium"},
+                         {"widgetIdentifier", "t.widget"},
+                         {"containerBundleIdentifier", "t.a"}});
+    load({page1, {"t.f"}}, {"t.g", folder("Docked", {{"t.h"}})});
+    std::string before = shape();
+    EXPECT_EQ(before, std::string("t.a Two pages[t.b t.c/t.d] t.e") + (home.isModern() ? " w:t.widget" : "") +
+                          " | t.f || t.g Docked[t.h]");
+
+    ASSERT_TRUE(home.saveLayout());
+    ns::PropertyList::Result r = ns::PropertyList::readFile(TestDevice::get().layoutFile().string());
+    ASSERT_TRUE(r.value) << r.error;
+    EXPECT_TRUE(r.value->isEqual(toPlist({{"iconLists", {page1, {"t.f"}}},
+                                          {"buttonBar", {"t.g", folder("Docked", {{"t.h"}})}}})
+                                     .get()))
+        << r.value->description();
+    home.reloadLayout();
+    EXPECT_EQ(shape(), before);
+}
+
+TEST_F(LayoutFile, ReadingForgivesWhatItCan) {
+    json w = {{"elementType", "widget"}, {"gridSize", "huge"}, {"widgetIdentifier", "t.w"}};
+    std::vector<std::string> many;
+    for (int i = 0; i < 26; ++i) many.push_back("t." + std::to_string(100 + i));
+    struct Case {
+        const char* what;
+        std::vector<json> pages;
+        json dock;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"an app listed twice stands where it is first met", {{"t.a", "t.b", "t.a"}}, {"t.b"}, "t.a || t.b"},
+        {"entries of the wrong type are skipped", {{"t.a", 7, json::array(), {{"x", 1}}, ""}, "not a page"},
+         json::array(), "t.a ||"},
+        {"a folder inside a folder gives up its apps", {json::array({folderOf("Out", json::array({json::array({"t.a", folder("In", {{"t.b"}})})}))})},
+         json::array(), "Out[t.a t.b] ||"},
+        {"an empty folder is dropped and so is an empty page", {{folder("Empty", {{}}), "t.a"}, json::array()},
+         json::array(), "t.a ||"},
+        {"a folder without a name is called Folder", {json::array({json{{"listType", "folder"}, {"iconLists", json::array({json::array({"t.a"})})}}})},
+         json::array(), "Folder[t.a] ||"},
+        {"a dock of more than four spills onto a last page", {{"t.a"}}, {"t.1", "t.2", "t.3", "t.4", "t.5"},
+         "t.a | t.5 || t.1 t.2 t.3 t.4"},
+        {"a widget of no known size is small; none before 14.0", {{w, "t.a"}}, json::array(),
+         home.isModern() ? "w:t.w t.a ||" : "t.a ||"},
+    };
+    for (const Case& c : cases) {
+        load(c.pages, c.dock);
+        EXPECT_EQ(shape(), c.expected) << c.what;
+        EXPECT_EQ(home.layoutProblem(), "") << c.what;
+    }
+    // An overfull page pushes what does not fit onto the next page.
+    load({many, {"t.z"}});
+    json d = home.describe();
+    ASSERT_EQ(d["pages"].size(), 2u);
+    EXPECT_EQ(d["pages"][0].size(), 24u);
+    EXPECT_EQ(brief(d["pages"][1][0]), "t.124");
+    EXPECT_EQ(brief(d["pages"][1][2]), "t.z");
+    if (home.isModern()) {
+        load({{w, "t.a", "t.b"}});
+        EXPECT_EQ(home.describe()["pages"][0][0]["gridSize"], "small");
+    }
+}
+
+TEST_F(LayoutFile, AFileThatIsNoLayoutIsKeptAsideAndTheDefaultUsed) {
+    const std::string defaultShape = shape();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", std::string("bplist00\x01\x02 torn", 15)},
+        {"empty file", ""},
+        {"a property list that is an array", ns::PropertyList::serialize(toPlist({"t.a"}))},
+        {"a dictionary without iconLists", ns::PropertyList::serialize(toPlist({{"buttonBar", {"t.a"}}}))},
+        {"iconLists of the wrong type", ns::PropertyList::serialize(toPlist({{"iconLists", "t.a"}}))},
+    };
+    const fs::path file = TestDevice::get().layoutFile();
+    for (const Case& c : cases) {
+        load({{"t.a"}});
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes; }
+        home.reloadLayout();
+        EXPECT_EQ(shape(), defaultShape) << c.what;
+        EXPECT_NE(home.layoutProblem(), "") << c.what;
+        EXPECT_FALSE(fs::exists(file)) << c.what;
+        std::ifstream kept(file.string() + ".corrupt", std::ios::binary);
+        std::string keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(keptBytes, c.bytes) << c.what;
+    }
+}
+
+TEST_F(LayoutFile, SavingReplacesTheFileWholeAndLeavesNothingElse) {
+    load({{"t.a", "t.b"}});
+    Ref<Folder> f = objc::cast<Folder>(objc::send<Id>(manager(), "createNewFolderFromRecipientIcon:grabbedIcon:",
+                                                      icon("t.a"), icon("t.b")));
+    ASSERT_TRUE(f);
+    objc::send<void>(f, "setDisplayName:", ns::str("Games"));
+    ASSERT_TRUE(home.saveLayout());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(TestDevice::get().layoutFile().parent_path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"IconState.plist"});
+    home.reloadLayout();
+    EXPECT_EQ(shape(), "Games[t.a t.b] ||");
+}
+
+TEST(LayoutFileWithoutDevice, NothingIsReadOrWrittenOutsideADevice) {
+    TestDevice::get();
+    ns::Device::setRoot("");
+    bool noRoot = ns::Device::root().empty();
+    std::string path = IconStateFile::hostPath();
+    bool wrote = IconStateFile::write(toPlist({{"iconLists", json::array()}}));
+    ns::Device::setRoot(TestDevice::get().root.string());
+    if (!noRoot) GTEST_SKIP() << "the environment names a device root";
+    EXPECT_EQ(path, "");
+    EXPECT_FALSE(wrote);
+}
+
+} // namespace
+} // namespace springboard::test

@@ -1,0 +1,105 @@
+#include "RootFolder.h"
+
+#include "FolderIcon.h"
+#include "IndexPath.h"
+
+#include "foundation/Array.h"
+
+#include <algorithm>
+
+namespace springboard {
+
+void RootFolder::registerClass() {
+    objc::define<RootFolder>("SBRootFolder", "SBFolder")
+        .method<&RootFolder::maxIconCountInLists>("maxIconCountInLists")
+        .method<&RootFolder::insertIcon>("insertIcon:atIndexPath:options:")
+        .method("dock", +[](objc::Object* o, objc::Sel) -> Id {
+            const List& d = static_cast<RootFolder*>(o)->dock();
+            return ns::array(std::vector<Id>(d.begin(), d.end()));
+        });
+}
+
+Ref<RootFolder> RootFolder::make() {
+    auto f = objc::make<RootFolder>();
+    f->name_ = "Root";
+    f->icon_ = objc::make<FolderIcon>(f);
+    return f;
+}
+
+void RootFolder::replaceContents(std::vector<List> pages, List dock) {
+    lists_ = std::move(pages);
+    dock_ = std::move(dock);
+}
+
+IconPlace RootFolder::locate(const objc::Object* icon) const {
+    if (!icon) return {};
+    if (auto p = find(icon)) return *p;
+    for (size_t i = 0; i < dock_.size(); ++i)
+        if (dock_[i].get() == icon) return {const_cast<RootFolder*>(this), true, 0, i};
+    for (const Ref<Folder>& f : folders())
+        if (auto p = f->find(icon)) return *p;
+    return {};
+}
+
+Folder* RootFolder::take(const objc::Object* icon) {
+    IconPlace p = locate(icon);
+    if (!p) return nullptr;
+    p.folder->remove(icon);
+    return p.folder;
+}
+
+bool RootFolder::remove(const objc::Object* icon) {
+    if (Folder::remove(icon)) return true;
+    auto it = std::find_if(dock_.begin(), dock_.end(), [&](const Ref<Icon>& i) { return i.get() == icon; });
+    if (it == dock_.end()) return false;
+    dock_.erase(it);
+    return true;
+}
+
+void RootFolder::putAt(const IconPlace& place, Ref<Icon> icon) {
+    if (place.dock) {
+        dock_.insert(dock_.begin() + static_cast<long>(std::min(place.index, dock_.size())), std::move(icon));
+        return;
+    }
+    if (place.list >= lists_.size()) {
+        lists_.push_back({std::move(icon)});
+        return;
+    }
+    List& page = lists_[place.list];
+    page.insert(page.begin() + static_cast<long>(std::min(place.index, page.size())), std::move(icon));
+}
+
+std::vector<Ref<Folder>> RootFolder::folders() const {
+    std::vector<Ref<Folder>> out;
+    auto scan = [&](const List& l) {
+        for (const Ref<Icon>& i : l)
+            if (auto fi = objc::cast<FolderIcon>(i); fi && fi->folder()) out.push_back(fi->folder());
+    };
+    for (const List& l : lists_) scan(l);
+    scan(dock_);
+    return out;
+}
+
+Id RootFolder::insertIcon(Id iconObj, Id* indexPath, uint64_t) {
+    auto icon = objc::cast<Icon>(iconObj);
+    int64_t row = 0, section = 0;
+    if (!icon || !indexPath || !IndexPath::read(*indexPath, row, section)) return nullptr;
+    if (section < 0) return nullptr;
+    // A folder that has left the home screen cannot stand on it again.
+    if (auto fi = objc::cast<FolderIcon>(icon); fi && (!fi->folder() || !fi->folder()->icon())) return nullptr;
+    if (icon.get() == icon_.get()) return nullptr;
+
+    Folder* source = take(icon.get());
+    size_t page = static_cast<uint64_t>(section) >= lists_.size() ? lists_.size() : static_cast<size_t>(section);
+    if (page == lists_.size()) lists_.emplace_back();
+    size_t at = row < 0 ? 0 : std::min(static_cast<size_t>(row), lists_[page].size());
+    lists_[page].insert(lists_[page].begin() + static_cast<long>(at), icon);
+    normalize();
+
+    if (source && source != this && onIconLeftFolder) onIconLeftFolder(source);
+    if (IconPlace p = locate(icon.get()); p && !p.dock)
+        *indexPath = IndexPath::make(static_cast<int64_t>(p.index), static_cast<int64_t>(p.list));
+    return icon;
+}
+
+} // namespace springboard
