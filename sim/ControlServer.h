@@ -6,7 +6,7 @@
 // Served from the main run loop. A request is handled only when no main-queue task is due, and
 // its reply is sent only once the tasks that handling made due have run too, so what a client
 // does next sees every effect of its command. Only peers of this process's own user are served;
-// the socket file is created with mode 0600.
+// the socket file gives no access to group or others.
 #include <nlohmann/json.hpp>
 
 #include <functional>

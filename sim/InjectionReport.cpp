@@ -1,6 +1,7 @@
 #include "InjectionReport.h"
 
 #include "loader/Loader.h"
+#include "loader/MethodHook.h"
 
 namespace sim {
 
@@ -11,7 +12,9 @@ nlohmann::json InjectionReport::current() {
     for (const auto& lib : record.loaded()) injected.push_back({{"name", lib.name}, {"path", lib.path}});
     for (const auto& lib : record.failed())
         failures.push_back({{"name", lib.name}, {"path", lib.path}, {"error", lib.error}});
-    return {{"injected", injected}, {"injectionFailures", failures}};
+    nlohmann::json replaced = nlohmann::json::array();
+    for (const auto& hook : loader::installedHooks()) replaced.push_back(hook.describe());
+    return {{"injected", injected}, {"injectionFailures", failures}, {"replacedMethods", replaced}};
 }
 
 } // namespace sim

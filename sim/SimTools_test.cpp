@@ -1,0 +1,67 @@
+// Tables for the parsing that guards the device's files and commands.
+#include "DefaultsTool.h"
+#include "DeviceInstaller.h"
+#include "PidFile.h"
+
+#include "foundation/Number.h"
+#include "foundation/String.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace sim {
+namespace {
+
+TEST(PidFile, ReadsOnlyOneWellFormedPid) {
+    const auto path = (std::filesystem::temp_directory_path() / ("pidfile-test-" + std::to_string(::getpid()))).string();
+    const std::pair<const char*, pid_t> cases[] = {
+        {"1234\n", 1234}, {"1234", 1234}, {"", 0},         {"\n", 0},          {"-5\n", 0},      {"0\n", 0},
+        {"12ab\n", 0},    {"1 2\n", 0},   {"99999999999\n", 0}, {"0x10\n", 0}, {"  7\n", 0},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::ofstream(path) << text;
+        EXPECT_EQ(PidFile::read(path), expected) << '"' << text << '"';
+    }
+    std::ofstream(path) << std::string(100, '1');
+    EXPECT_EQ(PidFile::read(path), 0);
+    ASSERT_TRUE(PidFile::write(path, 4321));
+    EXPECT_EQ(PidFile::read(path), 4321);
+    PidFile::remove(path);
+    EXPECT_EQ(PidFile::read(path), 0);
+}
+
+TEST(DeviceInstaller, AcceptsOnlyPlainVersionsAndLocales) {
+    for (const char* v : {"14.4.1", "13.7", "15", "0.0.0", "100.1"}) EXPECT_TRUE(DeviceInstaller::validSystemVersion(v)) << v;
+    for (const char* v : {"", ".", "14.", ".14", "14..1", "14.4.1.1", "14.x", "../1", "1/2", "14 .1", "1234"})
+        EXPECT_FALSE(DeviceInstaller::validSystemVersion(v)) << v;
+    for (const char* l : {"en_US", "ar_SA", "fr", "zh-Hans_CN", "sr_Latn_RS"}) EXPECT_TRUE(DeviceInstaller::validLocale(l)) << l;
+    for (const char* l : {"", "e", "en_", "en/US", "../en", "english", "en_U", "en US"})
+        EXPECT_FALSE(DeviceInstaller::validLocale(l)) << l;
+    EXPECT_EQ(DeviceInstaller::buildVersionFor("14.4.1"), "18D61");
+    EXPECT_EQ(DeviceInstaller::buildVersionFor("13.7"), "17H35");
+    EXPECT_FALSE(DeviceInstaller::buildVersionFor("42.1").empty());
+}
+
+TEST(DefaultsTool, ParsesTypedValuesStrictly) {
+    auto asBool = [](const char* t) { return objc::cast<ns::Number>(DefaultsTool::parseValue("-bool", t)); };
+    for (const char* t : {"true", "YES", "1", "Yes"}) EXPECT_TRUE(asBool(t)->boolValue()) << t;
+    for (const char* t : {"false", "no", "0", "NO"}) EXPECT_FALSE(asBool(t)->boolValue()) << t;
+    EXPECT_TRUE(asBool("true")->isBool());
+    for (const char* t : {"", "maybe", "2", "truex"}) EXPECT_THROW(DefaultsTool::parseValue("-bool", t), std::invalid_argument) << t;
+
+    auto asInt = [](const char* t) { return objc::cast<ns::Number>(DefaultsTool::parseValue("-int", t))->integerValue(); };
+    EXPECT_EQ(asInt("42"), 42);
+    EXPECT_EQ(asInt("-3"), -3);
+    EXPECT_EQ(asInt("9223372036854775807"), INT64_MAX);
+    for (const char* t : {"", "12x", " 1", "+2", "0x10", "1e3", "9223372036854775808"})
+        EXPECT_THROW(DefaultsTool::parseValue("-int", t), std::invalid_argument) << t;
+
+    EXPECT_EQ(ns::text(DefaultsTool::parseValue("-string", "")), "");
+    EXPECT_THROW(DefaultsTool::parseValue("-float", "1"), std::invalid_argument);
+}
+
+} // namespace
+} // namespace sim

@@ -1,0 +1,80 @@
+#include "TempDevice.h"
+
+#include "sim/DeviceLayout.h"
+#include "sim/DeviceProcesses.h"
+#include "sim/PidFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace devicetest {
+
+TempDevice::TempDevice(std::string nameSuffix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "simdevice-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        ADD_FAILURE() << "mkdtemp failed";
+        return;
+    }
+    parent_ = pattern;
+    root_ = parent_ + "/device" + nameSuffix;
+}
+
+TempDevice::~TempDevice() {
+    if (parent_.empty()) return;
+    if (sim::DeviceLayout(root_).exists()) {
+        CommandResult r = run({"shutdown"});
+        if (r.status != 0) ADD_FAILURE() << "shutdown of the test device failed: " << r.describe();
+        sim::DeviceLayout layout(root_);
+        sim::DeviceProcesses procs(layout);
+        bool killed = false;
+        for (const char* name : {"launchd", "SpringBoard", "backboardd"}) killed = procs.signal(name, SIGKILL) || killed;
+        if (killed) {
+            ADD_FAILURE() << "device processes were still running after shutdown; killed them";
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(parent_, ec);
+}
+
+CommandResult TempDevice::run(const std::vector<std::string>& args) const {
+    std::vector<std::string> all{"--device", root_};
+    all.insert(all.end(), args.begin(), args.end());
+    return SimDeviceRunner::simdevice(all);
+}
+
+nlohmann::json TempDevice::json(const std::vector<std::string>& args) const {
+    CommandResult r = run(args);
+    std::string what = args.empty() ? std::string() : args[0];
+    if (r.status != 0) {
+        ADD_FAILURE() << "simdevice " << what << " failed: " << r.describe();
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+    auto parsed = nlohmann::json::parse(r.out, nullptr, false);
+    if (parsed.is_discarded()) ADD_FAILURE() << "simdevice " << what << " printed no JSON: " << r.out;
+    return parsed;
+}
+
+bool TempDevice::create(const std::vector<std::string>& options) {
+    std::vector<std::string> args{"create"};
+    args.insert(args.end(), options.begin(), options.end());
+    CommandResult r = run(args);
+    if (r.status != 0) ADD_FAILURE() << "create failed: " << r.describe();
+    return r.status == 0;
+}
+
+bool TempDevice::boot() {
+    CommandResult r = run({"boot"});
+    if (r.status != 0 || r.timedOut) ADD_FAILURE() << "boot failed: " << r.describe();
+    return r.status == 0 && !r.timedOut;
+}
+
+pid_t TempDevice::pidOf(const std::string& process) const {
+    return sim::PidFile::read(sim::DeviceLayout(root_).pidFile(process));
+}
+
+} // namespace devicetest
