@@ -25,9 +25,10 @@ struct Home {
                                               ns::dictionary({{"ProductVersion", ns::str("14.4.1")}}));
         ns::Device::setRoot(root);
         auto& home = springboard::HomeScreen::start();
-        view = home.makeIconView(home.findIcon("com.apple.Maps"));
+        view = home.makeIconView(home.findIcon("com.apple.Maps"), listView);
     }
     ~Home() { std::filesystem::remove_all(root); }
+    objc::Ref<springboard::IconListView> listView;
     objc::Ref<springboard::IconView> view;
 };
 

@@ -264,6 +264,8 @@ private:
                         const bool ok = reply["ok"] == true;
                         p["ready"] = ok;
                         p["injected"] = ok ? reply["result"].value("injected", json::array()) : json(nullptr);
+                        if (ok && reply["result"].contains("replacedMethods"))
+                            p["replacedMethods"] = reply["result"]["replacedMethods"];
                         if (ok && !reply["result"].value("injectionFailures", json::array()).empty())
                             p["injectionFailures"] = reply["result"]["injectionFailures"];
                     } catch (const std::exception&) {

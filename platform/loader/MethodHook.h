@@ -6,10 +6,23 @@
 // implementation. Replacing twice chains: the second slot receives the first replacement.
 #include "objc/objc.h"
 
+#include <string>
+#include <vector>
+
 namespace loader {
 
 // Untyped form, as the platform's: replacement and slot hold R(*)(Object*, Sel, A...).
 void hookMessage(objc::Class* cls, objc::Sel sel, objc::Imp replacement, objc::Imp* previous, objc::SigId sig);
+
+// One replacement the facility installed, as a process reports it ("-[SBIconView icon]").
+struct InstalledHook {
+    std::string className;
+    std::string selector;
+    bool classLevel;
+    std::string describe() const { return std::string(classLevel ? "+[" : "-[") + className + " " + selector + "]"; }
+};
+// Every replacement installed in this process so far, in order. Thread-safe.
+std::vector<InstalledHook> installedHooks();
 
 // Typed form: the replacement's type is checked against the method it replaces.
 template <class R, class... A>

@@ -16,7 +16,8 @@ std::vector<std::string> titles(const json& menu) {
 }
 
 json springBoardStatus(const TempDevice& device) {
-    for (const auto& p : device.json({"status"})["processes"])
+    const json status = device.json({"status"});
+    for (const auto& p : status["processes"])
         if (p["name"] == "SpringBoard") return p;
     return json();
 }
