@@ -1,0 +1,135 @@
+// The folder picker's sheet for many folders, and one move into a folder with its durable save
+// on a full 15-page home screen. The binary is named SpringBoard because the library acts only
+// in that process.
+#include "FolderActionDispatch.h"
+#include "FolderPicker.h"
+#include "Startup.h"
+#include "foundation/Array.h"
+#include "foundation/Device.h"
+#include "foundation/Dictionary.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+#include "foundation/String.h"
+#include "host/Host.h"
+#include "springboard/Folder.h"
+#include "springboard/HomeScreen.h"
+#include "springboard/IconStateFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using objc::Id;
+
+constexpr int pages = 15;
+constexpr int perPage = 24;
+
+// A device whose home screen has 15 full pages: apps and, on every page, two folders of four.
+struct Device {
+    std::string root;
+    Device() {
+        std::string tmpl = (fs::temp_directory_path() / "corbelle-folders-bench-XXXXXX").string();
+        root = mkdtemp(tmpl.data());
+        fs::create_directories(root + "/System/Library/CoreServices");
+        fs::create_directories(root + "/var/mobile/Library/SpringBoard");
+        fs::create_directories(root + "/var/mobile/Library/Preferences");
+        ns::PropertyList::writeFileAtomically(root + "/System/Library/CoreServices/SystemVersion.plist",
+                                              ns::dictionary({{"ProductVersion", ns::str("14.4.1")}}));
+        auto lists = ns::mutableArray();
+        int app = 0;
+        for (int p = 0; p < pages; ++p) {
+            auto page = ns::mutableArray();
+            if (p == 0) page->add(ns::str("com.apple.Maps"));
+            for (int f = 0; f < 2; ++f) {
+                auto apps = ns::mutableArray();
+                for (int i = 0; i < 4; ++i) apps->add(ns::str("com.example.app" + std::to_string(app++)));
+                page->add(ns::dictionary({{"listType", ns::str("folder")},
+                                          {"displayName", ns::str("Folder " + std::to_string(p) + "-" + std::to_string(f))},
+                                          {"iconLists", ns::array({apps})}}));
+            }
+            while (page->count() < perPage) page->add(ns::str("com.example.app" + std::to_string(app++)));
+            lists->add(page);
+        }
+        ns::PropertyList::writeFileAtomically(root + springboard::IconStateFile::devicePath,
+                                              ns::dictionary({{"iconLists", lists}, {"buttonBar", ns::array()}}));
+        ns::Device::setRoot(root);
+        springboard::HomeScreen::start();
+        corbelle::Startup::run();
+    }
+    ~Device() { fs::remove_all(root); }
+};
+
+Device& device() {
+    static Device d;
+    return d;
+}
+
+// Folder names as people give them: words, cases, accents, digits, emoji.
+std::vector<Id> makeFolders(size_t n) {
+    static const char* words[] = {"Work", "apps", "Games", "\u00e9clair", "Beta", "beta", "Travel", "Z\u00fcrich",
+                                  "Photos", "\U0001F3AE Play", "Finance", "news", "Kids", "Tools", "Music", "Reading"};
+    std::mt19937 rng(42);
+    std::vector<Id> folders;
+    folders.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::string name = std::string(words[rng() % std::size(words)]) + " " + std::to_string(rng() % 100000);
+        folders.push_back(springboard::Folder::make(name));
+    }
+    return folders;
+}
+
+void sheetEntries(benchmark::State& state) {
+    device();
+    std::vector<Id> made = makeFolders(static_cast<size_t>(state.range(0)));
+    Id list = ns::array(made);
+    for (auto _ : state) benchmark::DoNotOptimize(corbelle::folderSheetEntries(list, true, false));
+    state.SetComplexityN(state.range(0));
+    for (const Id& f : made) static_cast<springboard::Folder*>(f.get())->detach();
+}
+BENCHMARK(sheetEntries)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+
+// One choice of a folder in the sheet: the dispatch finds it by name, the host moves Maps and
+// calls back, the library places the icon and the host writes IconState.plist to disk. Maps
+// alternates between two folders so that every iteration is a real move.
+void moveIntoFolderAndSave(benchmark::State& state) {
+    device();
+    auto& home = *springboard::HomeScreen::instance();
+    int saves = 0;
+    auto save = home.manager().saveIconState;
+    home.manager().saveIconState = [&saves, save] {
+        ++saves;
+        return save();
+    };
+    Id maps = home.findIcon("com.apple.Maps");
+    Id folders = corbelle::host::allFolders();
+    const char* targets[] = {"Folder 7-0", "Folder 14-1"};
+    std::vector<double> samples;
+    size_t turn = 0;
+    for (auto _ : state) {
+        auto begin = std::chrono::steady_clock::now();
+        int before = saves;
+        corbelle::dispatchFolderAction(ns::str(targets[turn++ % 2]), maps, folders);
+        while (saves == before) ns::RunLoop::main().drain();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds);
+    }
+    home.manager().saveIconState = save;
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_ms"] = samples[samples.size() / 2] * 1e3;
+        state.counters["p90_ms"] = samples[samples.size() * 9 / 10] * 1e3;
+    }
+}
+BENCHMARK(moveIntoFolderAndSave)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
