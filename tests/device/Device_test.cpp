@@ -289,6 +289,14 @@ TEST(Device, CreateLaysOutTheSystemAndTheDeliverables) {
     json status = device.json({"status"});
     EXPECT_EQ(status["booted"], false);
     EXPECT_EQ(status["systemVersion"], "13.7");
+
+#if DEBUG_CLIENT_BUILT
+    TempDevice withClient;
+    ASSERT_TRUE(withClient.create({"--debug-client"}));
+    sim::DeviceLayout clientLayout(withClient.root());
+    EXPECT_TRUE(fs::is_regular_file(clientLayout.path("/usr/lib/VLDebugClient.dylib")));
+    EXPECT_FALSE(fs::exists(clientLayout.injectionDir() + "/VLDebugServer.dylib")) << "only installed when asked";
+#endif
 }
 
 TEST(Device, CreateRefusesBadOptionsAndOccupiedDirectories) {
