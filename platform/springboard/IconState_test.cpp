@@ -161,6 +161,25 @@ TEST_F(LayoutFile, SavingReplacesTheFileWholeAndLeavesNothingElse) {
     EXPECT_EQ(shape(), "Games[t.a t.b] ||");
 }
 
+TEST_F(LayoutFile, FolderNamesOfEveryShapeSurviveASave) {
+    const std::vector<std::string> names = {
+        "", std::string(10000, 'n'), "\u0645\u062c\u0644\u062f \u0627\u0644\u0623\u0644\u0639\u0627\u0628",
+        "\U0001F3AE Games \U0001F468\u200D\U0001F469\u200D\U0001F467", "Cancel", "\u2795 New folder",
+        "50%@ off %n", "Caf\u00e9 \u0301", "two\nlines"};
+    json page = json::array();
+    for (size_t i = 0; i < names.size(); ++i)
+        page.push_back(folder("x", {{"t." + std::to_string(i), "u." + std::to_string(i)}}));
+    load({page});
+    std::vector<Ref<Folder>> folders = home.root().folders();
+    ASSERT_EQ(folders.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) objc::send<void>(folders[i], "setDisplayName:", ns::str(names[i]));
+    ASSERT_TRUE(home.saveLayout());
+    home.reloadLayout();
+    folders = home.root().folders();
+    ASSERT_EQ(folders.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(folders[i]->name(), names[i]) << "folder " << i;
+}
+
 TEST(LayoutFileWithoutDevice, NothingIsReadOrWrittenOutsideADevice) {
     TestDevice::get();
     ns::Device::setRoot("");
