@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the `default` preset and runs every benchmark binary (bin/*_bench), printing results.
+# Builds the `default` preset and runs every benchmark binary, printing results: bin/*_bench, and
+# bin/*-bench/* for benchmarks that must carry a process's name (e.g. SpringBoard).
 # Extra arguments go to each benchmark, e.g. --benchmark_repetitions=5.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,12 +10,15 @@ cmake --preset default -DCORBELLE_BENCHMARKS=ON >/dev/null
 cmake --build --preset default
 
 shopt -s nullglob
-benches=(build/default/bin/*_bench)
+benches=()
+for b in build/default/bin/*_bench build/default/bin/*-bench/*; do
+    if [[ -f "$b" && -x "$b" ]]; then benches+=("$b"); fi
+done
 if ((${#benches[@]} == 0)); then
     echo "bench: no benchmark binaries were built" >&2
     exit 1
 fi
 for b in "${benches[@]}"; do
-    echo "== $(basename "$b")"
+    echo "== ${b#build/default/bin/}"
     "$b" "$@" </dev/null
 done
