@@ -35,6 +35,8 @@ using springboard::HomeScreen;
 namespace {
 
 const char* const versions[] = {"13.7", "14.4.1"};
+// 14.0 itself takes the newer host operations and the superview-based root-level test.
+const char* const boundaryVersions[] = {"13.7", "14.0", "14.4.1"};
 
 HomeScreen& home() { return *HomeScreen::instance(); }
 json alerts() { return ui::Screen::describeAlerts(); }
@@ -412,10 +414,10 @@ TEST(FolderRoad, NewFolderWithATypedName) {
     for (const char* v : versions) IN_FRESH_PROCESS(newFolderWithATypedName(v));
 }
 TEST(FolderRoad, RemoveFromAFolderLeavesTheOneAppFolder) {
-    for (const char* v : versions) IN_FRESH_PROCESS(removeFromAFolder(v));
+    for (const char* v : boundaryVersions) IN_FRESH_PROCESS(removeFromAFolder(v));
 }
 TEST(FolderRoad, MoveToAPage) {
-    for (const char* v : versions) IN_FRESH_PROCESS(moveToAPage(v));
+    for (const char* v : boundaryVersions) IN_FRESH_PROCESS(moveToAPage(v));
 }
 TEST(FolderRoad, CancelAtEachStepChangesNothing) {
     for (const char* v : versions) IN_FRESH_PROCESS(cancelAtEachStep(v));
