@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -52,6 +53,7 @@ const char* const usageText =
     "  boot | shutdown | respring | status\n"
     "  screen | long-press <icon> | tap-menu <title>\n"
     "  defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]\n"
+    "  log [<process>]\n"
     "The device is DIR, else $SIMDEVICE_DEVICE, else $XDG_DATA_HOME/simdevice/default.\n";
 
 // Commands answered by a device process over its control socket, with their arguments in order.
@@ -105,6 +107,7 @@ public:
         if (command == "respring") return noArgs(command, args), respring();
         if (command == "status") return noArgs(command, args), status();
         if (command == "defaults") return defaults(args);
+        if (command == "log") return log(args);
         for (const auto& f : forwardedCommands())
             if (command == f.name) return forward(f, args);
         throw Failure("unknown command: " + command + " (see simdevice --help)", 2);
@@ -304,6 +307,28 @@ private:
             throw Failure(error.is_string() ? error.get<std::string>() : std::string("the command failed"));
         }
         std::cout << reply["result"].dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        return 0;
+    }
+
+    // A process's log, or every log of the device (each under a "==> name <==" heading).
+    int log(const std::vector<std::string>& args) {
+        if (args.size() > 1) throw Failure("usage: simdevice log [<process>]", 2);
+        std::vector<std::string> names;
+        if (args.empty()) {
+            for (const auto& e : DeviceLayout::executables())
+                if (fs::exists(layout_.logFile(e.name))) names.push_back(e.name);
+        } else {
+            // Only the device's own process names: the argument never becomes a path.
+            if (!DeviceLayout::executable(args[0])) throw Failure("no such process on the device: " + args[0]);
+            if (!fs::exists(layout_.logFile(args[0]))) throw Failure("no log for " + args[0] + " yet");
+            names = args;
+        }
+        for (const auto& name : names) {
+            if (args.empty()) std::cout << "==> " << name << " <==\n";
+            std::ifstream in(layout_.logFile(name), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::cout << text << std::flush;
+        }
         return 0;
     }
 

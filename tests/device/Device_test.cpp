@@ -132,6 +132,18 @@ TEST(Device, LaunchdRestartsACrashedHomeScreenAlone) {
     EXPECT_EQ(device.pidOf("backboardd"), backboard) << "a home-screen crash leaves backboardd running";
     CommandResult screen = device.run({"screen"});
     EXPECT_EQ(screen.status, 0) << screen.describe();
+
+    // The home screen's log shows both lives; launchd's shows the restart.
+    CommandResult log = device.run({"log", "SpringBoard"});
+    EXPECT_EQ(log.status, 0) << log.describe();
+    EXPECT_NE(log.out.find("SpringBoard[" + std::to_string(oldHome) + "]"), std::string::npos) << log.out;
+    EXPECT_NE(log.out.find("SpringBoard[" + std::to_string(device.pidOf("SpringBoard")) + "]"), std::string::npos) << log.out;
+    CommandResult all = device.run({"log"});
+    EXPECT_NE(all.out.find("==> launchd <=="), std::string::npos) << all.out;
+    // (Under AddressSanitizer the crash ends in abort, so any signal will do.)
+    EXPECT_NE(all.out.find("SpringBoard (pid " + std::to_string(oldHome) + ") ended by signal"), std::string::npos)
+        << all.out;
+    EXPECT_EQ(device.run({"log", "../../etc/passwd"}).status, 1);
 }
 
 TEST(Device, RespringReturnsOnceTheNewHomeScreenAnswers) {
