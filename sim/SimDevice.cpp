@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -51,12 +52,15 @@ const char* const usageText =
     "commands:\n"
     "  create [--system-version V] [--locale L] [--debug-client] [--debug-server]\n"
     "  boot | shutdown | respring | status\n"
-    "  screen | long-press <icon> | tap-menu <title>\n"
+    "  screen | long-press <icon> | tap-menu <title> | press <title> | type <text>\n"
     "  defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]\n"
     "  log [<process>]\n"
     "The device is DIR, else $SIMDEVICE_DEVICE, else $XDG_DATA_HOME/simdevice/default.\n";
 
-// Commands answered by a device process over its control socket, with their arguments in order.
+// Commands answered by a device process over its control socket. A name may have two words
+// ("settings show"); the request's "command" is the name with the space turned into '-'
+// ("settings-show"). Arguments are sent as strings under their names, in order; a last
+// argument ending in "..." takes the rest of the command line as an array.
 struct Forwarded {
     const char* name;
     const char* process;
@@ -67,6 +71,8 @@ const std::vector<Forwarded>& forwardedCommands() {
         {"screen", "SpringBoard", {}},
         {"long-press", "SpringBoard", {"icon"}},
         {"tap-menu", "SpringBoard", {"title"}},
+        {"press", "SpringBoard", {"title"}},
+        {"type", "SpringBoard", {"text"}},
     };
     return all;
 }
@@ -108,8 +114,11 @@ public:
         if (command == "status") return noArgs(command, args), status();
         if (command == "defaults") return defaults(args);
         if (command == "log") return log(args);
-        for (const auto& f : forwardedCommands())
+        for (const auto& f : forwardedCommands()) {
             if (command == f.name) return forward(f, args);
+            if (!args.empty() && command + " " + args[0] == f.name)
+                return forward(f, std::vector<std::string>(args.begin() + 1, args.end()));
+        }
         throw Failure("unknown command: " + command + " (see simdevice --help)", 2);
     }
 
@@ -288,14 +297,22 @@ private:
     }
 
     int forward(const Forwarded& f, const std::vector<std::string>& args) {
-        if (args.size() != f.arguments.size()) {
+        const bool variadic = !f.arguments.empty() && std::string(f.arguments.back()).ends_with("...");
+        const size_t fixed = f.arguments.size() - (variadic ? 1 : 0);
+        if (variadic ? args.size() < fixed : args.size() != fixed) {
             std::string expected = f.name;
             for (const char* a : f.arguments) expected += std::string(" <") + a + ">";
             throw Failure(std::string("usage: simdevice ") + expected, 2);
         }
         requireBooted();
-        json request{{"command", f.name}};
-        for (size_t i = 0; i < args.size(); ++i) request[f.arguments[i]] = args[i];
+        std::string command = f.name;
+        std::replace(command.begin(), command.end(), ' ', '-');
+        json request{{"command", command}};
+        for (size_t i = 0; i < fixed; ++i) request[f.arguments[i]] = args[i];
+        if (variadic) {
+            std::string name = f.arguments.back();
+            request[name.substr(0, name.size() - 3)] = std::vector<std::string>(args.begin() + static_cast<long>(fixed), args.end());
+        }
         json reply;
         try {
             reply = ControlClient::request(layout_.socketFile(f.process), request, requestTimeout);
