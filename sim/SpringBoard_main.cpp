@@ -7,6 +7,8 @@
 
 #include "loader/Loader.h"
 #include "springboard/HomeScreen.h"
+#include "uikit/AlertDriver.h"
+#include "uikit/Screen.h"
 
 using nlohmann::json;
 
@@ -29,8 +31,21 @@ int main() {
     for (const auto& lib : loader::Loader::process().failed()) sim::Log::line("could not inject " + lib.path + ": " + lib.error);
 
     process.setStatusReport(&sim::InjectionReport::current);
-    process.on("screen", [&home](const json&) { return home.describe(); });
+    process.on("screen", [&home](const json&) {
+        json screen = home.describe();
+        screen["alerts"] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
+        return screen;
+    });
     process.on("long-press", [&home](const json& r) { return home.longPress(stringArgument(r, "icon")); });
     process.on("tap-menu", [&home](const json& r) { return home.tapMenu(stringArgument(r, "title")); });
+    // Input to the top-most alert; the button's handler has run by the time the reply is sent.
+    process.on("press", [](const json& r) {
+        ui::AlertDriver::press(stringArgument(r, "title"));
+        return json{{"pressed", stringArgument(r, "title")}};
+    });
+    process.on("type", [](const json& r) {
+        ui::AlertDriver::type(stringArgument(r, "text"));
+        return json{{"typed", stringArgument(r, "text")}};
+    });
     return process.run();
 }
