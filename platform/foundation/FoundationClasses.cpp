@@ -6,6 +6,8 @@
 #include "Number.h"
 #include "Set.h"
 #include "String.h"
+#include "StringCompare.h"
+#include "StringReplacing.h"
 
 namespace ns {
 
@@ -41,7 +43,10 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
         .method<&String::doubleValue>("doubleValue")
         .method<&String::boolValue>("boolValue")
         .method<&String::containsString>("containsString:")
-        .method("localizedCaseInsensitiveCompare:", &localizedCaseInsensitiveCompare);
+        .method("localizedCaseInsensitiveCompare:", &localizedCaseInsensitiveCompare)
+        .method("compare:", &compareStrings)
+        .method("compare:options:", &compareOptions)
+        .method("stringByReplacingOccurrencesOfString:withString:", &stringByReplacingOccurrences);
 
     define<Number>("NSNumber", "NSObject")
         .method<&Number::boolValue>("boolValue")

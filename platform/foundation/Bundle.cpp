@@ -1,0 +1,146 @@
+#include "Bundle.h"
+
+#include "Device.h"
+#include "Dictionary.h"
+#include "Locale.h"
+#include "PropertyList.h"
+#include "String.h"
+#include "StringsFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace ns {
+
+namespace {
+namespace fs = std::filesystem;
+
+bool isReadableDirectory(const std::string& hostPath) {
+    std::error_code ec;
+    return !hostPath.empty() && fs::is_directory(hostPath, ec) && ::access(hostPath.c_str(), R_OK | X_OK) == 0;
+}
+
+bool exists(const std::string& hostPath) {
+    std::error_code ec;
+    return !hostPath.empty() && fs::exists(hostPath, ec);
+}
+
+// A language as a directory name: letters, digits, '-' and '_' only, so it never adds a path
+// component of its own.
+bool isLanguageName(const std::string& language) {
+    if (language.empty() || language.size() > 32) return false;
+    return std::all_of(language.begin(), language.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+// A name the caller gave, as a relative file name: no NUL, no leading '/'.
+bool isRelativeName(const std::string& name) {
+    return !name.empty() && name.front() != '/' && name.find('\0') == std::string::npos;
+}
+
+using objc::Object;
+using objc::Sel;
+
+[[maybe_unused]] const bool registered = [] {
+    objc::define<Bundle>("NSBundle", "NSObject")
+        .classMethod("bundleWithPath:", +[](Object*, Sel, Id path) -> Id { return Bundle::withPath(text(path)); })
+        .method<&Bundle::initWithPath>("initWithPath:")
+        .method<&Bundle::bundlePath>("bundlePath")
+        .method<&Bundle::pathForResource>("pathForResource:ofType:")
+        .method<&Bundle::localizedString>("localizedStringForKey:value:table:")
+        .method<&Bundle::infoDictionary>("infoDictionary")
+        .method<&Bundle::objectForInfoDictionaryKey>("objectForInfoDictionaryKey:")
+        .method("bundleIdentifier", +[](Object* self, Sel) -> Id {
+            Id id = static_cast<Bundle*>(self)->objectForInfoDictionaryKey(str("CFBundleIdentifier"));
+            return objc::cast<String>(id) ? id : Id();
+        });
+    return true;
+}();
+} // namespace
+
+Ref<Bundle> Bundle::withPath(const std::string& devicePath) {
+    auto bundle = objc::make<Bundle>();
+    return objc::cast<Bundle>(bundle->initWithPath(str(devicePath)));
+}
+
+Id Bundle::initWithPath(Id path) {
+    std::string devicePath = text(path);
+    while (devicePath.size() > 1 && devicePath.back() == '/') devicePath.pop_back();
+    std::string hostPath = Device::resolve(devicePath);
+    if (!isReadableDirectory(hostPath)) return Id();
+    path_ = devicePath;
+    hostPath_ = hostPath;
+    info_ = objc::cast<Dictionary>(PropertyList::readFile(hostPath_ + "/Info.plist").value);
+    if (!info_) info_ = mutableDictionary();
+    return Id(this);
+}
+
+Id Bundle::bundlePath() const { return path_.empty() ? Id() : Id(str(path_)); }
+
+Id Bundle::infoDictionary() const { return info_; }
+
+Id Bundle::objectForInfoDictionaryKey(Id key) const {
+    auto dict = objc::cast<Dictionary>(info_);
+    return dict && objc::cast<String>(key) ? dict->objectForKey(text(key)) : Id();
+}
+
+std::string Bundle::developmentLanguage() const {
+    std::string language = text(objectForInfoDictionaryKey(str("CFBundleDevelopmentLanguage")));
+    return isLanguageName(language) ? language : defaultDevelopmentLanguage;
+}
+
+std::vector<std::string> Bundle::localizationSearchOrder() const {
+    std::vector<std::string> order;
+    auto add = [&](const std::string& l) {
+        if (isLanguageName(l) && std::find(order.begin(), order.end(), l) == order.end()) order.push_back(l);
+    };
+    std::string language = Locale::preferredLanguages().front();
+    add(language);
+    add(language.substr(0, language.find_first_of("-_")));
+    add(developmentLanguage());
+    add("Base");
+    return order;
+}
+
+Id Bundle::pathForResource(Id name, Id type) const {
+    if (path_.empty()) return Id();
+    std::string file = text(name);
+    std::string extension = text(type);
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    if (!isRelativeName(file) || extension.find('/') != std::string::npos) return Id();
+    if (!extension.empty()) file += "." + extension;
+
+    std::vector<std::string> directories{""};
+    for (const std::string& l : localizationSearchOrder()) directories.push_back(l + ".lproj/");
+    for (const std::string& directory : directories) {
+        std::string devicePath = path_ + "/" + directory + file;
+        if (exists(Device::resolve(devicePath))) return str(devicePath);
+    }
+    return Id();
+}
+
+Id Bundle::localizedString(Id key, Id value, Id table) const {
+    auto keyText = objc::cast<String>(key);
+    if (!keyText) return objc::cast<String>(value) ? value : Id(str(""));
+    std::string tableName = text(table).empty() ? std::string(defaultTable) : text(table);
+    if (!path_.empty() && isRelativeName(tableName) && tableName.find('/') == std::string::npos) {
+        std::vector<std::string> directories;
+        for (const std::string& l : localizationSearchOrder()) directories.push_back(hostPath_ + "/" + l + ".lproj/");
+        directories.push_back(hostPath_ + "/");
+        for (const std::string& directory : directories) {
+            std::string file = directory + tableName + ".strings";
+            if (!exists(file)) continue;
+            StringsFile::Result read = StringsFile::readFile(file);
+            if (!read.table) continue;
+            auto hit = read.table->find(keyText->utf8());
+            if (hit != read.table->end()) return str(hit->second);
+        }
+    }
+    if (auto v = objc::cast<String>(value); v && !v->utf8().empty()) return value;
+    return key;
+}
+
+} // namespace ns

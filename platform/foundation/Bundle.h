@@ -1,0 +1,60 @@
+#pragma once
+// NSBundle: a bundle directory on the device. Registered as "NSBundle" with +bundleWithPath:,
+// -initWithPath:, -bundlePath, -pathForResource:ofType:, -localizedStringForKey:value:table:,
+// -infoDictionary, -objectForInfoDictionaryKey: and -bundleIdentifier.
+//
+// Paths are device paths, resolved under the device root (see Device); results are device paths
+// too. A bundle's language is the device's language in use (the first of "AppleLanguages", see
+// Locale::preferredLanguages); its development language is CFBundleDevelopmentLanguage of its
+// Info.plist, "en" when absent. Resources and strings are looked up anew on every call: the
+// bundle object keeps only its path and its Info.plist.
+#include "objc/objc.h"
+
+#include <string>
+#include <vector>
+
+namespace ns {
+
+using objc::Id;
+using objc::Ref;
+
+class Bundle : public objc::Object {
+public:
+    static constexpr const char* defaultTable = "Localizable";
+    static constexpr const char* defaultDevelopmentLanguage = "en";
+
+    // The bundle for a directory, or none when the path is not an absolute device path naming a
+    // readable directory.
+    static Ref<Bundle> withPath(const std::string& devicePath);
+
+    // -initWithPath: on a fresh instance: itself, or none (the instance is then dropped).
+    Id initWithPath(Id path);
+
+    const std::string& path() const noexcept { return path_; }
+    Id bundlePath() const;
+    // The device path of resource "name.type" (type may be none or empty when name carries its
+    // extension; a leading '.' of type is ignored), searched in the bundle's top directory, then
+    // in the .lproj directories of its languages (see localizationSearchOrder). None when name is
+    // none or empty, or no such file exists. A name may name a file in a subdirectory; one that
+    // climbs out of the bundle ("..") names nothing.
+    Id pathForResource(Id name, Id type) const;
+    // The entry for key in table (none or empty: "Localizable") of the first language in
+    // localizationSearchOrder whose table holds it, then of the bundle's top directory. Without an
+    // entry: value when it is a non-empty string, else key. For a none key: value, or "" when value
+    // is none. Tables that cannot be read or parsed have no entries.
+    Id localizedString(Id key, Id value, Id table) const;
+    Id infoDictionary() const; // empty dictionary when the bundle has no readable Info.plist
+    Id objectForInfoDictionaryKey(Id key) const;
+
+    std::string developmentLanguage() const;
+    // The .lproj directory names tried, in order: the device's language ("es-AR"), its language
+    // part ("es"), the development language, then "Base"; each once.
+    std::vector<std::string> localizationSearchOrder() const;
+
+private:
+    std::string path_;     // device path, without a trailing '/'
+    std::string hostPath_; // the same resolved under the device root
+    Id info_;
+};
+
+} // namespace ns
