@@ -6,6 +6,8 @@
 #include "DeviceProcesses.h"
 #include "LaunchdLock.h"
 #include "Spawn.h"
+#include "screen/ScreenAddress.h"
+#include "screen/ScreenConfig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,7 +53,7 @@ const char* const usageText =
     "usage: simdevice [--device DIR] <command> [arguments]\n"
     "commands:\n"
     "  create [--system-version V] [--locale L] [--debug-client] [--debug-server]\n"
-    "  boot | shutdown | respring | status\n"
+    "  boot [--port P] [--host H] | shutdown | respring | status\n"
     "  screen | long-press <icon> | tap-menu <title> | press <title> | type <text>\n"
     "  defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]\n"
     "  log [<process>]\n"
@@ -108,7 +110,7 @@ public:
     int dispatch(const std::string& command, const std::vector<std::string>& args) {
         if (command == "create") return create(args);
         requireDevice();
-        if (command == "boot") return noArgs(command, args), boot();
+        if (command == "boot") return boot(args);
         if (command == "shutdown") return noArgs(command, args), shutdown();
         if (command == "respring") return noArgs(command, args), respring();
         if (command == "status") return noArgs(command, args), status();
@@ -190,10 +192,30 @@ private:
         throw Failure("the home screen did not come up in time; see " + layout_.logFile("SpringBoard"));
     }
 
-    int boot() {
+    // The address backboardd announced for the screen, once the one running now has announced it.
+    std::string screenAddress() {
+        const auto deadline = Clock::now() + 10s;
+        while (Clock::now() < deadline) {
+            pid_t pid = DeviceProcesses(layout_).runningPid("backboardd");
+            if (auto a = pid ? screen::ScreenAddress::of(layout_, pid) : std::nullopt)
+                return a->error.empty() ? "Screen: " + a->url : "Screen not served: " + a->error;
+            std::this_thread::sleep_for(20ms);
+        }
+        return "Screen: backboardd has not announced its address; see " + layout_.logFile("backboardd");
+    }
+
+    int boot(const std::vector<std::string>& args) {
+        screen::ScreenConfig screenConfig;
+        try {
+            screenConfig = screen::ScreenConfig::fromArguments(args);
+        } catch (const screen::ConfigError& e) {
+            throw Failure(e.what(), 2);
+        }
         if (LaunchdLock::holder(layout_.launchdLock()) != 0) {
+            if (!args.empty()) throw Failure("the device is already booted; --port and --host apply at boot (shut it down first)");
             pid_t pid = waitForHomeScreen(0, bootTimeout);
-            std::cout << "Device at " << target_.root << " is already booted (SpringBoard pid " << pid << ")\n";
+            std::cout << "Device at " << target_.root << " is already booted (SpringBoard pid " << pid << ")\n"
+                      << screenAddress() << "\n";
             return 0;
         }
         try {
@@ -204,6 +226,12 @@ private:
         std::error_code ec;
         fs::create_directories(layout_.runDir(), ec);
         fs::create_directories(layout_.logDir(), ec);
+        try {
+            screenConfig.write(layout_);
+            fs::remove(screen::ScreenAddress::file(layout_), ec);
+        } catch (const std::exception& e) {
+            throw Failure(e.what());
+        }
 
         SpawnOptions o;
         o.executable = layout_.executablePath("launchd");
@@ -221,7 +249,8 @@ private:
         }
         pid_t pid = waitForHomeScreen(0, bootTimeout);
         std::cout << "Booted device at " << target_.root << " (system version " << layout_.systemVersion()
-                  << ", SpringBoard pid " << pid << ")\n";
+                  << ", SpringBoard pid " << pid << ")\n"
+                  << screenAddress() << "\n";
         return 0;
     }
 

@@ -38,6 +38,12 @@ int main() {
     });
     process.on("long-press", [&home](const json& r) { return home.longPress(stringArgument(r, "icon")); });
     process.on("tap-menu", [&home](const json& r) { return home.tapMenu(stringArgument(r, "title")); });
+    // A touch outside the open menu closes it without choosing (the device's screen sends it).
+    process.on("dismiss-menu", [&home](const json&) {
+        const bool open = home.menuIsOpen();
+        home.dismissMenu();
+        return json{{"dismissed", open}};
+    });
     // Input to the top-most alert; the button's handler has run by the time the reply is sent.
     process.on("press", [](const json& r) {
         ui::AlertDriver::press(stringArgument(r, "title"));

@@ -1,7 +1,10 @@
 // The device's backboardd: the display and input server, which the home screen depends on.
-// It draws nothing here; its life is what matters: launchd restarts SpringBoard with it.
+// Its life matters: launchd restarts SpringBoard with it. It draws the device's screen for a
+// browser (sim/screen), which ends and comes back with it.
 #include "DeviceProcess.h"
 #include "InjectionReport.h"
+#include "screen/AssetDir.h"
+#include "screen/ScreenService.h"
 
 #include "loader/Loader.h"
 
@@ -10,5 +13,9 @@ int main() {
     if (!process.onDevice()) return 2;
     loader::Loader::process().injectInto("backboardd", {"com.apple.backboardd"});
     process.setStatusReport(&sim::InjectionReport::current);
-    return process.run();
+    screen::ScreenService display(process.layout(), SCREEN_ASSET_DIR);
+    display.start();
+    const int status = process.run();
+    display.stop();
+    return status;
 }

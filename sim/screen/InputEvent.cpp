@@ -1,0 +1,146 @@
+#include "InputEvent.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+namespace screen {
+
+using nlohmann::json;
+
+namespace {
+
+struct KindInfo {
+    InputEvent::Kind kind;
+    const char* name;
+    std::initializer_list<const char*> members; // besides "kind"
+};
+
+const KindInfo kinds[] = {
+    {InputEvent::Kind::Tap, "tap", {"target"}},
+    {InputEvent::Kind::LongPress, "long-press", {"target"}},
+    {InputEvent::Kind::TapMenu, "tap-menu", {"title"}},
+    {InputEvent::Kind::Press, "press", {"title"}},
+    {InputEvent::Kind::Type, "type", {"text"}},
+    {InputEvent::Kind::Swipe, "swipe", {"direction"}},
+    {InputEvent::Kind::Home, "home", {}},
+    {InputEvent::Kind::OpenApp, "open-app", {"bundleId"}},
+    {InputEvent::Kind::SettingsSet, "settings-set", {"key", "value"}},
+    {InputEvent::Kind::SettingsScroll, "settings-scroll", {"y"}},
+    {InputEvent::Kind::SettingsTap, "settings-tap", {"title"}},
+    {InputEvent::Kind::SettingsBack, "settings-back", {}},
+};
+
+std::string allNames() {
+    std::string out;
+    for (const auto& k : kinds) out += (out.empty() ? "" : ", ") + std::string(k.name);
+    return out;
+}
+
+std::string clipped(const std::string& s) { return s.size() > 60 ? s.substr(0, 60) + "…" : s; }
+
+void checkLength(const char* member, const std::string& s) {
+    if (s.size() > InputEvent::maxText)
+        throw EventError(std::string("\"") + member + "\" is longer than " + std::to_string(InputEvent::maxText) +
+                         " bytes (" + std::to_string(s.size()) + ")");
+}
+
+// A required string member, checked for type, length and (when nonEmpty) presence of text.
+std::string stringMember(const json& e, const char* kind, const char* member, bool nonEmpty) {
+    auto it = e.find(member);
+    if (it == e.end()) throw EventError(std::string(kind) + " needs \"" + member + "\"");
+    if (!it->is_string()) throw EventError(std::string("\"") + member + "\" of " + kind + " must be a string");
+    std::string s = it->get<std::string>();
+    checkLength(member, s);
+    if (nonEmpty && s.empty()) throw EventError(std::string("\"") + member + "\" of " + kind + " must not be empty");
+    return s;
+}
+
+} // namespace
+
+const char* InputEvent::name(Kind kind) {
+    for (const auto& k : kinds)
+        if (k.kind == kind) return k.name;
+    return "?";
+}
+
+bool InputEvent::forSettings() const {
+    return kind == Kind::SettingsSet || kind == Kind::SettingsScroll || kind == Kind::SettingsTap ||
+           kind == Kind::SettingsBack;
+}
+
+InputEvent InputEvent::parse(std::string_view body) {
+    json e = json::parse(body.begin(), body.end(), nullptr, false);
+    if (e.is_discarded()) throw EventError("the event is not valid JSON");
+    return fromJson(e);
+}
+
+InputEvent InputEvent::fromJson(const json& e) {
+    if (!e.is_object()) throw EventError("an event is a JSON object with a \"kind\"");
+    auto k = e.find("kind");
+    if (k == e.end() || !k->is_string()) throw EventError("the event needs a string \"kind\" (one of " + allNames() + ")");
+    const std::string kindName = k->get<std::string>();
+    const KindInfo* info = nullptr;
+    for (const auto& candidate : kinds)
+        if (kindName == candidate.name) info = &candidate;
+    if (!info) throw EventError("unknown event kind \"" + clipped(kindName) + "\" (expected one of " + allNames() + ")");
+    for (const auto& [member, ignored] : e.items()) {
+        if (member == "kind") continue;
+        bool known = false;
+        for (const char* m : info->members) known = known || member == m;
+        if (!known) throw EventError(std::string(info->name) + " takes no \"" + clipped(member) + "\"");
+    }
+
+    InputEvent ev;
+    ev.kind = info->kind;
+    const char* n = info->name;
+    switch (ev.kind) {
+    case Kind::Tap:
+        if (e.contains("target")) ev.target = stringMember(e, n, "target", true);
+        break;
+    case Kind::LongPress:
+        ev.target = stringMember(e, n, "target", true);
+        break;
+    case Kind::TapMenu:
+    case Kind::Press:
+    case Kind::SettingsTap:
+        ev.title = stringMember(e, n, "title", true);
+        break;
+    case Kind::Type:
+        ev.text = stringMember(e, n, "text", false);
+        break;
+    case Kind::Swipe: {
+        const std::string d = stringMember(e, n, "direction", true);
+        if (d == "left") ev.step = 1;
+        else if (d == "right") ev.step = -1;
+        else throw EventError("\"direction\" of swipe must be \"left\" or \"right\"");
+        break;
+    }
+    case Kind::OpenApp:
+        ev.bundleId = stringMember(e, n, "bundleId", true);
+        break;
+    case Kind::SettingsSet: {
+        ev.key = stringMember(e, n, "key", true);
+        auto v = e.find("value");
+        if (v == e.end()) throw EventError("settings-set needs \"value\"");
+        if (v->is_string()) checkLength("value", v->get<std::string>());
+        else if (v->is_number_float() && !std::isfinite(v->get<double>())) throw EventError("\"value\" must be finite");
+        else if (!v->is_boolean() && !v->is_number()) throw EventError("\"value\" of settings-set must be a boolean, string or number");
+        ev.value = *v;
+        break;
+    }
+    case Kind::SettingsScroll: {
+        auto y = e.find("y");
+        if (y == e.end() || !y->is_number()) throw EventError("settings-scroll needs a number \"y\"");
+        ev.y = y->get<double>();
+        if (!std::isfinite(ev.y) || std::fabs(ev.y) > 1e6) throw EventError("\"y\" of settings-scroll is out of range");
+        break;
+    }
+    case Kind::Home:
+    case Kind::SettingsBack:
+        break;
+    }
+    return ev;
+}
+
+} // namespace screen

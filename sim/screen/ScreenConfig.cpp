@@ -1,0 +1,87 @@
+#include "ScreenConfig.h"
+
+#include "AtomicFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+namespace screen {
+
+using nlohmann::json;
+
+namespace {
+
+bool isIpv4(const std::string& h) {
+    in_addr a{};
+    return ::inet_pton(AF_INET, h.c_str(), &a) == 1;
+}
+
+bool isIpv6(const std::string& h) {
+    in6_addr a{};
+    return ::inet_pton(AF_INET6, h.c_str(), &a) == 1;
+}
+
+int parsePort(std::string_view text) {
+    int port = -1;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
+        throw ConfigError("invalid port \"" + std::string(text) + "\" (expected 0 to 65535; 0 picks a free one)");
+    return port;
+}
+
+} // namespace
+
+void ScreenConfig::validate() const {
+    if (port < 0 || port > 65535) throw ConfigError("invalid port " + std::to_string(port) + " (expected 0 to 65535)");
+    if (host != "localhost" && !isIpv4(host) && !isIpv6(host))
+        throw ConfigError("invalid host \"" + host + "\" (expected an IP address such as 127.0.0.1, or localhost)");
+}
+
+std::string ScreenConfig::urlHost() const { return isIpv6(host) ? "[" + host + "]" : host; }
+
+ScreenConfig ScreenConfig::read(const sim::DeviceLayout& layout) {
+    ScreenConfig config;
+    std::ifstream in(file(layout), std::ios::binary);
+    if (!in) return config;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    json j = json::parse(text, nullptr, false);
+    if (!j.is_object()) return config;
+    ScreenConfig saved;
+    if (auto h = j.find("host"); h != j.end() && h->is_string()) saved.host = h->get<std::string>();
+    if (auto p = j.find("port"); p != j.end() && p->is_number_integer()) saved.port = p->get<int>();
+    try {
+        saved.validate();
+    } catch (const ConfigError&) {
+        return config;
+    }
+    return saved;
+}
+
+void ScreenConfig::write(const sim::DeviceLayout& layout) const {
+    validate();
+    AtomicFile::write(file(layout), json{{"host", host}, {"port", port}}.dump() + "\n");
+}
+
+ScreenConfig ScreenConfig::fromArguments(const std::vector<std::string>& args) {
+    ScreenConfig config;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const std::string& flag) -> std::string {
+            if (a.size() > flag.size() && a.compare(0, flag.size() + 1, flag + "=") == 0) return a.substr(flag.size() + 1);
+            if (i + 1 >= args.size()) throw ConfigError(flag + " needs a value");
+            return args[++i];
+        };
+        if (a == "--port" || a.rfind("--port=", 0) == 0) config.port = parsePort(value("--port"));
+        else if (a == "--host" || a.rfind("--host=", 0) == 0) config.host = value("--host");
+        else throw ConfigError("boot: unknown option " + a + " (expected --port P or --host H)");
+    }
+    config.validate();
+    return config;
+}
+
+} // namespace screen
