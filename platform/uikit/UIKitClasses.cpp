@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Color.h"
 #include "Device.h"
+#include "LayoutConstraint.h"
 #include "Screen.h"
 #include "TextField.h"
 #include "View.h"
@@ -140,6 +141,8 @@ template <class T> T* self(Object* o) { return static_cast<T*>(o); }
         .method<&Device::systemVersionObject>("systemVersion")
         .method("systemName", +[](Object*, Sel) -> Id { return ns::str("iOS"); })
         .method("model", +[](Object*, Sel) -> Id { return ns::str("iPhone"); });
+
+    registerSettingsViewClasses();
     return true;
 }();
 } // namespace

@@ -52,6 +52,14 @@ public:
     // The view at the root of this view's tree (itself when it has no superview).
     View* rootView() noexcept;
 
+    // Touch handling and recorded layout (registered with the table and navigation classes, see
+    // LayoutConstraint.h): constraints are kept by the view that activates them, never solved.
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool on) { translatesMask_ = on; }
+    std::vector<Id>& heldConstraints() noexcept { return constraints_; }
+
 private:
     bool isDescendantOf(const View* other) const noexcept;
 
@@ -62,6 +70,9 @@ private:
     double alpha_ = 1.0;
     bool hidden_ = false;
     int64_t tag_ = 0;
+    bool userInteractionEnabled_ = true;
+    bool translatesMask_ = true;
+    std::vector<Id> constraints_;
 };
 
 } // namespace ui

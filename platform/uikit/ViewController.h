@@ -52,6 +52,13 @@ public:
     // The controller at the bottom of this one's chain (itself when nothing presents it).
     ViewController* chainRoot() noexcept;
 
+    // The item the navigation bar shows for this controller, made on first request, and the
+    // navigation controller whose stack holds it (weak; none outside a stack). See
+    // NavigationController.h.
+    Id navigationItem();
+    Id navigationController() const;
+    void setNavigationControllerLink(ViewController* navigation) noexcept { navigation_ = navigation; }
+
 protected:
     // Called once on each controller that a dismissal removes from a chain, after the chain has
     // been unlinked, and on each controller above one that is destroyed. Default: nothing.
@@ -62,6 +69,8 @@ private:
     Id title_;
     Ref<ViewController> presented_;
     ViewController* presenting_ = nullptr; // weak
+    Id navigationItem_;
+    ViewController* navigation_ = nullptr; // weak
 };
 
 } // namespace ui

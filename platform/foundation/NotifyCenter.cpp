@@ -1,0 +1,269 @@
+#include "NotifyCenter.h"
+
+#include "Device.h"
+#include "Log.h"
+#include "RunLoop.h"
+#include "String.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ns {
+
+namespace {
+
+// A unix address for a socket file of any path length: long paths are reached through their
+// directory opened as /proc/self/fd/<n>.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& path) {
+        addr_.sun_family = AF_UNIX;
+        std::string name = path;
+        if (path.size() >= sizeof addr_.sun_path) {
+            const auto slash = path.rfind('/');
+            if (slash == std::string::npos || slash == 0) return;
+            dirFd_ = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd_ < 0) return;
+            name = "/proc/self/fd/" + std::to_string(dirFd_) + path.substr(slash);
+            if (name.size() >= sizeof addr_.sun_path) return;
+        }
+        std::memcpy(addr_.sun_path, name.c_str(), name.size() + 1);
+        valid_ = true;
+    }
+    ~SocketAddress() {
+        if (dirFd_ >= 0) ::close(dirFd_);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+    bool valid() const { return valid_; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr_); }
+    socklen_t size() const { return sizeof addr_; }
+
+private:
+    sockaddr_un addr_{};
+    int dirFd_ = -1;
+    bool valid_ = false;
+};
+
+bool validName(const std::string& name) { return !name.empty() && name.size() <= NotifyCenter::maxNameLength; }
+
+} // namespace
+
+struct NotifyCenter::State {
+    std::mutex mutex;
+    uint64_t nextToken = 1;
+    std::map<uint64_t, std::pair<std::string, Callback>> observers;
+    int fd = -1;
+    std::string socketPath;
+    std::string root; // the device root the socket was made for
+    bool socketFailed = false;
+
+    // Caller holds the mutex.
+    void openSocketLocked() {
+        if (fd >= 0 || socketFailed) return;
+        const std::string dir = NotifyCenter::directory();
+        if (dir.empty()) return; // no device: local delivery only
+        ::mkdir(Device::resolve("/var/run").c_str(), 0755);
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            fail("cannot make " + dir + ": " + std::strerror(errno));
+            return;
+        }
+        socketPath = dir + "/" + std::to_string(::getpid()) + ".sock";
+        SocketAddress addr(socketPath);
+        int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (s < 0 || !addr.valid()) {
+            if (s >= 0) ::close(s);
+            fail("cannot make a notify socket at " + socketPath);
+            return;
+        }
+        ::unlink(socketPath.c_str()); // left by an earlier process with our pid
+        const mode_t old = ::umask(077);
+        const int rc = ::bind(s, addr.get(), addr.size());
+        ::umask(old);
+        int on = 1;
+        if (rc != 0 || ::setsockopt(s, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+            fail("cannot bind " + socketPath + ": " + std::strerror(errno));
+            ::close(s);
+            return;
+        }
+        fd = s;
+        root = Device::root();
+        RunLoop::main().watchFd(fd, [this](int readable) { receive(readable); });
+    }
+
+    void fail(const std::string& why) {
+        socketFailed = true;
+        NSLog("notify: %s; only this process's own posts will arrive", why);
+    }
+
+    void receive(int s) {
+        for (;;) {
+            char buf[NotifyCenter::maxNameLength + 1];
+            char control[CMSG_SPACE(sizeof(ucred))];
+            iovec iov{buf, sizeof buf};
+            msghdr msg{};
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            ssize_t n = ::recvmsg(s, &msg, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return;
+            bool sameUser = false;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                    ucred cred;
+                    std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
+                    sameUser = cred.uid == ::geteuid();
+                }
+            if (!sameUser || (msg.msg_flags & MSG_TRUNC) || n == 0) continue;
+            deliver(std::string(buf, static_cast<size_t>(n)));
+        }
+    }
+
+    // On the main thread. Callbacks run without the lock, so they may add or remove observers.
+    void deliver(const std::string& name) {
+        std::vector<Callback> due;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto& [token, entry] : observers)
+                if (entry.first == name) due.push_back(entry.second);
+        }
+        for (auto& cb : due) cb(name);
+    }
+
+    bool observesLocked(const std::string& name) const {
+        for (auto& [token, entry] : observers)
+            if (entry.first == name) return true;
+        return false;
+    }
+};
+
+NotifyCenter& NotifyCenter::darwin() {
+    static NotifyCenter* center = new NotifyCenter(); // lives until the process ends
+    return *center;
+}
+
+NotifyCenter::State& NotifyCenter::state() {
+    static State* s = new State();
+    return *s;
+}
+
+std::string NotifyCenter::directory() {
+    if (Device::root().empty()) return {};
+    return Device::resolve("/var/run/notify");
+}
+
+uint64_t NotifyCenter::addObserver(std::string name, Callback cb) {
+    if (!validName(name) || !cb) return 0;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.openSocketLocked();
+    uint64_t token = s.nextToken++;
+    s.observers[token] = {std::move(name), std::move(cb)};
+    return token;
+}
+
+void NotifyCenter::removeObserver(uint64_t token) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.observers.erase(token);
+}
+
+bool NotifyCenter::post(const std::string& name) {
+    if (!validName(name)) return false;
+    State& s = state();
+    bool selfObserves = false;
+    bool selfReachable = false;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        selfObserves = s.observesLocked(name);
+        selfReachable = s.fd >= 0 && s.root == Device::root();
+    }
+    bool reached = false;
+    const std::string dir = directory();
+    if (!dir.empty()) {
+        if (DIR* d = ::opendir(dir.c_str())) {
+            int out = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            while (dirent* e = ::readdir(d)) {
+                std::string file = e->d_name;
+                if (file.size() < 6 || file.compare(file.size() - 5, 5, ".sock") != 0) continue;
+                const std::string path = dir + "/" + file;
+                SocketAddress addr(path);
+                if (out < 0 || !addr.valid()) continue;
+                ssize_t n = ::sendto(out, name.data(), name.size(), MSG_DONTWAIT | MSG_NOSIGNAL, addr.get(), addr.size());
+                if (n == static_cast<ssize_t>(name.size())) reached = true;
+                else if (n < 0 && errno == ECONNREFUSED) ::unlink(path.c_str()); // nobody reads it any more
+                // EAGAIN: that process has a backlog of posts; one of them stands for this one.
+            }
+            if (out >= 0) ::close(out);
+            ::closedir(d);
+        }
+    }
+    if (selfObserves && !selfReachable) {
+        // Our own observers when the device's sockets cannot carry it (no device, no socket).
+        RunLoop::main().async([name] { darwin().state().deliver(name); });
+        reached = true;
+    }
+    return reached;
+}
+
+// CoreFoundation surface.
+
+namespace {
+struct CFObservers {
+    std::mutex mutex;
+    std::map<std::pair<const void*, std::string>, uint64_t> tokens;
+};
+CFObservers& cfObservers() {
+    static CFObservers* o = new CFObservers();
+    return *o;
+}
+} // namespace
+
+CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter() { return &NotifyCenter::darwin(); }
+
+void CFNotificationCenterPostNotification(CFNotificationCenterRef center, Id name, Id, Id, bool) {
+    if (!center || !objc::cast<String>(name)) return;
+    center->post(text(name));
+}
+
+void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer, CFNotificationCallback callback,
+                                     Id name, Id, int64_t) {
+    if (!center || !callback || !objc::cast<String>(name)) return;
+    const std::string n = text(name);
+    auto& o = cfObservers();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    if (o.tokens.count({observer, n})) return;
+    uint64_t token = center->addObserver(n, [center, observer, callback](const std::string& delivered) {
+        callback(center, const_cast<void*>(observer), str(delivered), nullptr, nullptr);
+    });
+    if (token) o.tokens[{observer, n}] = token;
+}
+
+void CFNotificationCenterRemoveObserver(CFNotificationCenterRef center, const void* observer, Id name, Id) {
+    if (!center) return;
+    auto& o = cfObservers();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    for (auto it = o.tokens.begin(); it != o.tokens.end();) {
+        if (it->first.first == observer && (!name || it->first.second == text(name))) {
+            center->removeObserver(it->second);
+            it = o.tokens.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace ns

@@ -1,0 +1,158 @@
+#include "Task.h"
+
+#include "Array.h"
+#include "Device.h"
+#include "Log.h"
+#include "String.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace ns {
+
+Id Task::launchPath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return launchPath_;
+}
+
+void Task::setLaunchPath(Id path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    launchPath_ = std::move(path);
+}
+
+Id Task::arguments() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arguments_;
+}
+
+void Task::setArguments(Id arguments) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    arguments_ = std::move(arguments);
+}
+
+bool Task::launch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto refuse = [&](std::string why) {
+        error_ = why;
+        Id path = launchPath_;
+        lock.unlock();
+        NSLog("NSTask: cannot launch %@: %s", path, why);
+        return false;
+    };
+    if (launched_) return refuse("the task was launched already");
+    if (!objc::cast<String>(launchPath_)) return refuse("no launch path");
+    const std::string devicePath = text(launchPath_);
+    const std::string hostPath = Device::resolve(devicePath);
+    if (devicePath.empty() || devicePath[0] != '/' || hostPath.empty())
+        return refuse("the launch path is not an absolute path on the device");
+    struct stat st{};
+    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(hostPath.c_str(), X_OK) != 0)
+        return refuse("launch path not accessible");
+
+    std::vector<std::string> argv{devicePath.substr(devicePath.rfind('/') + 1)};
+    if (arguments_) {
+        auto list = objc::cast<Array>(arguments_);
+        if (!list) return refuse("the arguments are not an array");
+        for (const Id& a : list->items()) {
+            if (!objc::cast<String>(a)) return refuse("an argument is not a string");
+            argv.push_back(text(a));
+        }
+    }
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    // The child starts with no blocked signals and default dispositions, whatever this process set.
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, hostPath.c_str(), &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return refuse(std::strerror(rc));
+
+    launched_ = true;
+    pid_ = pid;
+    error_.clear();
+    {
+        std::lock_guard<std::mutex> g(shared_->mutex);
+        shared_->running = true;
+    }
+    // The reaper owns only the shared record, so the task object may go before its process.
+    std::thread([pid, shared = shared_] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        std::lock_guard<std::mutex> g(shared->mutex);
+        shared->running = false;
+        shared->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        shared->ended.notify_all();
+    }).detach();
+    return true;
+}
+
+bool Task::isRunning() const {
+    std::lock_guard<std::mutex> g(shared_->mutex);
+    return shared_->running;
+}
+
+int64_t Task::processIdentifier() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pid_;
+}
+
+int64_t Task::terminationStatus() const {
+    std::lock_guard<std::mutex> g(shared_->mutex);
+    return shared_->status;
+}
+
+void Task::waitUntilExit() const {
+    std::unique_lock<std::mutex> g(shared_->mutex);
+    shared_->ended.wait(g, [&] { return !shared_->running; });
+}
+
+std::string Task::launchError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+}
+
+namespace {
+using objc::Object;
+using objc::Sel;
+Task* self(Object* o) { return static_cast<Task*>(o); }
+
+// NSTask needs only NSObject, which the runtime's own library registers before this one loads.
+[[maybe_unused]] const bool registered = [] {
+    objc::define<Task>("NSTask", "NSObject")
+        .method<&Task::launchPath>("launchPath")
+        .method<&Task::setLaunchPath>("setLaunchPath:")
+        .method<&Task::arguments>("arguments")
+        .method<&Task::setArguments>("setArguments:")
+        .method("launch", +[](Object* o, Sel) { self(o)->launch(); })
+        .method<&Task::isRunning>("isRunning")
+        .method<&Task::processIdentifier>("processIdentifier")
+        .method<&Task::terminationStatus>("terminationStatus")
+        .method<&Task::waitUntilExit>("waitUntilExit");
+    return true;
+}();
+} // namespace
+
+} // namespace ns

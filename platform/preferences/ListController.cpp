@@ -1,0 +1,222 @@
+#include "ListController.h"
+
+#include "ControlTableCell.h"
+#include "EditableTableCell.h"
+#include "Specifier.h"
+#include "SpecifierPlist.h"
+
+#include "foundation/Array.h"
+#include "foundation/Bundle.h"
+#include "foundation/Log.h"
+#include "foundation/NotifyCenter.h"
+#include "foundation/String.h"
+#include "settingskit/Preferences.h"
+#include "uikit/IndexPath.h"
+#include "uikit/Screen.h"
+
+#include <limits>
+
+namespace ps {
+
+namespace {
+constexpr int64_t NSNotFound = std::numeric_limits<int64_t>::max();
+
+Ref<settingskit::Preferences> storeFor(const Ref<Specifier>& s) {
+    Id domain = s ? s->property("defaults") : Id();
+    if (!objc::cast<ns::String>(domain)) return nullptr;
+    return settingskit::Preferences::preferencesForIdentifier(ns::text(domain));
+}
+
+Ref<Specifier> spec(const Id& o) { return objc::cast<Specifier>(o); }
+
+std::vector<Id> listOf(const Id& o) {
+    auto a = objc::cast<ns::Array>(o);
+    return a ? a->items() : std::vector<Id>{};
+}
+} // namespace
+
+ListController::~ListController() {
+    if (table_) {
+        table_->setDataSource(nullptr);
+        table_->setDelegate(nullptr);
+    }
+}
+
+Id ListController::specifiers() { return specifiersIvar; }
+
+Id ListController::loadSpecifiersFromPlistName(Id name, Id target) {
+    auto b = objc::cast<ns::Bundle>(bundle_);
+    auto r = SpecifierPlist::load(b ? b->path() : std::string(), name, target);
+    if (r.title) setTitle(r.title);
+    return r.specifiers;
+}
+
+Id ListController::readPreferenceValue(Id specifier) {
+    auto s = spec(specifier);
+    if (!s) return nullptr;
+    Id key = s->property("key");
+    if (auto store = storeFor(s); store && objc::cast<ns::String>(key))
+        if (Id v = store->objectForKey(ns::text(key))) return v;
+    return s->property("default");
+}
+
+void ListController::setPreferenceValue(Id value, Id specifier) {
+    auto s = spec(specifier);
+    if (!s) return;
+    Id key = s->property("key");
+    auto store = storeFor(s);
+    if (store && objc::cast<ns::String>(key)) {
+        store->setObject(value, ns::text(key));
+        store->synchronize();
+    }
+    Id note = s->property("PostNotification");
+    if (objc::cast<ns::String>(note)) ns::CFNotificationCenterPostNotification(ns::CFNotificationCenterGetDarwinNotifyCenter(), note, nullptr, nullptr, true);
+}
+
+Id ListController::specifierAtIndex(int64_t index) const {
+    auto list = objc::cast<ns::Array>(specifiersIvar);
+    if (!list || index < 0 || static_cast<uint64_t>(index) >= list->count()) return nullptr;
+    return list->objectAt(static_cast<size_t>(index));
+}
+
+int64_t ListController::indexOfSpecifier(Id specifier) const {
+    const auto items = listOf(specifiersIvar);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == specifier) return static_cast<int64_t>(i);
+    return NSNotFound;
+}
+
+std::vector<ListController::Group> ListController::groups() {
+    std::vector<Group> out;
+    for (const Id& o : listOf(objc::send<Id>(this, "specifiers"))) {
+        auto s = spec(o);
+        if (!s) continue;
+        if (s->cellType() == PSGroupCell) {
+            out.push_back({o, {}});
+            continue;
+        }
+        if (out.empty()) out.push_back({nullptr, {}});
+        out.back().rows.push_back(o);
+    }
+    return out;
+}
+
+Id ListController::specifierAtIndexPath(Id indexPath) {
+    if (!objc::isKindOf(indexPath, "NSIndexPath")) return nullptr;
+    const int64_t row = objc::send<int64_t>(indexPath, "row"), section = objc::send<int64_t>(indexPath, "section");
+    auto g = groups();
+    if (section < 0 || static_cast<size_t>(section) >= g.size()) return nullptr;
+    auto& rows = g[static_cast<size_t>(section)].rows;
+    if (row < 0 || static_cast<size_t>(row) >= rows.size()) return nullptr;
+    return rows[static_cast<size_t>(row)];
+}
+
+Id ListController::indexPathForSpecifier(Id specifier) {
+    if (!specifier) return nullptr;
+    auto g = groups();
+    for (size_t s = 0; s < g.size(); ++s)
+        for (size_t r = 0; r < g[s].rows.size(); ++r)
+            if (g[s].rows[r] == specifier) return ui::IndexPath::make(static_cast<int64_t>(r), static_cast<int64_t>(s));
+    return nullptr;
+}
+
+Id ListController::specifiersInGroup(int64_t group) {
+    auto out = ns::mutableArray();
+    auto g = groups();
+    if (group < 0 || static_cast<size_t>(group) >= g.size()) return out;
+    auto& grp = g[static_cast<size_t>(group)];
+    if (grp.header) out->add(grp.header);
+    for (const Id& r : grp.rows) out->add(r);
+    return out;
+}
+
+void ListController::loadView() {
+    table_ = objc::make<ui::TableView>();
+    table_->setFrame(ui::Screen::main()->bounds());
+    table_->setDataSource(Id(this));
+    table_->setDelegate(Id(this));
+    setView(table_);
+}
+
+Id ListController::table() {
+    objc::send<Id>(this, "view");
+    return table_;
+}
+
+void ListController::reloadSpecifiers() {
+    specifiersIvar = nullptr;
+    objc::send<Id>(this, "specifiers");
+    if (table_) table_->reloadData();
+}
+
+void ListController::reloadSpecifier(Id specifier) {
+    Id path = indexPathForSpecifier(specifier);
+    if (table_ && path) table_->reloadRows(ns::array({path}), 5);
+}
+
+int64_t ListController::numberOfSections(Id) { return static_cast<int64_t>(groups().size()); }
+
+int64_t ListController::numberOfRows(Id, int64_t section) {
+    auto g = groups();
+    return section >= 0 && static_cast<size_t>(section) < g.size() ? static_cast<int64_t>(g[static_cast<size_t>(section)].rows.size()) : 0;
+}
+
+std::string ListController::cellClassFor(int64_t type) {
+    switch (type) {
+    case PSSwitchCell: return "PSSwitchTableCell";
+    case PSEditTextCell:
+    case PSSecureEditTextCell: return "PSEditableTableCell";
+    default: return "PSTableCell";
+    }
+}
+
+Ref<TableCell> ListController::makeCell(const Id& specifier) {
+    auto s = spec(specifier);
+    Id made = objc::send<Id>(objc::getClass(cellClassFor(s->cellType())), "new");
+    Ref<TableCell> cell = objc::cast<TableCell>(made);
+    if (!cell) cell = objc::make<TableCell>();
+    cell->setSpecifier(specifier);
+    cell->setType(s->cellType());
+    cell->text()->setText(s->name());
+    if (auto edit = objc::cast<EditableTableCell>(cell))
+        if (Id placeholder = s->property("placeholder"); objc::cast<ns::String>(placeholder))
+            edit->field()->setPlaceholder(placeholder);
+    Id enabled = s->property("enabled");
+    const bool on = !enabled || objc::send<bool>(enabled, "boolValue");
+    cell->setUserInteractionEnabled(on);
+    cell->text()->setEnabled(on);
+    cell->detailText()->setEnabled(on);
+    if (auto control = objc::cast<ControlTableCell>(cell))
+        if (auto c = objc::cast<ui::Control>(control->control())) c->setEnabled(on);
+    return cell;
+}
+
+Ref<TableCell> ListController::cellFor(const Id& specifier) const {
+    if (cellsFor_ != specifiersIvar) return nullptr;
+    for (const auto& [s, cell] : cells_)
+        if (s == specifier) return cell;
+    return nullptr;
+}
+
+Id ListController::cellForRow(Id, Id indexPath) {
+    Id specifier = specifierAtIndexPath(indexPath);
+    auto s = spec(specifier);
+    if (!s) return objc::make<ui::TableViewCell>();
+    if (cellsFor_ != specifiersIvar) {
+        // A new list: the old cells belonged to specifiers that are gone.
+        cells_.clear();
+        cellsFor_ = specifiersIvar;
+    }
+    Ref<TableCell> cell = cellFor(specifier);
+    if (!cell) {
+        cell = makeCell(specifier);
+        cells_.emplace_back(specifier, cell);
+    }
+    if (s->getter()) {
+        Id target = s->target();
+        if (target && objc::respondsTo(target.get(), s->getter())) cell->showValue(objc::send<Id>(target, s->getter(), specifier));
+    }
+    return cell;
+}
+
+} // namespace ps

@@ -1,0 +1,106 @@
+// Registers the list-controller framework's classes under the platform's names, superclasses
+// first, from one file so the order does not depend on the linker. UIKit's classes exist by
+// then: this library's initialisers run after those of the libraries it links.
+#include "ControlTableCell.h"
+#include "EditableTableCell.h"
+#include "ListController.h"
+#include "Specifier.h"
+
+#include "foundation/Dictionary.h"
+#include "foundation/String.h"
+
+namespace ps {
+
+namespace {
+using objc::Object;
+using objc::Sel;
+
+template <class T> T* self(Object* o) { return static_cast<T*>(o); }
+
+Id makeSpecifier(Id name, Id target, Sel set, Sel get, Id detail, int64_t cell) {
+    Ref<Specifier> s = objc::make<Specifier>();
+    s->setName(std::move(name));
+    s->setTarget(target);
+    s->setAccessors(set, get);
+    s->setDetailControllerClass(std::move(detail));
+    s->setCellType(cell);
+    return s;
+}
+} // namespace
+
+void registerPreferencesClasses() {
+    using objc::define;
+    define<Specifier>("PSSpecifier", "NSObject")
+        .classMethod("preferenceSpecifierNamed:target:set:get:detail:cell:edit:",
+                     +[](Object*, Sel, Id name, Id target, Sel set, Sel get, Id detail, int64_t cell, Id) -> Id {
+                         return makeSpecifier(std::move(name), std::move(target), set, get, std::move(detail), cell);
+                     })
+        .classMethod("groupSpecifierWithName:", +[](Object*, Sel, Id name) -> Id {
+            return makeSpecifier(std::move(name), nullptr, nullptr, nullptr, nullptr, PSGroupCell);
+        })
+        .classMethod("emptyGroupSpecifier", +[](Object*, Sel) -> Id {
+            return makeSpecifier(nullptr, nullptr, nullptr, nullptr, nullptr, PSGroupCell);
+        })
+        .method<&Specifier::properties>("properties")
+        .method<&Specifier::propertyForKey>("propertyForKey:")
+        .method("setProperty:forKey:", +[](Object* o, Sel, Id value, Id key) { self<Specifier>(o)->setProperty(value, key); })
+        .method<&Specifier::removePropertyForKey>("removePropertyForKey:")
+        .method<&Specifier::cellType>("cellType")
+        .method<&Specifier::setCellType>("setCellType:")
+        .method<&Specifier::name>("name")
+        .method<&Specifier::setName>("setName:")
+        .method<&Specifier::identifier>("identifier")
+        .method<&Specifier::target>("target")
+        .method<&Specifier::setTarget>("setTarget:")
+        .method<&Specifier::detailControllerClass>("detailControllerClass")
+        .method<&Specifier::setDetailControllerClass>("setDetailControllerClass:");
+
+    define<TableCell>("PSTableCell", "UITableViewCell")
+        .method<&TableCell::specifier>("specifier")
+        .method<&TableCell::setSpecifier>("setSpecifier:")
+        .method<&TableCell::type>("type")
+        .method("refreshCellContentsWithSpecifier:", +[](Object* o, Sel, Id s) {
+            auto sp = objc::cast<Specifier>(s);
+            if (sp) self<TableCell>(o)->text()->setText(sp->name());
+        });
+    define<ControlTableCell>("PSControlTableCell", "PSTableCell")
+        .method<&ControlTableCell::control>("control")
+        .method<&ControlTableCell::setControl>("setControl:");
+    define<SwitchTableCell>("PSSwitchTableCell", "PSControlTableCell");
+    define<EditableTableCell>("PSEditableTableCell", "PSTableCell").method<&EditableTableCell::textField>("textField");
+
+    define<ListController>("PSListController", "UIViewController")
+        .ivar<Id>("_specifiers", OBJC_IVAR_OFFSET(ListController, specifiersIvar))
+        .ivar<Id>("_specifier", OBJC_IVAR_OFFSET(ListController, specifierIvar))
+        .method<&ListController::specifiers>("specifiers")
+        .method<&ListController::loadSpecifiersFromPlistName>("loadSpecifiersFromPlistName:target:")
+        .method<&ListController::readPreferenceValue>("readPreferenceValue:")
+        .method<&ListController::setPreferenceValue>("setPreferenceValue:specifier:")
+        .method<&ListController::specifierAtIndex>("specifierAtIndex:")
+        .method<&ListController::specifierAtIndexPath>("specifierAtIndexPath:")
+        .method<&ListController::indexPathForSpecifier>("indexPathForSpecifier:")
+        .method<&ListController::indexOfSpecifier>("indexOfSpecifier:")
+        .method<&ListController::specifiersInGroup>("specifiersInGroup:")
+        .method<&ListController::table>("table")
+        .method<&ListController::specifier>("specifier")
+        .method<&ListController::setSpecifier>("setSpecifier:")
+        .method<&ListController::reloadSpecifiers>("reloadSpecifiers")
+        .method<&ListController::reloadSpecifier>("reloadSpecifier:")
+        .method<&ListController::shouldReloadSpecifiersOnResume>("shouldReloadSpecifiersOnResume")
+        .method<&ListController::bundle>("bundle")
+        .method<&ListController::loadView>("loadView")
+        .method<&ListController::numberOfSections>("numberOfSectionsInTableView:")
+        .method<&ListController::numberOfRows>("tableView:numberOfRowsInSection:")
+        .method<&ListController::cellForRow>("tableView:cellForRowAtIndexPath:")
+        .method("tableView:willDisplayCell:forRowAtIndexPath:", +[](Object*, Sel, Id, Id, Id) {})
+        .method("scrollViewDidScroll:", +[](Object*, Sel, Id) {});
+}
+
+namespace {
+[[maybe_unused]] const bool registered = [] {
+    registerPreferencesClasses();
+    return true;
+}();
+} // namespace
+
+} // namespace ps

@@ -1,0 +1,88 @@
+#pragma once
+// The Settings app's own machinery, for the device's Preferences process and for tests: the
+// list of entries in /Library/PreferenceLoader/Preferences, opening an entry's bundle from
+// /Library/PreferenceBundles by its Info.plist's NSPrincipalClass, and driving each pane as the
+// app does: init, setSpecifier:, view (viewDidLoad), viewWillAppear:, specifiers, the table's
+// rows at the resting offset (-64, below the bar), viewDidAppear:; then the user's changes,
+// scrolling, bar buttons, button rows, opening a row's pane and going back.
+//
+// The panes sit in a navigation controller that itself sits in the app's outer navigation
+// controller, as in the app. The user can change, tap or open only rows that are on screen and
+// not greyed out; asking for anything else throws SettingsError with one line that says why.
+// Main thread only.
+#include "objc/objc.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ui {
+class NavigationController;
+}
+
+namespace ps {
+
+using objc::Id;
+using objc::Ref;
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SettingsEntry {
+    std::string label;
+    std::string bundle;
+    std::string cell;
+    std::string detail;
+    std::string icon;
+    bool isController = false;
+    std::string file; // the entry plist's device path
+    Id properties;    // the whole entry dictionary
+};
+
+class SettingsHost {
+public:
+    static constexpr const char* entriesDirectory = "/Library/PreferenceLoader/Preferences";
+    static constexpr const char* bundlesDirectory = "/Library/PreferenceBundles";
+    static constexpr double restingOffset = -64;
+
+    SettingsHost();
+    ~SettingsHost();
+    SettingsHost(const SettingsHost&) = delete;
+    SettingsHost& operator=(const SettingsHost&) = delete;
+
+    // Every readable entry, by label. Entries that are not plists with an "entry" dictionary
+    // holding a string "label" and a plain "bundle" name are left out (and logged).
+    std::vector<SettingsEntry> entries() const;
+
+    // Closes every pane, then opens the entry with that label as the first pane.
+    Id openEntry(const std::string& label);
+    // Opens the pane of the top pane's link row with that label.
+    Id openRow(const std::string& label);
+    // Shows a controller as a new pane on top, opened from the specifier (may be none).
+    Id showPane(Id controller, Id specifier, Id bundle);
+    void back();
+    void closeAll();
+
+    // The user changes the top pane's row with that preference key: a switch takes on/off
+    // (true/false, yes/no, 1/0), a text field takes the text.
+    void set(const std::string& key, const std::string& text);
+    void scroll(double y);
+    // A bar button of the top pane, or one of its button rows, by title.
+    void tap(const std::string& title);
+
+    Id topPane() const;
+    size_t depth() const;
+    // The top pane, see the device's `settings show`; throws when no pane is open.
+    nlohmann::json describe() const;
+    nlohmann::json describeEntries() const;
+
+private:
+    Ref<ui::NavigationController> outer_;
+    Ref<ui::NavigationController> inner_;
+};
+
+} // namespace ps

@@ -1,0 +1,20 @@
+#include "Font.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ui {
+
+Ref<Font> Font::system(double size, bool bold) {
+    // A size that is not a positive number falls back to the platform's body size.
+    if (!(size > 0) || !std::isfinite(size)) size = 17;
+    return objc::make<Font>(size, bold);
+}
+
+std::string Font::description() const {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "<UIFont: %s %gpt>", fontName().c_str(), size_);
+    return buf;
+}
+
+} // namespace ui

@@ -1,0 +1,197 @@
+#include "TableView.h"
+
+#include "foundation/Array.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+bool readIndexPath(const Id& o, int64_t& row, int64_t& section) {
+    if (auto p = objc::cast<IndexPath>(o)) {
+        row = p->row();
+        section = p->section();
+        return true;
+    }
+    if (!objc::isKindOf(o, "NSIndexPath")) return false;
+    row = objc::send<int64_t>(o, "row");
+    section = objc::send<int64_t>(o, "section");
+    return true;
+}
+} // namespace
+
+void ScrollView::setContentOffset(CGPoint offset) {
+    offset_ = offset;
+    layoutForOffset();
+    if (delegate_ && objc::respondsTo(delegate_, "scrollViewDidScroll:")) {
+        Id keep(delegate_);
+        objc::send<void>(keep.get(), "scrollViewDidScroll:", Id(this));
+    }
+}
+
+TableView::~TableView() = default;
+
+int64_t TableView::numberOfSections() const {
+    if (!dataSource_) return 0;
+    if (!objc::respondsTo(dataSource_, "numberOfSectionsInTableView:")) return 1;
+    return std::max<int64_t>(0, objc::send<int64_t>(dataSource_, "numberOfSectionsInTableView:", Id(const_cast<TableView*>(this))));
+}
+
+int64_t TableView::numberOfRowsInSection(int64_t section) const {
+    if (!dataSource_ || section < 0 || !objc::respondsTo(dataSource_, "tableView:numberOfRowsInSection:")) return 0;
+    return std::max<int64_t>(
+        0, objc::send<int64_t>(dataSource_, "tableView:numberOfRowsInSection:", Id(const_cast<TableView*>(this)), section));
+}
+
+double TableView::headerHeight(int64_t section) const {
+    objc::Object* d = delegateObject();
+    if (d && objc::respondsTo(d, "tableView:heightForHeaderInSection:")) {
+        double h = objc::send<double>(d, "tableView:heightForHeaderInSection:", Id(const_cast<TableView*>(this)), section);
+        return h > 0 ? h : 0; // a negative or NaN height takes no room
+    }
+    return defaultHeaderHeight;
+}
+
+CGRect TableView::rectForRowAtIndexPath(Id indexPath) const {
+    int64_t row = 0, section = 0;
+    if (!readIndexPath(indexPath, row, section)) return CGRectZero;
+    const int64_t sections = numberOfSections();
+    if (section < 0 || section >= sections || row < 0 || row >= numberOfRowsInSection(section)) return CGRectZero;
+    double y = 0;
+    if (auto h = objc::cast<View>(headerView_)) y += h->frame().size.height;
+    for (int64_t s = 0; s < section; ++s) y += headerHeight(s) + rowHeight * static_cast<double>(numberOfRowsInSection(s));
+    y += headerHeight(section) + rowHeight * static_cast<double>(row);
+    return CGRectMake(0, y, frame().size.width, rowHeight);
+}
+
+CGSize TableView::contentSize() const {
+    double y = 0;
+    if (auto h = objc::cast<View>(headerView_)) y += h->frame().size.height;
+    const int64_t sections = numberOfSections();
+    for (int64_t s = 0; s < sections; ++s) y += headerHeight(s) + rowHeight * static_cast<double>(numberOfRowsInSection(s));
+    return {frame().size.width, y};
+}
+
+std::vector<TableView::Row> TableView::rowsInView() const {
+    std::vector<Row> rows;
+    const double top = contentOffset().y;
+    const double bottom = top + frame().size.height;
+    double y = 0;
+    if (auto h = objc::cast<View>(headerView_)) y += h->frame().size.height;
+    const int64_t sections = numberOfSections();
+    for (int64_t s = 0; s < sections && y < bottom; ++s) {
+        y += headerHeight(s);
+        const int64_t count = numberOfRowsInSection(s);
+        for (int64_t r = 0; r < count; ++r, y += rowHeight)
+            if (y < bottom && y + rowHeight > top) rows.push_back({s, r});
+    }
+    return rows;
+}
+
+template <class F> bool TableView::update(Kind kind, F&& fn) {
+    if (updating_ > 0) return false;
+    Ref<TableView> keep(this); // the data source may drop the last other reference to the table
+    ++updating_;
+    running_ = kind;
+    ++updates_;
+    fn();
+    running_ = Kind::None;
+    --updating_;
+    return true;
+}
+
+void TableView::show(const Row& r) {
+    Ref<IndexPath> path = IndexPath::make(r.row, r.section);
+    Id cell;
+    if (dataSource_ && objc::respondsTo(dataSource_, "tableView:cellForRowAtIndexPath:"))
+        cell = objc::send<Id>(dataSource_, "tableView:cellForRowAtIndexPath:", Id(this), Id(path));
+    Ref<View> view = objc::cast<View>(cell);
+    if (!view) view = objc::make<TableViewCell>(); // the platform stops here; an empty row is kinder
+    view->setFrame(rectForRowAtIndexPath(path));
+    cells_[r] = view;
+    objc::Object* d = delegateObject();
+    if (d && objc::respondsTo(d, "tableView:willDisplayCell:forRowAtIndexPath:")) {
+        Id keep(d);
+        objc::send<void>(keep.get(), "tableView:willDisplayCell:forRowAtIndexPath:", Id(this), Id(view), Id(path));
+    }
+}
+
+void TableView::reloadData() {
+    if (!update(Kind::Reload, [this] {
+            cells_.clear();
+            for (const Row& r : rowsInView()) show(r);
+        }))
+        ++joined_;
+}
+
+void TableView::layoutIfNeeded() {
+    bool ran = update(Kind::Layout, [this] {
+        const std::vector<Row> rows = rowsInView();
+        for (auto it = cells_.begin(); it != cells_.end();)
+            it = std::binary_search(rows.begin(), rows.end(), it->first) ? std::next(it) : cells_.erase(it);
+        for (const Row& r : rows)
+            if (!cells_.count(r)) show(r);
+    });
+    if (!ran) {
+        ++joined_;
+        return;
+    }
+    if (!deferred_.empty()) {
+        std::vector<Row> rows = std::move(deferred_);
+        deferred_.clear();
+        reloadRowSet(rows);
+    }
+}
+
+void TableView::reloadRowSet(const std::vector<Row>& rows) {
+    update(Kind::Reload, [&] {
+        for (const Row& r : rows)
+            if (cells_.count(r)) show(r);
+    });
+}
+
+void TableView::reloadRows(Id indexPaths, int64_t) {
+    std::vector<Row> rows;
+    if (auto list = objc::cast<ns::Array>(indexPaths))
+        for (const Id& p : list->items()) {
+            int64_t row = 0, section = 0;
+            if (readIndexPath(p, row, section)) rows.push_back({section, row});
+        }
+    if (updating_ > 0) {
+        ++joined_;
+        // A reload in progress shows these rows anyway; a layout in progress may not.
+        if (running_ == Kind::Layout) deferred_.insert(deferred_.end(), rows.begin(), rows.end());
+        return;
+    }
+    reloadRowSet(rows);
+}
+
+Id TableView::cellForRowAtIndexPath(Id indexPath) const {
+    int64_t row = 0, section = 0;
+    if (!readIndexPath(indexPath, row, section)) return nullptr;
+    auto it = cells_.find({section, row});
+    return it == cells_.end() ? Id() : Id(it->second);
+}
+
+Id TableView::indexPathsForVisibleRows() const {
+    auto out = ns::mutableArray();
+    for (const auto& [r, cell] : cells_) out->add(IndexPath::make(r.row, r.section));
+    return out;
+}
+
+void TableView::setTableHeaderView(Id view) {
+    if (auto old = objc::cast<View>(headerView_)) old->removeFromSuperview();
+    headerView_ = objc::cast<View>(view) ? view : Id();
+    if (headerView_) addSubview(headerView_);
+}
+
+std::string IndexPath::description() const {
+    return "<NSIndexPath> {length = 2, path = " + std::to_string(section_) + " - " + std::to_string(row_) + "}";
+}
+
+bool IndexPath::isEqual(const Object* other) const {
+    auto* o = dynamic_cast<const IndexPath*>(other);
+    return o && o->row_ == row_ && o->section_ == section_;
+}
+
+} // namespace ui

@@ -1,0 +1,132 @@
+#pragma once
+// UIScrollView and UITableView.
+//
+// A scroll view has a content offset; setting it tells the delegate (scrollViewDidScroll:). A
+// table lays out, top to bottom: its header view (as tall as its frame), then per section a
+// header (height from the delegate's tableView:heightForHeaderInSection:, else 28) and its rows
+// (44 points each). Only rows that overlap the visible area [offset, offset + frame height) have
+// cells: a row that comes into view gets its cell from the data source
+// (tableView:cellForRowAtIndexPath:) and is then shown to the delegate
+// (tableView:willDisplayCell:forRowAtIndexPath:); a row that leaves the view loses its cell, and
+// cellForRowAtIndexPath: answers none for it.
+//
+// Data source and delegate are weak, as on the platform: their owner clears them before it ends.
+// Data source messages: numberOfSectionsInTableView: (default 1), tableView:numberOfRowsInSection:,
+// tableView:cellForRowAtIndexPath:.
+//
+// Re-entrant updates. A reload asked for while the table is reloading rows (from inside the data
+// source or the delegate) joins the reload in progress instead of starting another: the running
+// reload still shows the rows after the request. One asked for while the table only shows rows
+// that came into view runs once that is done, and requests made during that deferred reload join
+// it. So a pane whose value reads ask for a reload of the visible rows is never reloaded without
+// end, and every request is met.
+//
+// Registered as "UIScrollView" (a "UIView") with contentOffset, setContentOffset:,
+// setContentOffset:animated:, contentSize, delegate, setDelegate:, keyboardDismissMode,
+// setKeyboardDismissMode:; and "UITableView" with initWithFrame:style:, dataSource,
+// setDataSource:, reloadData, numberOfSections, numberOfRowsInSection:, cellForRowAtIndexPath:,
+// indexPathsForVisibleRows, reloadRowsAtIndexPaths:withRowAnimation:, tableHeaderView,
+// setTableHeaderView:, rectForRowAtIndexPath:, separatorColor, setSeparatorColor:, tintColor,
+// setTintColor:, layoutIfNeeded. Main thread only.
+#include "Geometry.h"
+#include "IndexPath.h"
+#include "TableViewCell.h"
+#include "View.h"
+
+#include <map>
+#include <vector>
+
+namespace ui {
+
+class ScrollView : public View {
+public:
+    CGPoint contentOffset() const { return offset_; }
+    // Sets the offset, lays out what it shows, then sends scrollViewDidScroll: to the delegate.
+    void setContentOffset(CGPoint offset);
+    virtual CGSize contentSize() const { return {frame().size.width, 0}; }
+
+    Id delegate() const { return Id(delegate_); }
+    void setDelegate(Id delegate) { delegate_ = delegate.get(); }
+    objc::Object* delegateObject() const noexcept { return delegate_; }
+    int64_t keyboardDismissMode() const { return keyboardDismissMode_; }
+    void setKeyboardDismissMode(int64_t mode) { keyboardDismissMode_ = mode; }
+
+protected:
+    virtual void layoutForOffset() {}
+
+private:
+    CGPoint offset_;
+    objc::Object* delegate_ = nullptr; // weak
+    int64_t keyboardDismissMode_ = 0;
+};
+
+class TableView : public ScrollView {
+public:
+    static constexpr double rowHeight = 44;
+    static constexpr double defaultHeaderHeight = 28;
+
+    Id dataSource() const { return Id(dataSource_); }
+    void setDataSource(Id source) { dataSource_ = source.get(); }
+    int64_t style() const { return style_; }
+    void setStyle(int64_t style) { style_ = style; }
+
+    // Forgets every cell and shows the rows in view again from the data source.
+    void reloadData();
+    // Shows the rows in view that are not shown yet (and forgets those out of view).
+    void layoutIfNeeded();
+    // Asks the data source again for the cells of those rows that are in view, and shows them.
+    void reloadRows(Id indexPaths, int64_t animation);
+
+    int64_t numberOfSections() const;
+    int64_t numberOfRowsInSection(int64_t section) const;
+    Id cellForRowAtIndexPath(Id indexPath) const;
+    // NSArray of NSIndexPath, top to bottom.
+    Id indexPathsForVisibleRows() const;
+    CGRect rectForRowAtIndexPath(Id indexPath) const;
+    CGSize contentSize() const override;
+
+    Id tableHeaderView() const { return headerView_; }
+    void setTableHeaderView(Id view);
+    Id separatorColor() const { return separatorColor_; }
+    void setSeparatorColor(Id color) { separatorColor_ = std::move(color); }
+    Id tintColor() const { return tintColor_; }
+    void setTintColor(Id color) { tintColor_ = std::move(color); }
+
+    // For drivers and tests: how many reloads and layouts joined one already in progress, and how
+    // many updates ran.
+    uint64_t joinedUpdates() const noexcept { return joined_; }
+    uint64_t updatesRun() const noexcept { return updates_; }
+    bool isUpdating() const noexcept { return updating_ > 0; }
+
+    ~TableView() override;
+
+protected:
+    void layoutForOffset() override { layoutIfNeeded(); }
+
+private:
+    struct Row {
+        int64_t section, row;
+        bool operator<(const Row& o) const { return section != o.section ? section < o.section : row < o.row; }
+    };
+    double headerHeight(int64_t section) const;
+    std::vector<Row> rowsInView() const;
+    void show(const Row& r);
+    // Runs fn as the table's one update; false when an update is already running (fn then does not run).
+    enum class Kind { None, Layout, Reload };
+    template <class F> bool update(Kind kind, F&& fn);
+    void reloadRowSet(const std::vector<Row>& rows);
+
+    objc::Object* dataSource_ = nullptr; // weak
+    int64_t style_ = 1;                  // grouped
+    Id headerView_;
+    Id separatorColor_;
+    Id tintColor_;
+    std::map<Row, Ref<View>> cells_;
+    int updating_ = 0;
+    Kind running_ = Kind::None;
+    std::vector<Row> deferred_;
+    uint64_t joined_ = 0;
+    uint64_t updates_ = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,237 @@
+#include "CRBBasePreferences.h"
+
+#include "host/Host.h"
+
+#include "foundation/Array.h"
+#include "foundation/Log.h"
+#include "foundation/String.h"
+
+#include <limits>
+
+namespace corbelleprefs {
+
+using objc::send;
+using objc::sendSuper;
+
+namespace {
+constexpr int64_t NSNotFound = std::numeric_limits<int64_t>::max();
+constexpr int64_t rowAnimationNone = 5;
+constexpr int64_t keyboardDismissOnDrag = 1;
+constexpr int64_t textAlignmentCenter = 1;
+
+objc::Class* baseClass() { return objc::getClass("CRBBasePreferences"); }
+CRBBasePreferences* me(objc::Object* o) { return static_cast<CRBBasePreferences*>(o); }
+
+bool sameKey(const Id& a, const Id& b) {
+    return objc::cast<ns::String>(a) && objc::cast<ns::String>(b) && ns::text(a) == ns::text(b);
+}
+
+ns::MutableArray* disabledList(const Id& list) { return objc::cast<ns::MutableArray>(list).get(); }
+} // namespace
+
+Id CRBBasePreferences::init() {
+    Id made = sendSuper<Id>(this, baseClass(), "init");
+    if (!made) return nullptr;
+    Id appearance = host::newObject("HBAppearanceSettings");
+    send<void>(appearance, "setTableViewCellSeparatorColor:", host::colorWhite(0.0, 0.0));
+    send<void>(appearance, "setTintColor:", host::color(tintRed, tintGreen, tintBlue, 1.0));
+    send<void>(made, "setAppearanceSettings:", appearance);
+    send<void>(made, "setupNavigationTitleView");
+    CRBBasePreferences* self = me(made.get());
+    self->preferences = host::preferencesFor(preferenceDomain);
+    self->disabledSpecifiers = host::newObject("NSMutableArray");
+    return made;
+}
+
+void CRBBasePreferences::viewDidLoad() {
+    sendSuper<void>(this, baseClass(), "viewDidLoad");
+    send<void>(host::table(Id(this)), "setKeyboardDismissMode:", keyboardDismissOnDrag);
+}
+
+void CRBBasePreferences::viewWillAppear(bool animated) {
+    sendSuper<void>(this, baseClass(), "viewWillAppear:", animated);
+    Id outer = host::navigationController(host::navigationController(Id(this)));
+    send<void>(send<Id>(outer, "navigationBar"), "setPrefersLargeTitles:", false);
+}
+
+void CRBBasePreferences::setupNavigationTitleView() {
+    Id titleView = host::newObject("UIView");
+    send<void>(host::navigationItem(Id(this)), "setTitleView:", titleView);
+    Id label = host::viewWithFrame("UILabel", ui::CGRectMake(0, 0, 10, 10));
+    send<void>(label, "setFont:", send<Id>(objc::getClass("UIFont"), "boldSystemFontOfSize:", 17.0));
+    send<void>(label, "setTranslatesAutoresizingMaskIntoConstraints:", false);
+    send<void>(label, "setTextColor:", send<Id>(objc::getClass("UIColor"), "blackColor"));
+    send<void>(label, "setTextAlignment:", textAlignmentCenter);
+    titleLabel = label;
+    host::addSubview(titleView, label);
+    host::activate({{label, "topAnchor", titleView, "topAnchor", 0},
+                    {label, "leadingAnchor", titleView, "leadingAnchor", 0},
+                    {label, "trailingAnchor", titleView, "trailingAnchor", 0},
+                    {label, "bottomAnchor", titleView, "bottomAnchor", 0}});
+}
+
+void CRBBasePreferences::willDisplayCell(Id, Id cell, Id indexPath) {
+    Id text = send<Id>(cell, "textLabel");
+    send<void>(text, "setAdjustsFontSizeToFitWidth:", true);
+    send<void>(text, "setMinimumScaleFactor:", 0.5);
+    send<void>(this, "setCorrectCellStateAccordingToItsEnabledState:indexPath:", cell, indexPath);
+}
+
+Id CRBBasePreferences::readPreferenceValue(Id specifier) {
+    Id key = host::property(specifier, "key");
+    Id value;
+    if (key) value = host::storeObject(preferences, key);
+    if (!value) value = host::propertiesEntry(specifier, "default");
+    send<void>(this, "enableDisableCellIfNeededForKey:value:", key, value);
+    return value;
+}
+
+void CRBBasePreferences::setPreferenceValue(Id value, Id specifier) {
+    sendSuper<void>(this, baseClass(), "setPreferenceValue:specifier:", value, specifier);
+    Id key = host::property(specifier, "key");
+    send<void>(this, "enableDisableCellIfNeededForKey:value:", key, value);
+    // A row without a key names no place in the domain: nothing is stored for it.
+    if (objc::cast<ns::String>(key)) {
+        host::storeSet(preferences, value, key);
+        host::storeSynchronize(preferences);
+    }
+    // The name comes from the plist alone; a row that names none announces nothing.
+    Id note = host::propertiesEntry(specifier, "PostNotification");
+    if (objc::cast<ns::String>(note)) host::postDarwinNotification(note);
+}
+
+void CRBBasePreferences::setCellEnabled(Id cell, bool enabled) {
+    if (!cell) return;
+    if (send<bool>(cell, "isUserInteractionEnabled") == enabled) return;
+    send<void>(cell, "setUserInteractionEnabled:", enabled);
+    send<void>(send<Id>(cell, "textLabel"), "setEnabled:", enabled);
+    send<void>(send<Id>(cell, "detailTextLabel"), "setEnabled:", enabled);
+    if (host::isKind(cell, "PSControlTableCell")) {
+        if (Id control = send<Id>(cell, "control")) send<void>(control, "setEnabled:", enabled);
+        return;
+    }
+    if (host::isKind(cell, "PSEditableTableCell"))
+        host::setAlpha(send<Id>(cell, "textField"), enabled ? 1.0 : disabledTextFieldAlpha);
+}
+
+void CRBBasePreferences::reloadAllSpecifiersToSetCorrectCellEnabledState() {
+    Id table = host::table(Id(this));
+    host::reloadRows(table, host::visibleIndexPaths(table), rowAnimationNone);
+}
+
+void CRBBasePreferences::enableAllCellsExcept(bool enabled, Id key) {
+    auto list = objc::cast<ns::Array>(specifiersIvar);
+    const int64_t count = list ? static_cast<int64_t>(list->count()) : 0;
+    for (int64_t i = 0; i < count; ++i) {
+        Id s = host::specifierAtIndex(Id(this), i);
+        if (sameKey(host::propertiesEntry(s, "key"), key)) continue;
+        send<void>(this, "enable:cellWithSpecifier:", enabled, s);
+    }
+}
+
+void CRBBasePreferences::enableAllCellsInGroupExcept(bool enabled, int64_t group, Id key) {
+    auto list = objc::cast<ns::Array>(host::specifiersInGroup(Id(this), group));
+    if (!list) return;
+    for (const Id& s : list->items()) {
+        if (sameKey(host::propertiesEntry(s, "key"), key)) continue;
+        send<void>(this, "enable:cellWithSpecifier:", enabled, s);
+    }
+}
+
+void CRBBasePreferences::enableCellWithKey(bool enabled, Id key) {
+    if (Id s = send<Id>(this, "getSpecifierWithKey:", key)) send<void>(this, "enable:cellWithSpecifier:", enabled, s);
+}
+
+void CRBBasePreferences::enableCellWithIndexPath(bool enabled, Id indexPath) {
+    if (Id s = host::specifierAtIndexPath(Id(this), indexPath)) send<void>(this, "enable:cellWithSpecifier:", enabled, s);
+}
+
+void CRBBasePreferences::enableCellWithSpecifier(bool enabled, Id specifier) {
+    if (host::cellType(specifier) == 0) return; // a group heading (or none) has no state
+    ns::NSLog("specifier %@", specifier);
+    if (ns::MutableArray* disabled = disabledList(disabledSpecifiers)) {
+        if (enabled) disabled->remove(specifier);
+        else if (!disabled->containsObject(specifier)) disabled->add(specifier);
+    }
+    Id path = host::indexPathForSpecifier(Id(this), specifier);
+    if (!path || host::row(path) == NSNotFound || host::section(path) == NSNotFound) return;
+    Id table = host::table(Id(this));
+    send<void>(this, "tableView:willDisplayCell:forRowAtIndexPath:", table, host::cellAt(table, path), path);
+}
+
+Id CRBBasePreferences::getSpecifierWithKey(Id key) {
+    auto list = objc::cast<ns::Array>(specifiersIvar);
+    if (!list) return nullptr;
+    for (const Id& s : list->items())
+        if (sameKey(host::propertiesEntry(s, "key"), key)) return s;
+    return nullptr;
+}
+
+bool CRBBasePreferences::getBoolDefaultValueForSpecifier(Id specifier) {
+    const bool b = host::boolValue(host::propertiesEntry(specifier, "default"));
+    ns::NSLog("defaultValue %d for specifier %@", int64_t(b ? 1 : 0), specifier);
+    return b;
+}
+
+bool CRBBasePreferences::getBoolOrDefaultForKey(Id key) {
+    if (host::storeObject(preferences, key)) return host::storeBool(preferences, key);
+    return send<bool>(this, "getBoolDefaultValueForSpecifier:", send<Id>(this, "getSpecifierWithKey:", key));
+}
+
+void CRBBasePreferences::setCorrectCellState(Id cell, Id indexPath) {
+    Id specifier = host::specifierAtIndexPath(Id(this), indexPath);
+    if (masterSwitchKey && !send<bool>(this, "getBoolOrDefaultForKey:", masterSwitchKey)) {
+        // The switch itself stays usable, so the user can turn it back on.
+        if (sameKey(host::propertiesEntry(specifier, "key"), masterSwitchKey)) return;
+        send<void>(this, "setCell:enabled:", cell, false);
+        return;
+    }
+    auto disabled = objc::cast<ns::Array>(disabledSpecifiers);
+    send<void>(this, "setCell:enabled:", cell, !(disabled && disabled->containsObject(specifier)));
+}
+
+Id CRBBasePreferences::getHeaderColorFromColor(Id color) {
+    double wr = 0, wg = 0, wb = 0, wa = 0;
+    send<bool>(send<Id>(objc::getClass("UIColor"), "whiteColor"), "getRed:green:blue:alpha:", &wr, &wg, &wb, &wa);
+    double r = 0, g = 0, b = 0, a = 0;
+    send<bool>(color, "getRed:green:blue:alpha:", &r, &g, &b, &a);
+    const double o = headerColorOpacity;
+    return host::color((r - wr + wr * o) / o, (g - wg + wg * o) / o, (b - wb + wb * o) / o, 1.0);
+}
+
+void CRBBasePreferences::registerClass() {
+    if (objc::getClass("CRBBasePreferences")) return;
+    using T = CRBBasePreferences;
+    objc::define<T>("CRBBasePreferences", "HBRootListController")
+        .method<&T::init>("init")
+        .method<&T::viewDidLoad>("viewDidLoad")
+        .method<&T::viewWillAppear>("viewWillAppear:")
+        .method<&T::setupNavigationTitleView>("setupNavigationTitleView")
+        .method<&T::willDisplayCell>("tableView:willDisplayCell:forRowAtIndexPath:")
+        .method<&T::readPreferenceValue>("readPreferenceValue:")
+        .method<&T::setPreferenceValue>("setPreferenceValue:specifier:")
+        .method<&T::enableDisableCellIfNeededForKey>("enableDisableCellIfNeededForKey:value:")
+        .method<&T::setCellEnabled>("setCell:enabled:")
+        .method<&T::reloadAllSpecifiersToSetCorrectCellEnabledState>("reloadAllSpecifiersToSetCorrectCellEnabledState")
+        .method<&T::enableAllCellsExcept>("enableAllCells:except:")
+        .method<&T::enableAllCellsInGroupExcept>("enableAllCells:inGroup:except:")
+        .method<&T::enableCellWithKey>("enable:cellWithKey:")
+        .method<&T::enableCellWithIndexPath>("enable:cellWithIndexPath:")
+        .method<&T::enableCellWithSpecifier>("enable:cellWithSpecifier:")
+        .method<&T::getSpecifierWithKey>("getSpecifierWithKey:")
+        .method<&T::getBoolDefaultValueForSpecifier>("getBoolDefaultValueForSpecifier:")
+        .method<&T::getBoolOrDefaultForKey>("getBoolOrDefaultForKey:")
+        .method<&T::setCorrectCellState>("setCorrectCellStateAccordingToItsEnabledState:indexPath:")
+        .method<&T::getHeaderColorFromColor>("getHeaderColorFromColor:")
+        .method<&T::shouldReloadSpecifiersOnResume>("shouldReloadSpecifiersOnResume")
+        .method("preferences", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->preferences; })
+        .method("setPreferences:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->preferences = std::move(v); })
+        .method("disabledSpecifiers", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->disabledSpecifiers; })
+        .method("setDisabledSpecifiers:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->disabledSpecifiers = std::move(v); })
+        .method("masterSwitchKey", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->masterSwitchKey; })
+        .method("setMasterSwitchKey:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->masterSwitchKey = std::move(v); })
+        .method("titleLabel", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->titleLabel; })
+        .method("setTitleLabel:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->titleLabel = std::move(v); });
+}
+
+} // namespace corbelleprefs

@@ -1,0 +1,153 @@
+#include "CRBPrefsListController.h"
+
+#include "host/Host.h"
+
+#include "foundation/Log.h"
+#include "foundation/String.h"
+
+namespace corbelleprefs {
+
+using objc::send;
+using objc::sendSuper;
+
+namespace {
+constexpr int64_t contentModeAspectFit = 1;
+constexpr int64_t contentModeAspectFill = 2;
+constexpr int64_t textAlignmentCenter = 1;
+constexpr int64_t barButtonStylePlain = 0;
+
+objc::Class* prefsClass() { return objc::getClass("CRBPrefsListController"); }
+CRBPrefsListController* me(objc::Object* o) { return static_cast<CRBPrefsListController*>(o); }
+} // namespace
+
+Id CRBPrefsListController::init() {
+    Id made = sendSuper<Id>(this, prefsClass(), "init");
+    if (!made) return nullptr;
+    send<void>(made, "setupNavigationRespringButton");
+    return made;
+}
+
+void CRBPrefsListController::viewDidLoad() {
+    sendSuper<void>(this, prefsClass(), "viewDidLoad");
+    send<void>(this, "setupHeaderView");
+    masterSwitchKey = ns::str(masterKey);
+}
+
+Id CRBPrefsListController::specifiers() {
+    if (!specifiersIvar) specifiersIvar = host::loadSpecifiers(Id(this), Id(ns::str(plistName)));
+    return specifiersIvar;
+}
+
+void CRBPrefsListController::respring(Id) { host::launchTask("/usr/bin/killall", {"backboardd"}); }
+
+void CRBPrefsListController::setupNavigationTitleView() {
+    Id titleView = host::newObject("UIView");
+    send<void>(host::navigationItem(Id(this)), "setTitleView:", titleView);
+    Id label = host::viewWithFrame("UILabel", ui::CGRectMake(0, 0, 10, 10));
+    send<void>(label, "setFont:", send<Id>(objc::getClass("UIFont"), "boldSystemFontOfSize:", 17.0));
+    send<void>(label, "setTranslatesAutoresizingMaskIntoConstraints:", false);
+    send<void>(label, "setText:", Id(ns::str("Corbelle")));
+    send<void>(label, "setTextAlignment:", textAlignmentCenter);
+    titleLabel = label;
+    host::addSubview(titleView, label);
+
+    Id icon = host::viewWithFrame("UIImageView", ui::CGRectMake(0, 0, 10, 10));
+    send<void>(icon, "setContentMode:", contentModeAspectFit);
+    send<void>(icon, "setImage:", host::imageAt(iconPath));
+    send<void>(icon, "setTranslatesAutoresizingMaskIntoConstraints:", false);
+    host::setAlpha(icon, 0.0);
+    iconView = icon;
+    host::addSubview(titleView, icon);
+
+    host::activate({{label, "topAnchor", titleView, "topAnchor", 0},
+                    {label, "leadingAnchor", titleView, "leadingAnchor", 0},
+                    {label, "trailingAnchor", titleView, "trailingAnchor", 0},
+                    {label, "bottomAnchor", titleView, "bottomAnchor", 0},
+                    {icon, "topAnchor", titleView, "topAnchor", 7},
+                    {icon, "leadingAnchor", titleView, "leadingAnchor", 0},
+                    {icon, "trailingAnchor", titleView, "trailingAnchor", 0},
+                    {icon, "bottomAnchor", titleView, "bottomAnchor", -7}});
+}
+
+void CRBPrefsListController::setupNavigationRespringButton() {
+    Id button = send<Id>(objc::getClass("UIBarButtonItem"), "alloc");
+    respringButton = send<Id>(button, "initWithTitle:style:target:action:", Id(ns::str("Respring")), barButtonStylePlain,
+                              Id(this), objc::sel("respring:"));
+}
+
+void CRBPrefsListController::setupHeaderView() {
+    headerView = host::viewWithFrame("UIView", ui::CGRectMake(0, 0, 200, 200));
+    Id image = host::viewWithFrame("UIImageView", ui::CGRectMake(0, 0, 200, 200));
+    send<void>(image, "setContentMode:", contentModeAspectFill);
+    send<void>(image, "setImage:", host::imageAt(headerPath));
+    send<void>(image, "setTranslatesAutoresizingMaskIntoConstraints:", false);
+    headerImageView = image;
+    host::addSubview(headerView, image);
+    host::activate({{image, "topAnchor", headerView, "topAnchor", 40},
+                    {image, "leadingAnchor", headerView, "leadingAnchor", 10},
+                    {image, "trailingAnchor", headerView, "trailingAnchor", -10},
+                    {image, "bottomAnchor", headerView, "bottomAnchor", -40}});
+    send<void>(host::table(Id(this)), "setTableHeaderView:", headerView);
+}
+
+void CRBPrefsListController::scrollViewDidScroll(Id scrollView) {
+    const double y = send<ui::CGPoint>(scrollView, "contentOffset").y;
+    // The animation keeps the pane alive until it has run.
+    Ref<CRBPrefsListController> self(this);
+    const bool showIcon = y > iconThreshold; // false for a y that does not compare (NaN)
+    host::animate(fadeDuration, [self, showIcon] {
+        host::setAlpha(self->iconView, showIcon ? 1.0 : 0.0);
+        host::setAlpha(self->titleLabel, showIcon ? 0.0 : 1.0);
+    });
+    const double m = y < stretchLimit ? y : stretchLimit; // a y that does not compare counts as the limit
+    const double width = host::frameOf(headerView).size.width;
+    host::setFrame(headerImageView, ui::CGRectMake(10.0, (m + barAllowance) + 40.0, width - 20.0, ((200.0 - m) - barAllowance) - 80.0));
+}
+
+double CRBPrefsListController::heightForHeaderInSection(Id, int64_t section) {
+    switch (section) {
+    case 0: return 0.0;
+    case 1: return 45.0;
+    case 2: return 60.0;
+    case 3: return 0.0;
+    default: return 45.0;
+    }
+}
+
+void CRBPrefsListController::setPreferenceValue(Id value, Id specifier) {
+    sendSuper<void>(this, prefsClass(), "setPreferenceValue:specifier:", value, specifier);
+    if (ns::equals(host::property(specifier, "key"), masterKey))
+        send<void>(host::navigationItem(Id(this)), "setRightBarButtonItem:", respringButton);
+}
+
+void CRBPrefsListController::enableDisableCellIfNeededForKey(Id key, Id value) {
+    ns::NSLog("enableDisableCellIfNeededForKey %@ value %@", key, value);
+    if (ns::equals(key, masterKey)) send<void>(this, "reloadAllSpecifiersToSetCorrectCellEnabledState");
+}
+
+void CRBPrefsListController::registerClass() {
+    if (objc::getClass("CRBPrefsListController")) return;
+    using T = CRBPrefsListController;
+    objc::define<T>("CRBPrefsListController", "CRBBasePreferences")
+        .method<&T::init>("init")
+        .method<&T::viewDidLoad>("viewDidLoad")
+        .method<&T::specifiers>("specifiers")
+        .method<&T::respring>("respring:")
+        .method<&T::setupNavigationTitleView>("setupNavigationTitleView")
+        .method<&T::setupNavigationRespringButton>("setupNavigationRespringButton")
+        .method<&T::setupHeaderView>("setupHeaderView")
+        .method<&T::scrollViewDidScroll>("scrollViewDidScroll:")
+        .method<&T::heightForHeaderInSection>("tableView:heightForHeaderInSection:")
+        .method<&T::setPreferenceValue>("setPreferenceValue:specifier:")
+        .method<&T::enableDisableCellIfNeededForKey>("enableDisableCellIfNeededForKey:value:")
+        .method("iconView", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->iconView; })
+        .method("setIconView:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->iconView = std::move(v); })
+        .method("respringButton", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->respringButton; })
+        .method("setRespringButton:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->respringButton = std::move(v); })
+        .method("headerView", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->headerView; })
+        .method("setHeaderView:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->headerView = std::move(v); })
+        .method("headerImageView", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->headerImageView; })
+        .method("setHeaderImageView:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->headerImageView = std::move(v); });
+}
+
+} // namespace corbelleprefs

@@ -1,0 +1,44 @@
+#pragma once
+// The bundle's first pane: the rows of "Prefs" under a header image, the title "Corbelle" in
+// the bar giving way to the bundle's icon once the list is scrolled past 70 points, the master
+// switch "enabled" (every other row greys out while it is off), and a "Respring" button that
+// appears once the master switch was changed and restarts the home screen.
+//
+// Registered as "CRBPrefsListController" (a "CRBBasePreferences"), the bundle's principal class.
+#include "CRBBasePreferences.h"
+
+namespace corbelleprefs {
+
+class CRBPrefsListController : public CRBBasePreferences {
+public:
+    static constexpr const char* masterKey = "enabled";
+    static constexpr const char* plistName = "Prefs";
+    static constexpr const char* iconPath = "/Library/PreferenceBundles/CorbellePrefs.bundle/icon@2x.png";
+    static constexpr const char* headerPath = "/Library/PreferenceBundles/CorbellePrefs.bundle/header.png";
+    static constexpr double iconThreshold = 70.0;
+    static constexpr double fadeDuration = 0.2;
+    static constexpr double stretchLimit = -20.0;
+    static constexpr double barAllowance = 64.0;
+
+    Id init();
+    void viewDidLoad();
+    Id specifiers();
+    void respring(Id sender);
+    void setupNavigationTitleView();
+    void setupNavigationRespringButton();
+    void setupHeaderView();
+    void scrollViewDidScroll(Id scrollView);
+    double heightForHeaderInSection(Id table, int64_t section);
+    void setPreferenceValue(Id value, Id specifier);
+    void enableDisableCellIfNeededForKey(Id key, Id value);
+
+    // Properties (strong).
+    Id iconView;
+    Id respringButton;
+    Id headerView;
+    Id headerImageView;
+
+    static void registerClass();
+};
+
+} // namespace corbelleprefs

@@ -1,0 +1,50 @@
+#include "CRBSubPrefsListController.h"
+
+#include "host/Host.h"
+
+#include "foundation/Log.h"
+#include "foundation/String.h"
+
+namespace corbelleprefs {
+
+using objc::send;
+
+namespace {
+objc::Class* subClass() { return objc::getClass("CRBSubPrefsListController"); }
+
+bool isPlainName(const Id& name) {
+    if (!objc::cast<ns::String>(name)) return false;
+    const std::string& n = ns::text(name);
+    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos && n.find('\0') == std::string::npos;
+}
+} // namespace
+
+void CRBSubPrefsListController::loadFromSpecifier(Id specifier) {
+    Id plist = host::property(specifier, plistProperty);
+    if (plist) {
+        if (isPlainName(plist)) specifiersIvar = host::loadSpecifiers(Id(this), plist);
+        else ns::NSLog("refusing ZKSubPrefs %@: not a plain plist name inside the bundle", plist);
+    }
+    Id name = host::name(specifier);
+    send<void>(this, "setTitle:", name);
+    send<void>(host::navigationItem(Id(this)), "setTitle:", name);
+    send<void>(titleLabel, "setText:", name);
+}
+
+void CRBSubPrefsListController::setSpecifier(Id specifier) {
+    send<void>(this, "loadFromSpecifier:", specifier);
+    objc::sendSuper<void>(this, subClass(), "setSpecifier:", specifier);
+}
+
+void CRBSubPrefsListController::reloadSpecifiers() { send<void>(this, "loadFromSpecifier:", send<Id>(this, "specifier")); }
+
+void CRBSubPrefsListController::registerClass() {
+    if (objc::getClass("CRBSubPrefsListController")) return;
+    using T = CRBSubPrefsListController;
+    objc::define<T>("CRBSubPrefsListController", "CRBBasePreferences")
+        .method<&T::setSpecifier>("setSpecifier:")
+        .method<&T::reloadSpecifiers>("reloadSpecifiers")
+        .method<&T::loadFromSpecifier>("loadFromSpecifier:");
+}
+
+} // namespace corbelleprefs
