@@ -1,10 +1,40 @@
 #include "ContextMenuImage.h"
 
+#include "CorbelleManager.h"
+#include "util/BundleHelper.h"
+
+#include "foundation/String.h"
+
 namespace corbelle {
 
-// Rows are built as the host builds them until the entry has an image of its own.
+using objc::send;
+
+namespace {
+constexpr uint64_t numericSearch = 64; // NSNumericSearch
+constexpr int64_t orderedAscending = -1;
+
+// A version that is not text (no device object to ask) is below nothing: the icon stays as loaded.
+bool systemVersionIsBelow(const Id& version, const char* bound) {
+    if (!objc::isKindOf(version, "NSString")) return false;
+    return send<int64_t>(version, "compare:options:", Id(ns::str(bound)), numericSearch) == orderedAscending;
+}
+
+bool isEntryTitle(const Id& title) {
+    Id entryTitle = CorbelleManager::sharedInstance()->getCorbelleLocalizedText();
+    if (!entryTitle || !objc::isKindOf(title, "NSString")) return false;
+    return send<bool>(title, "isEqualToString:", entryTitle);
+}
+} // namespace
+
 Id initMenuRowReplacement(Object* row, Sel cmd, Id title, Id subtitle, Id image) {
-    return hookSlots().initMenuRow(row, cmd, title, subtitle, image);
+    if (!isEntryTitle(title)) return hookSlots().initMenuRow(row, cmd, title, subtitle, image);
+
+    // The host's image is dropped even when the bundle has no icon to give.
+    Id icon = BundleHelper::getImageWithName(ns::str(menuIconName));
+    Id version = send<Id>(send<Id>(objc::getClass("UIDevice"), "currentDevice"), "systemVersion");
+    if (!systemVersionIsBelow(version, resizeFromVersion) && systemVersionIsBelow(version, resizeUntilVersion))
+        icon = send<Id>(icon, "_imageWithSize:", resizedIconSize);
+    return hookSlots().initMenuRow(row, cmd, title, subtitle, icon);
 }
 
 } // namespace corbelle

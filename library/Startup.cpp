@@ -12,6 +12,8 @@
 #include "foundation/String.h"
 #include "loader/MethodHook.h"
 #include "settingskit/Preferences.h"
+#include "util/BundleHelper.h"
+#include "util/LocalizationHelper.h"
 
 #ifndef CORBELLE_BUGREPORT_MAIL
 #define CORBELLE_BUGREPORT_MAIL "bugs@velmaro.example"
@@ -76,6 +78,8 @@ const StartupState& Startup::state() { return mutableState(); }
 
 void Startup::run() {
     if (!isHomeScreenProcess()) return;
+    registerBundleHelperClass();
+    registerLocalizationHelperClass();
     StartupState& state = mutableState();
 
     auto store = settingskit::Preferences::preferencesForIdentifier(preferenceDomain);

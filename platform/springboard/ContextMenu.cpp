@@ -4,6 +4,7 @@
 
 #include "foundation/Array.h"
 #include "foundation/String.h"
+#include "uikit/Image.h"
 
 namespace springboard {
 
@@ -22,10 +23,7 @@ nlohmann::json jsonText(const Id& o) {
     return objc::cast<ns::String>(o) ? ns::text(o) : o->description();
 }
 
-nlohmann::json jsonImage(const Id& image) {
-    if (!image) return nullptr;
-    return {{"description", image->description()}};
-}
+nlohmann::json jsonImage(const Id& image) { return ui::Image::describe(image); }
 } // namespace
 
 std::string ContextMenu::textOf(const Id& o, std::string_view selector) { return ns::text(fieldOf(o, selector)); }

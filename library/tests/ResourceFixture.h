@@ -1,0 +1,33 @@
+#pragma once
+// Test support for the resource utilities: a temporary device root with a system version, the
+// device's locale and languages, and the library's resource bundle installed from the source
+// tree (or a bundle of the test's own making). Removed, and the root reset, on destruction.
+#include "objc/objc.h"
+
+#include <string>
+#include <vector>
+
+namespace corbelle::testing {
+
+class ResourceDevice {
+public:
+    static constexpr const char* bundleDirectory = "/Library/Application Support/CorbelleBundle.bundle";
+
+    explicit ResourceDevice(const std::string& systemVersion = "14.4.1");
+    ~ResourceDevice();
+    ResourceDevice(const ResourceDevice&) = delete;
+    ResourceDevice& operator=(const ResourceDevice&) = delete;
+
+    std::string path(const std::string& devicePath) const { return root_ + devicePath; }
+    // Copies the committed CorbelleBundle.bundle onto the device.
+    void installBundle();
+    // Writes a file on the device, making its directories.
+    void write(const std::string& devicePath, const std::string& bytes);
+    // AppleLocale and AppleLanguages of .GlobalPreferences; an empty value is left out.
+    void setLocale(const std::string& locale, const std::vector<std::string>& languages = {});
+
+private:
+    std::string root_;
+};
+
+} // namespace corbelle::testing
