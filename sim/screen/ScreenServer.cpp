@@ -148,12 +148,14 @@ void ScreenServer::routes() {
                 if (*seen == 0) session_.refresh();
                 const uint64_t now = *seen == 0 ? session_.version() : session_.waitForChange(*seen, keepAliveComment);
                 if (stopping_) return false;
-                std::string chunk;
+                // The first message asks the browser to come back quickly when the stream breaks
+                // (a respring ends this server; the next one answers within a second or two).
+                std::string chunk = *seen == 0 ? "retry: 250\n" : "";
                 if (now > *seen) {
-                    chunk = "id: " + std::to_string(now) + "\nevent: state\ndata: " + session_.lastStateText() + "\n\n";
+                    chunk += "id: " + std::to_string(now) + "\nevent: state\ndata: " + session_.lastStateText() + "\n\n";
                     *seen = now;
                 } else {
-                    chunk = ": still here\n\n";
+                    chunk += ": still here\n\n";
                 }
                 return sink.write(chunk.data(), chunk.size());
             },

@@ -1,5 +1,7 @@
 #include "ScreenSession.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace screen {
@@ -126,6 +128,7 @@ json ScreenSession::refreshLocked() {
         {"alerts", alerts},
         {"settings", settings},
         {"springBoardPid", sb},
+        {"server", ::getpid()}, // a respring starts another server, whose versions start again
     };
     std::string text = dump(content);
     bool grew = false;

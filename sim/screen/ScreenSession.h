@@ -31,7 +31,7 @@ public:
     explicit ScreenSession(DeviceLink& link) : link_(link) {}
 
     // Asks the processes anew and returns the state:
-    // {"version", "ready" (the home screen answers), "foreground": "home"|"settings",
+    // {"version", "server" (its pid), "ready" (the home screen answers), "foreground": "home"|"settings",
     //  "display": {"page", "openFolder", "folderPage"}, "home": SpringBoard's screen without its
     //  alerts, or null, "alerts": [...], "settings": the open pane or null, "springBoardPid"}.
     nlohmann::json refresh();
