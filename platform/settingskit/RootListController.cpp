@@ -25,6 +25,8 @@ Ref<Preferences> storeFor(const Id& specifier, std::string& key) {
 }
 } // namespace
 
+RootListController::~RootListController() = default;
+
 void RootListController::setAppearanceSettings(Id settings) {
     appearance_ = objc::cast<AppearanceSettings>(settings) ? settings : Id();
     if (isViewLoaded()) applyAppearance();

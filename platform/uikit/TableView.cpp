@@ -181,8 +181,13 @@ Id TableView::indexPathsForVisibleRows() const {
 
 void TableView::setTableHeaderView(Id view) {
     if (auto old = objc::cast<View>(headerView_)) old->removeFromSuperview();
-    headerView_ = objc::cast<View>(view) ? view : Id();
-    if (headerView_) addSubview(headerView_);
+    auto header = objc::cast<View>(view);
+    headerView_ = header ? view : Id();
+    if (!header) return;
+    // As on the platform, the header spans the table; its height stays the caller's.
+    CGRect f = header->frame();
+    header->setFrame(CGRectMake(0, 0, frame().size.width, f.size.height));
+    addSubview(headerView_);
 }
 
 std::string IndexPath::description() const {

@@ -1,0 +1,128 @@
+// The root pane with the bundle's real plists: header, title and icon, section headers, the
+// restart button and the restart itself.
+#include "PaneFixture.h"
+
+#include "foundation/String.h"
+#include "uikit/Animation.h"
+#include "uikit/Color.h"
+#include "uikit/NavigationController.h"
+#include "uikit/TableView.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace corbelleprefs::test {
+
+using objc::send;
+
+namespace {
+
+class Root : public PaneFixture {
+protected:
+    void SetUp() override {
+        PaneFixture::SetUp();
+        installRealBundle();
+        pane = openRoot();
+    }
+    Id pane;
+};
+
+TEST_F(Root, OpensWithTitleHeaderAndTheBundlesLook) {
+    auto s = show();
+    EXPECT_EQ(s["titleLabel"], (nlohmann::json{{"text", "Corbelle"}, {"alpha", 1.0}}));
+    EXPECT_EQ(s["iconAlpha"], 0.0);
+    EXPECT_EQ(s["rightBarButton"], nullptr);
+    EXPECT_EQ(s["headerImageFrame"], (nlohmann::json{10, 40, 370, 120})) << "the resting offset -64 on a 390-point table";
+    EXPECT_EQ(row("enabled")["value"], true);
+    EXPECT_EQ(row("corbelleLocalizedTitle")["placeholder"], "Corbelle");
+
+    auto table = objc::cast<ui::TableView>(send<Id>(pane, "table"));
+    EXPECT_EQ(table->keyboardDismissMode(), 1);
+    EXPECT_EQ(table->separatorColor()->description(), ui::Color::white(0, 0)->description());
+    EXPECT_EQ(table->tintColor()->description(), ui::Color::rgba(0.573, 0.212, 0.443, 1)->description());
+    // The pane's own navigation controller sits in the app's; the outer bar shows no large titles.
+    auto inner = objc::cast<ui::NavigationController>(send<Id>(pane, "navigationController"));
+    auto outer = objc::cast<ui::NavigationController>(send<Id>(Id(inner), "navigationController"));
+    ASSERT_TRUE(outer);
+    outer->bar()->setPrefersLargeTitles(true);
+    send<void>(pane, "viewWillAppear:", false);
+    EXPECT_FALSE(outer->bar()->prefersLargeTitles());
+}
+
+TEST_F(Root, ScrollingMovesTheHeaderImageAndSwapsTitleForIcon) {
+    struct Case {
+        double y;
+        nlohmann::json frame;
+        double titleAlpha, iconAlpha;
+    } cases[] = {
+        {-64, {10, 40, 370, 120}, 1, 0},  {-100, {10, 4, 370, 156}, 1, 0}, {0, {10, 84, 370, 76}, 1, 0},
+        {70, {10, 84, 370, 76}, 1, 0},    {70.5, {10, 84, 370, 76}, 0, 1}, {400, {10, 84, 370, 76}, 0, 1},
+        {-20, {10, 84, 370, 76}, 1, 0},   {-21, {10, 83, 370, 77}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        const uint64_t animations = ui::Animation::count();
+        host->scroll(c.y);
+        auto s = show();
+        EXPECT_EQ(s["headerImageFrame"], c.frame) << c.y;
+        EXPECT_EQ(s["titleLabel"]["alpha"], c.titleAlpha) << c.y;
+        EXPECT_EQ(s["iconAlpha"], c.iconAlpha) << c.y;
+        EXPECT_EQ(ui::Animation::count(), animations + 1) << "every scroll event starts a fade, " << c.y;
+        EXPECT_EQ(ui::Animation::lastDuration(), 0.2);
+    }
+}
+
+TEST_F(Root, SectionHeaderHeights) {
+    Id table = send<Id>(pane, "table");
+    const std::pair<int64_t, double> cases[] = {{0, 0}, {1, 45}, {2, 60}, {3, 0}, {7, 45}, {-1, 45}};
+    for (const auto& [section, height] : cases)
+        EXPECT_EQ(send<double>(pane, "tableView:heightForHeaderInSection:", table, section), height) << section;
+}
+
+TEST_F(Root, TheRespringButtonAppearsOnceTheMasterSwitchChangedAndStays) {
+    host->set("showItemAfterOtherOnes", "off");
+    host->set("corbelleLocalizedTitle", "Folders");
+    EXPECT_EQ(show()["rightBarButton"], nullptr) << "other rows do not bring it";
+    host->set("enabled", "off");
+    EXPECT_EQ(show()["rightBarButton"], "Respring");
+    host->set("enabled", "on");
+    EXPECT_EQ(show()["rightBarButton"], "Respring") << "setting the switch back leaves it there";
+}
+
+TEST_F(Root, MasterSwitchOffGreysTheWholePaneButItselfAtOnce) {
+    host->set("enabled", "off");
+    EXPECT_EQ(row("enabled")["enabled"], true);
+    EXPECT_EQ(row("showItemAfterOtherOnes")["enabled"], false);
+    EXPECT_EQ(row("corbelleLocalizedTitle")["enabled"], false);
+    EXPECT_EQ(row("More options")["enabled"], false);
+    EXPECT_THROW(host->openRow("More options"), ps::SettingsError);
+    host->set("enabled", "on");
+    EXPECT_EQ(row("More options")["enabled"], true);
+}
+
+TEST_F(Root, RespringStartsTheDevicesKillallForBackboardd) {
+    // A stand-in killall that records how it was started.
+    const std::string tool = root + "/usr/bin/killall";
+    std::ofstream(tool) << "#!/bin/sh\necho \"$0 $*\" > \"$SIMDEVICE_ROOT/killall.args\"\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    ::setenv("SIMDEVICE_ROOT", root.c_str(), 1);
+    host->set("enabled", "off");
+    host->tap("Respring");
+    ::unsetenv("SIMDEVICE_ROOT");
+    const std::string args = root + "/killall.args";
+    ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(args) && std::filesystem::file_size(args) > 0; }));
+    std::ifstream in(args);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(line.rfind(' ') + 1), "backboardd");
+    EXPECT_NE(line.find("killall"), std::string::npos);
+}
+
+TEST_F(Root, EveryReadAndWriteIsLogged) {
+    host->set("showItemAfterOtherOnes", "off");
+    const std::string log = logText();
+    EXPECT_NE(log.find("enableDisableCellIfNeededForKey showItemAfterOtherOnes value 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("enableDisableCellIfNeededForKey enabled value 1"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace corbelleprefs::test
