@@ -26,15 +26,23 @@ bool isEntryTitle(const Id& title) {
 }
 } // namespace
 
+namespace {
+// The host's own initialiser; a host class that had none leaves the row as it is.
+Id hostInit(Object* row, Sel cmd, const Id& title, const Id& subtitle, const Id& image) {
+    auto host = hookSlots().initMenuRow;
+    return host ? host(row, cmd, title, subtitle, image) : Id(row);
+}
+} // namespace
+
 Id initMenuRowReplacement(Object* row, Sel cmd, Id title, Id subtitle, Id image) {
-    if (!isEntryTitle(title)) return hookSlots().initMenuRow(row, cmd, title, subtitle, image);
+    if (!isEntryTitle(title)) return hostInit(row, cmd, title, subtitle, image);
 
     // The host's image is dropped even when the bundle has no icon to give.
     Id icon = BundleHelper::getImageWithName(ns::str(menuIconName));
     Id version = send<Id>(send<Id>(objc::getClass("UIDevice"), "currentDevice"), "systemVersion");
     if (!systemVersionIsBelow(version, resizeFromVersion) && systemVersionIsBelow(version, resizeUntilVersion))
         icon = send<Id>(icon, "_imageWithSize:", resizedIconSize);
-    return hookSlots().initMenuRow(row, cmd, title, subtitle, icon);
+    return hostInit(row, cmd, title, subtitle, icon);
 }
 
 } // namespace corbelle

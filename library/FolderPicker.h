@@ -24,6 +24,13 @@ bool& showMoveToPageEntry();
 // read as a format). A none name shows as "(null)", as the platform's formatting does.
 Id folderSheetTitle(const Id& displayName);
 
+// The folders' display names, in the list's order, sorted by localizedCaseInsensitiveCompare:
+// in the device's locale (equal names keep the list's order). None when there is no list.
+objc::Ref<ns::MutableArray> sortedFolderNames(const Id& folders);
+// The sheet's entries from the sorted names: the one special entry on top, moveToPageEntry last
+// when asked for. The names list is changed in place and returned.
+objc::Ref<ns::MutableArray> withSpecialEntries(objc::Ref<ns::MutableArray> names, bool atRootLevel, bool offerMoveToPage);
+
 // The sheet's entries, top to bottom: newFolderEntry when the app is at root level, else
 // removeFromFolderEntry; then the `displayName` of every folder of the list, sorted by
 // localizedCaseInsensitiveCompare: in the device's locale (equal names keep the list's order);

@@ -20,7 +20,11 @@ Id currentForceTouchedAppBundleId() { return lastBundleId(); }
 
 Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
     Id iconView(self);
-    auto previous = [&] { return hookSlots().applicationShortcutItems(self, cmd); };
+    // A host class that had no such method leaves no previous implementation: its list is none.
+    auto previous = [&] {
+        auto host = hookSlots().applicationShortcutItems;
+        return host ? host(self, cmd) : Id();
+    };
 
     bool answered = false;
     Id reported = host::bundleIdentifierOf(iconView, answered);
@@ -54,7 +58,8 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
 
 bool shouldActivateItemReplacement(Object* self, Sel cmd, Id iconView, Id item, int64_t index) {
     if (ns::equals(host::shortcutItemType(item), menuEntryType)) return true;
-    return hookSlots().shouldActivateItem(self, cmd, iconView, item, index);
+    auto host = hookSlots().shouldActivateItem;
+    return host && host(self, cmd, iconView, item, index);
 }
 
 } // namespace corbelle

@@ -14,6 +14,8 @@
 #include "settingskit/Preferences.h"
 #include "util/BundleHelper.h"
 #include "util/LocalizationHelper.h"
+#include "util/VelmaroTweakUtils.h"
+#include "loader/Loader.h"
 
 #ifndef CORBELLE_BUGREPORT_MAIL
 #define CORBELLE_BUGREPORT_MAIL "bugs@velmaro.example"
@@ -69,7 +71,8 @@ Id makeDebugClient() {
     ns::DynamicLoader::open(debugClientLibraryPath, 1); // lazy binding; a failure only leaves the class absent
     if (!objc::getClass("VLDebugClient")) return Id();
     Id files = send<Id>(objc::getClass("NSFileManager"), "defaultManager");
-    if (!send<bool>(files, "fileExistsAtPath:", ns::str(debugServerPath))) return Id();
+    std::string serverPath = std::string(loader::Loader::injectionDirectory) + "/" + debugServerName;
+    if (!send<bool>(files, "fileExistsAtPath:", ns::str(serverPath))) return Id();
     return send<Id>(objc::getClass("VLDebugClient"), "clientWithIdentifier:", ns::str(preferenceDomain));
 }
 } // namespace
@@ -80,16 +83,19 @@ void Startup::run() {
     if (!isHomeScreenProcess()) return;
     registerBundleHelperClass();
     registerLocalizationHelperClass();
+    registerVelmaroTweakUtilsClass();
     StartupState& state = mutableState();
 
     auto store = settingskit::Preferences::preferencesForIdentifier(preferenceDomain);
     state.preferences = store;
+    if (!store) return;
     bindSettings(*store);
 
     if (!CorbelleManager::sharedInstance()->enabled) return;
 
+    size_t hooksBefore = loader::installedHooks().size();
     installReplacements();
-    state.replacementsInstalled = true;
+    state.replacementsInstalled = loader::installedHooks().size() - hooksBefore == 5;
 
     state.debugClient = makeDebugClient();
     auto options = ns::mutableDictionary();
@@ -99,7 +105,6 @@ void Startup::run() {
     options->set("showToasts", ns::boolean(true));
     send<void>(state.debugClient, "configureWithOptions:", Id(options));
 
-    state.delayedCallScheduled = true;
     ns::dispatchAfterMain(1'000'000'000, [] {
         send<void>(mutableState().debugClient, "toggleDebugWithScreenRecord:", false);
     });

@@ -8,14 +8,14 @@ namespace corbelle {
 inline constexpr const char* preferenceDomain = "com.velmaro.corbelle";
 inline constexpr const char* homeScreenProcessName = "SpringBoard";
 inline constexpr const char* debugClientLibraryPath = "/usr/lib/VLDebugClient.dylib";
-inline constexpr const char* debugServerPath = "/Library/MobileSubstrate/DynamicLibraries/VLDebugServer.dylib";
+// The debug server's file, in the loader's injection directory.
+inline constexpr const char* debugServerName = "VLDebugServer.dylib";
 
 // Process-wide state made by the start-up; it lives until the process ends.
 struct StartupState {
     objc::Id preferences;        // the store of the preference domain, none outside the home screen
     objc::Id debugClient;        // none unless the maker's client and its server file are present
-    bool replacementsInstalled = false;
-    bool delayedCallScheduled = false;
+    bool replacementsInstalled = false; // all five replacements took (for reports and tests)
 };
 
 class Startup {

@@ -64,11 +64,11 @@ bool isAtRootLevel(const Id& iconView, float version) {
         Id superview = superviewOf(iconView);
         Id model = objc::respondsTo(superview, "model") ? send<Id>(superview, "model") : Id();
         Id folder = objc::respondsTo(model, "folder") ? send<Id>(model, "folder") : Id();
-        return folder && folder == root;
+        return folder == root; // by identity, as the host compares
     }
     Id icon = iconOf(iconView);
     Id parent = objc::respondsTo(icon, "parentFolderIcon") ? send<Id>(icon, "parentFolderIcon") : Id();
-    return parent && parent == folderIconOf(root);
+    return parent == folderIconOf(root);
 }
 
 void addIconsIntoFolderIcon(const Id& icons, const Id& folderIcon, bool openFolder, std::function<void()> complete) {

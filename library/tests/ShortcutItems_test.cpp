@@ -2,6 +2,7 @@
 #include "LibraryFixture.h"
 
 #include "CorbelleManager.h"
+#include "FolderPicker.h"
 #include "ShortcutItemInjection.h"
 #include "Startup.h"
 #include "foundation/Array.h"
@@ -9,6 +10,8 @@
 #include "foundation/String.h"
 #include "settingskit/Preferences.h"
 #include "springboard/HomeScreen.h"
+#include "foundation/RunLoop.h"
+#include "uikit/Screen.h"
 
 #include <nlohmann/json.hpp>
 
@@ -186,4 +189,36 @@ TEST(ShortcutItems, ChoosingTheEntryIsAcceptedByTheHost) {
     });
 }
 
+} // namespace
+
+namespace {
+int forwarded = 0;
+objc::Id forwardedItem, forwardedBundle, forwardedView;
+void recordingActivate(objc::Object*, objc::Sel, objc::Id item, objc::Id bundleId, objc::Id iconView) {
+    ++forwarded;
+    forwardedItem = item;
+    forwardedBundle = bundleId;
+    forwardedView = iconView;
+}
+
+TEST(ShortcutItems, OtherItemsReachTheHostsActivationUnchangedAndShowNoSheet) {
+    IN_FRESH_PROCESS({
+        TempDevice device;
+        start(device);
+        hookSlots().activateShortcut = &recordingActivate;
+        for (const char* type : {"customCorbelleItem", "CustomCorbelleItem ", "com.apple.Maps.search-nearby"}) {
+            objc::Id item = objc::send<objc::Id>(objc::getClass("SBSApplicationShortcutItem"), "new");
+            objc::send<void>(item, "setType:", ns::str(type));
+            objc::Id bundle = ns::str("com.apple.Maps");
+            objc::Id view = objc::send<objc::Id>(objc::getClass("NSObject"), "new");
+            forwarded = 0;
+            activateShortcutReplacement(objc::getClass("SBIconView"),
+                                        objc::sel("activateShortcut:withBundleIdentifier:forIconView:"), item, bundle, view);
+            ns::RunLoop::main().drain();
+            SCENARIO_CHECK_EQ(forwarded, 1);
+            SCENARIO_CHECK(forwardedItem == item && forwardedBundle == bundle && forwardedView == view);
+            SCENARIO_CHECK(ui::Screen::describeAlerts().empty());
+        }
+    });
+}
 } // namespace

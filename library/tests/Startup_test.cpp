@@ -8,6 +8,7 @@
 #include "ShortcutItemInjection.h"
 #include "Startup.h"
 #include "foundation/Number.h"
+#include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "springboard/HomeScreen.h"
 
@@ -88,9 +89,9 @@ TEST(Startup, MasterSwitchStoredOffReplacesNothing) {
         SCENARIO_CHECK(!Startup::state().replacementsInstalled);
         SCENARIO_CHECK(noneInstalled());
         SCENARIO_CHECK(!Startup::state().debugClient);
-        SCENARIO_CHECK(!Startup::state().delayedCallScheduled);
+        SCENARIO_CHECK_EQ(ns::RunLoop::main().pendingTasks(), size_t(0)); // no delayed call
         corbelle::testing::pumpUntil([] { return false; }, 1300);
-        SCENARIO_CHECK(device.debugClientCalls().empty());
+        SCENARIO_CHECK(device.debugClientCalls().empty()); // client and server present, never made
     });
 }
 
@@ -101,9 +102,10 @@ TEST(Startup, DebugClientAbsentLeavesTheClientNone) {
         startHomeScreenAndLibrary();
         SCENARIO_CHECK(allFiveInstalled());
         SCENARIO_CHECK(!Startup::state().debugClient);
-        SCENARIO_CHECK(Startup::state().delayedCallScheduled);
-        corbelle::testing::pumpUntil([] { return false; }, 1300); // the delayed call runs and does nothing
-        SCENARIO_CHECK(device.debugClientCalls().empty());
+        // The delayed call is queued for a second from now, and runs (sending to none) when due.
+        SCENARIO_CHECK_EQ(ns::RunLoop::main().pendingTasks(), size_t(1));
+        SCENARIO_CHECK(!ns::RunLoop::main().hasDueTasks());
+        SCENARIO_CHECK(corbelle::testing::pumpUntil([] { return ns::RunLoop::main().pendingTasks() == 0; }, 3000));
     });
 }
 
