@@ -30,6 +30,7 @@ const std::string buildExecutable(const std::string& name) {
     static const std::map<std::string, std::string> paths = {
         {"launchd", SIM_BUILD_LAUNCHD},   {"backboardd", SIM_BUILD_BACKBOARDD}, {"SpringBoard", SIM_BUILD_SPRINGBOARD},
         {"defaults", SIM_BUILD_DEFAULTS}, {"killall", SIM_BUILD_KILLALL},
+        {"Preferences", SIM_BUILD_PREFERENCES},
     };
     auto it = paths.find(name);
     return it == paths.end() ? std::string() : it->second;

@@ -29,6 +29,7 @@ const std::vector<DeviceExecutable>& DeviceLayout::executables() {
         {"SpringBoard", "/System/Library/CoreServices/SpringBoard.app/SpringBoard"},
         {"defaults", "/usr/bin/defaults"},
         {"killall", "/usr/bin/killall"},
+        {"Preferences", "/Applications/Preferences.app/Preferences"},
     };
     return all;
 }

@@ -5,6 +5,7 @@
 #include "DeviceLayout.h"
 #include "DeviceProcesses.h"
 #include "LaunchdLock.h"
+#include "SettingsCommand.h"
 #include "Spawn.h"
 #include "screen/ScreenAddress.h"
 #include "screen/ScreenConfig.h"
@@ -56,6 +57,8 @@ const char* const usageText =
     "  boot [--port P] [--host H] | shutdown | respring | status\n"
     "  screen | long-press <icon> | tap-menu <title> | press <title> | type <text>\n"
     "  defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]\n"
+    "  settings open [<row label>...] | settings show | settings set <key> <value>\n"
+    "  settings scroll <y> | settings tap <title> | settings back\n"
     "  log [<process>]\n"
     "The device is DIR, else $SIMDEVICE_DEVICE, else $XDG_DATA_HOME/simdevice/default.\n";
 
@@ -75,6 +78,11 @@ const std::vector<Forwarded>& forwardedCommands() {
         {"tap-menu", "SpringBoard", {"title"}},
         {"press", "SpringBoard", {"title"}},
         {"type", "SpringBoard", {"text"}},
+        {"settings show", "Preferences", {}},
+        {"settings set", "Preferences", {"key", "value"}},
+        {"settings scroll", "Preferences", {"y"}},
+        {"settings tap", "Preferences", {"title"}},
+        {"settings back", "Preferences", {}},
     };
     return all;
 }
@@ -116,6 +124,7 @@ public:
         if (command == "status") return noArgs(command, args), status();
         if (command == "defaults") return defaults(args);
         if (command == "log") return log(args);
+        if (command == "settings" && !args.empty() && args[0] == "open") return settingsOpen(args);
         for (const auto& f : forwardedCommands()) {
             if (command == f.name) return forward(f, args);
             if (!args.empty() && command + " " + args[0] == f.name)
@@ -353,6 +362,18 @@ private:
             throw Failure(error.is_string() ? error.get<std::string>() : std::string("the command failed"));
         }
         std::cout << reply["result"].dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        return 0;
+    }
+
+    int settingsOpen(const std::vector<std::string>& args) {
+        requireBooted();
+        json pane;
+        try {
+            pane = SettingsCommand::open(layout_, std::vector<std::string>(args.begin() + 1, args.end()), requestTimeout);
+        } catch (const std::runtime_error& e) {
+            throw Failure(e.what());
+        }
+        std::cout << pane.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
         return 0;
     }
 

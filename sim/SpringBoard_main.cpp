@@ -4,6 +4,7 @@
 #include "DeviceProcess.h"
 #include "InjectionReport.h"
 #include "Log.h"
+#include "SettingsLauncher.h"
 
 #include "loader/Loader.h"
 #include "springboard/HomeScreen.h"
@@ -37,6 +38,9 @@ int main() {
         return screen;
     });
     process.on("long-press", [&home](const json& r) { return home.longPress(stringArgument(r, "icon")); });
+    process.on("open-settings", [&process](const json&) {
+        return json{{"pid", sim::SettingsLauncher::launch(process.layout())}};
+    });
     process.on("tap-menu", [&home](const json& r) { return home.tapMenu(stringArgument(r, "title")); });
     // A touch outside the open menu closes it without choosing (the device's screen sends it).
     process.on("dismiss-menu", [&home](const json&) {

@@ -23,6 +23,8 @@
 
 #include <dlfcn.h>
 
+using objc::send;
+
 #include <algorithm>
 #include <filesystem>
 
@@ -72,6 +74,19 @@ json valueJson(const Id& v) {
 }
 
 json frameJson(const ui::CGRect& r) { return json::array({r.origin.x, r.origin.y, r.size.width, r.size.height}); }
+
+int64_t sectionOfGroup(ListController* p, const Ref<Specifier>& group) {
+    int64_t section = -1;
+    bool rowsBefore = false;
+    for (const Id& o : items(p->specifiersIvar)) {
+        auto s = objc::cast<Specifier>(o);
+        if (!s) continue;
+        if (s->cellType() == PSGroupCell) ++section;
+        else if (section < 0) rowsBefore = true;
+        if (s == group) return rowsBefore ? section + 1 : section;
+    }
+    return -1;
+}
 
 void appear(ListController* p) {
     objc::send<Id>(p, "specifiers");
@@ -263,6 +278,11 @@ void SettingsHost::scroll(double y) {
 }
 
 void SettingsHost::tap(const std::string& title) {
+    if (!topPane()) {
+        // The app's own list: its rows are the entries.
+        openEntry(title);
+        return;
+    }
     auto p = requirePane(topPane());
     auto item = objc::cast<ui::NavigationItem>(p->navigationItem());
     for (const Id& button : {item->rightBarButtonItem(), item->leftBarButtonItem()})
@@ -271,18 +291,42 @@ void SettingsHost::tap(const std::string& title) {
             return;
         }
     auto s = rowWithLabel(p.get(), title);
-    if (!s || s->cellType() != PSButtonCell) throw SettingsError("no bar button or button row \"" + title + "\" on the pane");
+    if (s && s->detailControllerClass() && (s->cellType() == PSLinkCell || s->cellType() == PSLinkListCell)) {
+        openRow(title);
+        return;
+    }
+    if (!s || s->cellType() != PSButtonCell)
+        throw SettingsError("no bar button, button row or link row \"" + title + "\" on the pane");
     requireUsable(p.get(), s, "button \"" + title + "\"");
     Id target = s->target();
     if (s->action() && target && objc::respondsTo(target.get(), s->action())) objc::send<void>(target, s->action(), Id(s));
 }
 
+json SettingsHost::describeList() const {
+    json rows = json::array();
+    for (const auto& e : entries()) {
+        json row{{"label", e.label}, {"cell", "PSLinkCell"}, {"key", nullptr}, {"value", nullptr},
+                 {"enabled", true}, {"visible", true}};
+        if (SpecifierPlist::isPlainName(e.icon))
+            row["icon"] = std::string(bundlesDirectory) + "/" + e.bundle + ".bundle/" + e.icon;
+        rows.push_back(row);
+    }
+    return {{"pane", nullptr}, {"depth", 0}, {"title", "Settings"}, {"canGoBack", false}, {"titleLabel", nullptr},
+            {"iconAlpha", nullptr}, {"headerImageFrame", nullptr}, {"rightBarButton", nullptr}, {"rows", rows}};
+}
+
 json SettingsHost::describe() const {
+    if (!topPane()) return describeList();
     auto p = requirePane(topPane());
     json out;
     out["pane"] = p->isa()->name();
     out["depth"] = depth();
     out["title"] = p->title() ? json(ns::text(p->title())) : json(nullptr);
+    out["canGoBack"] = true;
+    const auto& stack = inner_->stack();
+    Id below = stack.size() >= 2 ? Id(stack[stack.size() - 2]) : Id();
+    Id backTitle = send<Id>(below, "title");
+    out["backTitle"] = objc::cast<ns::String>(backTitle) ? json(ns::text(backTitle)) : json("Settings");
     auto item = objc::cast<ui::NavigationItem>(p->navigationItem());
     Id titleView = item->titleView();
     auto label = findView<ui::Label>(titleView);
@@ -310,7 +354,17 @@ json SettingsHost::describe() const {
         auto cell = s->cellType() == PSGroupCell ? Ref<TableCell>() : p->cellFor(s);
         row["value"] = cell ? valueJson(cell->currentValue()) : json(nullptr);
         row["enabled"] = cell ? json(cell->isUserInteractionEnabled()) : json(nullptr);
-        row["visible"] = s->cellType() != PSGroupCell && visible(p.get(), s);
+        // A group heading shows while any row of its section does.
+        bool shown = false;
+        if (s->cellType() != PSGroupCell) {
+            shown = visible(p.get(), s);
+        } else {
+            Id group = p->specifiersInGroup(sectionOfGroup(p.get(), s));
+            for (const Id& member : items(group))
+                if (member != Id(s) && visible(p.get(), member)) shown = true;
+        }
+        row["visible"] = shown;
+        if (Id footer = s->property("footerText"); objc::cast<ns::String>(footer)) row["footerText"] = ns::text(footer);
         if (auto edit = objc::cast<EditableTableCell>(cell)) {
             row["textFieldAlpha"] = edit->field()->alpha();
             row["placeholder"] = edit->field()->placeholder() ? json(ns::text(edit->field()->placeholder())) : json(nullptr);

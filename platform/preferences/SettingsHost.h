@@ -71,13 +71,18 @@ public:
     // (true/false, yes/no, 1/0), a text field takes the text.
     void set(const std::string& key, const std::string& text);
     void scroll(double y);
-    // A bar button of the top pane, or one of its button rows, by title.
+    // A bar button of the top pane, one of its button rows, or a link row (which opens its
+    // pane), by title; with no pane open, an entry of the app's list.
     void tap(const std::string& title);
 
     Id topPane() const;
     size_t depth() const;
-    // The top pane, see the device's `settings show`; throws when no pane is open.
+    // The top pane, see the device's `settings show`: {pane (its class), depth, title,
+    // canGoBack, backTitle, titleLabel {text, alpha}, iconAlpha, headerImageFrame [x, y, w, h],
+    // rightBarButton, contentOffset, rows [{label, cell, key, value, enabled, visible, …}]}; an
+    // absent view or value is null. With no pane open, the app's list: its entries as link rows.
     nlohmann::json describe() const;
+    nlohmann::json describeList() const;
     nlohmann::json describeEntries() const;
 
 private:

@@ -31,7 +31,7 @@ TempDevice::~TempDevice() {
         sim::DeviceLayout layout(root_);
         sim::DeviceProcesses procs(layout);
         bool killed = false;
-        for (const char* name : {"launchd", "SpringBoard", "backboardd"}) killed = procs.signal(name, SIGKILL) || killed;
+        for (const char* name : {"launchd", "SpringBoard", "backboardd", "Preferences"}) killed = procs.signal(name, SIGKILL) || killed;
         if (killed) {
             ADD_FAILURE() << "device processes were still running after shutdown; killed them";
             std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -1,0 +1,20 @@
+// The device's Settings app. Libraries whose filter names the app are injected first; settings
+// bundles are loaded when their entry is opened. The control socket drives the panes.
+#include "DeviceProcess.h"
+#include "InjectionReport.h"
+#include "Log.h"
+#include "SettingsApp.h"
+
+#include "loader/Loader.h"
+#include "preferences/SettingsHost.h"
+
+int main() {
+    sim::DeviceProcess process("Preferences");
+    if (!process.onDevice()) return 2;
+    loader::Loader::process().injectInto("Preferences", {"com.apple.Preferences"});
+    for (const auto& lib : loader::Loader::process().loaded()) sim::Log::line("injected " + lib.path);
+    process.setStatusReport(&sim::InjectionReport::current);
+    ps::SettingsHost host;
+    sim::SettingsApp::serve(process, host);
+    return process.run();
+}

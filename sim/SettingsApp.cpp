@@ -1,0 +1,82 @@
+#include "SettingsApp.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace sim {
+
+using nlohmann::json;
+
+namespace {
+std::string stringArgument(const json& request, const char* name) {
+    auto it = request.find(name);
+    if (it == request.end() || !it->is_string())
+        throw std::invalid_argument(std::string("the request needs a string \"") + name + "\"");
+    return it->get<std::string>();
+}
+
+std::string valueText(const json& request) {
+    auto it = request.find("value");
+    if (it == request.end()) throw std::invalid_argument("the request needs a \"value\"");
+    if (it->is_boolean()) return it->get<bool>() ? "on" : "off";
+    if (it->is_number()) return it->dump();
+    if (it->is_string()) return it->get<std::string>();
+    throw std::invalid_argument("\"value\" must be a boolean, a number or text");
+}
+
+double offsetArgument(const json& request) {
+    auto it = request.find("y");
+    double y = NAN;
+    if (it != request.end() && it->is_number()) y = it->get<double>();
+    if (it != request.end() && it->is_string()) {
+        const std::string& t = it->get_ref<const std::string&>();
+        char* end = nullptr;
+        y = std::strtod(t.c_str(), &end);
+        if (t.empty() || *end) y = NAN;
+    }
+    if (!std::isfinite(y) || std::fabs(y) > 1e6) throw std::invalid_argument("\"y\" must be a number of points (within ±1e6)");
+    return y;
+}
+} // namespace
+
+void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
+    ps::SettingsHost* h = &host;
+    process.on("settings-open", [h](const json& r) {
+        std::string entry = r.contains("entry") ? stringArgument(r, "entry") : std::string();
+        if (entry.empty()) {
+            auto all = h->entries();
+            if (all.size() != 1) throw std::invalid_argument("name the entry to open (the Settings app has " +
+                                                             std::to_string(all.size()) + ")");
+            entry = all.front().label;
+        }
+        h->openEntry(entry);
+        if (auto rows = r.find("rows"); rows != r.end()) {
+            if (!rows->is_array()) throw std::invalid_argument("\"rows\" must be a list of row labels");
+            for (const auto& label : *rows) {
+                if (!label.is_string()) throw std::invalid_argument("\"rows\" must be a list of row labels");
+                h->openRow(label.get<std::string>());
+            }
+        }
+        return h->describe();
+    });
+    process.on("settings-show", [h](const json&) { return h->describe(); });
+    process.on("settings-set", [h](const json& r) {
+        h->set(stringArgument(r, "key"), valueText(r));
+        return h->describe();
+    });
+    process.on("settings-scroll", [h](const json& r) {
+        h->scroll(offsetArgument(r));
+        return h->describe();
+    });
+    process.on("settings-tap", [h](const json& r) {
+        h->tap(stringArgument(r, "title"));
+        return h->describe();
+    });
+    process.on("settings-back", [h](const json&) {
+        h->back();
+        return h->describe();
+    });
+}
+
+} // namespace sim
