@@ -79,7 +79,13 @@ int ScreenServer::bind() {
 }
 
 void ScreenServer::start() {
-    listener_ = std::thread([this] { http_->listen_after_bind(); });
+    listener_ = std::thread([this] {
+        http_->listen_after_bind();
+        listenerEnded_ = true;
+    });
+    // The server's stop() only ends a loop that has begun: wait for it, so that a stop() right
+    // after start() cannot be missed.
+    while (!http_->is_running() && !listenerEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     watcher_ = std::thread([this] { watch(); });
 }
 

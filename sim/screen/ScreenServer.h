@@ -67,6 +67,7 @@ private:
     std::thread watcher_;
     std::atomic<int> streams_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> listenerEnded_{false};
 };
 
 } // namespace screen

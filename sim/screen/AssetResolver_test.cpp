@@ -1,0 +1,90 @@
+#include "AssetResolver.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using screen::AssetResolver;
+
+namespace {
+
+// A page directory and a device root side by side, with traps around them: a secret beside
+// both, links that lead out, hidden files, a file of a kind that is not served.
+class AssetResolverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("screen-assets-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        write("web/index.html", "<!doctype html>");
+        write("web/screen.js", "//");
+        write("web/icons/com.apple.Maps.svg", "<svg/>");
+        write("web/.hidden.js", "//");
+        write("web/notes.txt", "text");
+        write("secret.png", "secret");
+        write("device/Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png", "png");
+        write("device/Library/PreferenceBundles/CorbellePrefs.bundle/header.png", "png");
+        write("device/var/mobile/Library/photo.png", "not in a bundle");
+        write("device/Library/X.bundle/Info.plist", "plist");
+        fs::create_symlink(base / "secret.png", base / "web/leak.png");
+        fs::create_symlink(base / "secret.png", base / "device/Library/X.bundle/leak.png");
+        fs::create_symlink(base / "device/Library/PreferenceBundles/CorbellePrefs.bundle/header.png",
+                           base / "device/Library/X.bundle/inside.png");
+        // Larger than any image the server hands out (sparse: it takes no space).
+        std::ofstream(base / "device/Library/X.bundle/huge.png").close();
+        fs::resize_file(base / "device/Library/X.bundle/huge.png", AssetResolver::maxFileSize + 1);
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    void write(const std::string& rel, const std::string& text) {
+        fs::create_directories((base / rel).parent_path());
+        std::ofstream(base / rel) << text;
+    }
+
+    AssetResolver resolver() const { return AssetResolver((base / "web").string(), (base / "device").string()); }
+
+    fs::path base;
+};
+
+TEST_F(AssetResolverTest, ServesOnlyThePagesOwnFiles) {
+    AssetResolver r = resolver();
+    auto index = r.asset("/");
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->file, fs::canonical(base / "web/index.html").string());
+    EXPECT_EQ(index->contentType, "text/html; charset=utf-8");
+    EXPECT_EQ(r.asset("/icons/com.apple.Maps.svg")->contentType, "image/svg+xml");
+    EXPECT_EQ(r.asset("/screen.js")->contentType, "text/javascript; charset=utf-8");
+
+    for (const char* path : {"/../secret.png", "/icons/../../secret.png", "/icons/./com.apple.Maps.svg", "//screen.js",
+                             "/.hidden.js", "/notes.txt", "/leak.png", "/missing.js", "/icons", "screen.js", "",
+                             "/icons/com.apple.Maps.svg/", "/screen.js\\..\\x.js"})
+        EXPECT_FALSE(r.asset(path)) << path;
+}
+
+TEST_F(AssetResolverTest, ServesOnlyImagesOfBundlesOnTheDevice) {
+    AssetResolver r = resolver();
+    auto icon = r.deviceImage("/Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->contentType, "image/png");
+    EXPECT_TRUE(r.deviceImage("/Library/PreferenceBundles/CorbellePrefs.bundle/header.png"));
+    // A link may lead elsewhere inside the device, never out of it.
+    EXPECT_TRUE(r.deviceImage("/Library/X.bundle/inside.png"));
+
+    for (const char* path : {"/var/mobile/Library/photo.png", "/Library/X.bundle/Info.plist", "/Library/X.bundle/leak.png",
+                             "/Library/X.bundle/huge.png", "/Library/X.bundle/../../../secret.png",
+                             "Library/PreferenceBundles/CorbellePrefs.bundle/header.png", "/.bundle/x.png",
+                             "/Library/PreferenceBundles/CorbellePrefs.bundle/missing.png", "/Library/PreferenceBundles/CorbellePrefs.bundle"})
+        EXPECT_FALSE(r.deviceImage(path)) << path;
+}
+
+TEST_F(AssetResolverTest, MissingDirectoriesServeNothing) {
+    AssetResolver r((base / "absent").string(), (base / "absent-device").string());
+    EXPECT_FALSE(r.asset("/"));
+    EXPECT_FALSE(r.deviceImage("/Library/PreferenceBundles/CorbellePrefs.bundle/header.png"));
+}
+
+} // namespace

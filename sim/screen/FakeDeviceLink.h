@@ -1,0 +1,75 @@
+#pragma once
+// A scripted device for the screen's tests: processes with pids, a screen that SpringBoard
+// describes, and a record of every request. Requests other than "screen" and "settings-show"
+// answer from `answers` by command (a missing one answers null), or fail as `refusals` says.
+#include "DeviceLink.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace screen {
+
+class FakeDeviceLink : public DeviceLink {
+public:
+    std::map<std::string, pid_t> pids{{"SpringBoard", 100}};
+    nlohmann::json homeScreen;   // what "screen" answers
+    nlohmann::json settingsPane; // what "settings-show" answers
+    std::map<std::string, nlohmann::json> answers;
+    std::map<std::string, std::string> refusals; // command -> the process's error
+    bool unreachable = false;                    // every request fails as if nobody listened
+
+    nlohmann::json call(const std::string& process, const nlohmann::json& request) override {
+        std::lock_guard lock(mutex);
+        const std::string command = request.value("command", "");
+        calls.push_back({process, request});
+        if (unreachable || pids.count(process) == 0 || pids[process] == 0)
+            throw ProcessError(process + " is not answering", true);
+        if (auto r = refusals.find(command); r != refusals.end()) throw ProcessError(r->second, false);
+        if (command == "screen") return homeScreen;
+        if (command == "settings-show") return settingsPane;
+        auto a = answers.find(command);
+        return a == answers.end() ? nlohmann::json(nullptr) : a->second;
+    }
+    pid_t pid(const std::string& process) override {
+        std::lock_guard lock(mutex);
+        auto it = pids.find(process);
+        return it == pids.end() ? 0 : it->second;
+    }
+
+    // The requests other than the looks that every state takes.
+    std::vector<nlohmann::json> actions() {
+        std::lock_guard lock(mutex);
+        std::vector<nlohmann::json> out;
+        for (const auto& c : calls)
+            if (c.request["command"] != "screen" && c.request["command"] != "settings-show") out.push_back(c.request);
+        return out;
+    }
+
+    struct Call {
+        std::string process;
+        nlohmann::json request;
+    };
+    std::vector<Call> calls;
+    std::mutex mutex;
+};
+
+// A small home screen: Maps and a "Utilities" folder on page 1, Settings on page 2, Phone in the dock.
+inline nlohmann::json sampleHomeScreen() {
+    using nlohmann::json;
+    auto app = [](const char* id, const char* name) { return json{{"kind", "app"}, {"bundleId", id}, {"displayName", name}}; };
+    return json{
+        {"systemVersion", "14.4.1"},
+        {"dock", json::array({app("com.apple.mobilephone", "Phone")})},
+        {"pages", json::array({json::array({app("com.apple.Maps", "Maps"),
+                                            json{{"kind", "folder"}, {"displayName", "Utilities"},
+                                                 {"pages", json::array({json::array({app("com.apple.calculator", "Calculator")}),
+                                                                        json::array({app("com.apple.compass", "Compass")})})}}}),
+                               json::array({app("com.apple.Preferences", "Settings")})})},
+        {"menu", nullptr},
+        {"alerts", json::array()},
+    };
+}
+
+} // namespace screen

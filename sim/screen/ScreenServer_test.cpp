@@ -1,0 +1,166 @@
+#include "ScreenServer.h"
+
+#include "FakeDeviceLink.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using screen::FakeDeviceLink;
+using screen::ScreenConfig;
+using screen::ScreenServer;
+using screen::ScreenSession;
+
+namespace {
+
+// A server on a free loopback port, in front of a scripted device, with a one-file page.
+class ScreenServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("screen-server-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "web");
+        fs::create_directories(dir / "device/Library/B.bundle");
+        std::ofstream(dir / "web/index.html") << "<!doctype html><title>screen</title>";
+        std::ofstream(dir / "device/Library/B.bundle/icon.png") << "\x89PNG";
+        device.homeScreen = screen::sampleHomeScreen();
+        ScreenConfig config;
+        config.port = 0;
+        server = std::make_unique<ScreenServer>(session, screen::AssetResolver((dir / "web").string(), (dir / "device").string()), config);
+        server->bind();
+        server->start();
+        host = "127.0.0.1:" + std::to_string(server->port());
+        origin = "http://" + host;
+    }
+    void TearDown() override {
+        server->stop();
+        fs::remove_all(dir);
+    }
+
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", server->port());
+        c.set_read_timeout(10, 0);
+        return c;
+    }
+    httplib::Result postEvent(const std::string& body, httplib::Headers headers) {
+        return client().Post("/api/events", headers, body, "application/json");
+    }
+
+    fs::path dir;
+    FakeDeviceLink device;
+    ScreenSession session{device};
+    std::unique_ptr<ScreenServer> server;
+    std::string host, origin;
+};
+
+TEST_F(ScreenServerTest, ServesThePageTheStateAndBundleImages) {
+    auto page = client().Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<title>screen</title>"), std::string::npos);
+    EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY") << "no other site may frame the screen and click it";
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+
+    auto state = client().Get("/api/state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status, 200);
+    EXPECT_EQ(json::parse(state->body)["home"]["pages"].size(), 2u);
+
+    auto image = client().Get("/device-image?path=%2FLibrary%2FB.bundle%2Ficon.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->status, 200);
+    EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
+
+    for (const char* path : {"/%2e%2e/%2e%2e/etc/passwd", "/..%2f..%2fetc%2fpasswd", "/device-image?path=/etc/passwd",
+                             "/device-image?path=%2FLibrary%2FB.bundle%2F..%2F..%2F..%2Fweb%2Findex.html", "/device-image"}) {
+        auto r = client().Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 404) << path;
+    }
+}
+
+TEST_F(ScreenServerTest, EventsReachTheDeviceAndAnswerWithTheNewState) {
+    auto r = postEvent(R"({"kind":"long-press","target":"com.apple.Maps"})", {{"Origin", origin}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+    json body = json::parse(r->body);
+    EXPECT_EQ(body["ok"], true);
+    EXPECT_TRUE(body["state"].contains("version"));
+    ASSERT_EQ(device.actions().size(), 1u);
+    EXPECT_EQ(device.actions()[0]["icon"], "com.apple.Maps");
+}
+
+TEST_F(ScreenServerTest, RequestsFromElsewhereChangeNothing) {
+    struct Case {
+        const char* what;
+        httplib::Headers headers;
+        std::string body;
+        const char* contentType;
+        int status;
+    };
+    const std::string good = R"({"kind":"press","title":"Cancel"})";
+    const Case cases[] = {
+        {"another site's page", {{"Origin", "http://evil.example"}}, good, "application/json", 403},
+        {"a rebound host name", {{"Origin", origin}, {"Host", "evil.example:" + std::to_string(server->port())}}, good, "application/json", 403},
+        {"no origin", {}, good, "application/json", 403},
+        {"a form post", {{"Origin", origin}}, good, "text/plain", 415},
+        {"an unknown kind", {{"Origin", origin}}, R"({"kind":"reboot"})", "application/json", 400},
+        {"oversized text", {{"Origin", origin}}, R"({"kind":"type","text":")" + std::string(5000, 'x') + "\"}", "application/json", 400},
+        {"an oversized body", {{"Origin", origin}}, std::string(ScreenServer::maxEventBody + 1, ' '), "application/json", 413},
+    };
+    for (const Case& c : cases) {
+        auto r = client().Post("/api/events", c.headers, c.body, c.contentType);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, c.status) << c.what << ": " << r->body;
+        if (r->status != 413) {
+            EXPECT_FALSE(json::parse(r->body)["error"].get<std::string>().empty()) << c.what;
+        }
+    }
+    EXPECT_TRUE(device.actions().empty()) << "no refused request reached the device";
+
+    auto read = client().Get("/api/state", {{"Host", "evil.example:" + std::to_string(server->port())}});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, 403) << "another site cannot read the screen through a rebound name";
+}
+
+TEST_F(ScreenServerTest, TheStreamSendsEachNewStateWithoutBeingAsked) {
+    std::vector<json> states;
+    std::string buffer;
+    std::thread changer;
+    auto r = client().Get("/api/stream", [&](const char* data, size_t size) {
+        buffer.append(data, size);
+        for (size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
+            std::string message = buffer.substr(0, end);
+            buffer.erase(0, end + 2);
+            auto at = message.find("data: ");
+            if (at != std::string::npos) states.push_back(json::parse(message.substr(at + 6)));
+        }
+        if (states.size() == 1 && !changer.joinable()) {
+            // Changed elsewhere (a terminal), not through the server.
+            changer = std::thread([&] {
+                std::lock_guard lock(device.mutex);
+                device.homeScreen["menu"] = {{"rows", json::array()}};
+            });
+        }
+        return states.size() < 2;
+    });
+    if (changer.joinable()) changer.join();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_TRUE(states[0]["home"]["menu"].is_null());
+    EXPECT_TRUE(states[1]["home"]["menu"].is_object());
+    EXPECT_GT(states[1]["version"].get<uint64_t>(), states[0]["version"].get<uint64_t>());
+}
+
+TEST_F(ScreenServerTest, ATakenPortIsNotShared) {
+    ScreenConfig same;
+    same.port = server->port();
+    ScreenServer second(session, screen::AssetResolver((dir / "web").string(), (dir / "device").string()), same);
+    EXPECT_THROW(second.bind(), std::runtime_error);
+}
+
+} // namespace

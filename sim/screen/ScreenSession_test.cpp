@@ -1,0 +1,152 @@
+#include "ScreenSession.h"
+
+#include "FakeDeviceLink.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using nlohmann::json;
+using screen::FakeDeviceLink;
+using screen::InputEvent;
+using screen::ScreenSession;
+
+namespace {
+
+class ScreenSessionTest : public testing::Test {
+protected:
+    void SetUp() override { device.homeScreen = screen::sampleHomeScreen(); }
+
+    ScreenSession::Outcome send(const char* event) { return session.handle(InputEvent::parse(event)); }
+
+    FakeDeviceLink device;
+    ScreenSession session{device};
+};
+
+TEST_F(ScreenSessionTest, StateShowsWhatTheProcessesDescribe) {
+    device.homeScreen["alerts"] = json::array({{{"title", "Add Maps to folder..."}}});
+    json s = session.refresh();
+    EXPECT_EQ(s["ready"], true);
+    EXPECT_EQ(s["foreground"], "home");
+    EXPECT_EQ(s["home"]["pages"].size(), 2u);
+    EXPECT_FALSE(s["home"].contains("alerts")) << "alerts stand above everything, apart from the home screen";
+    EXPECT_EQ(s["alerts"][0]["title"], "Add Maps to folder...");
+    EXPECT_TRUE(s["settings"].is_null());
+    EXPECT_EQ(s["springBoardPid"], 100);
+
+    device.unreachable = true; // a respring: the screen is dark until a home screen answers
+    s = session.refresh();
+    EXPECT_EQ(s["ready"], false);
+    EXPECT_TRUE(s["home"].is_null());
+}
+
+TEST_F(ScreenSessionTest, VersionGrowsOnlyWhenTheScreenChanges) {
+    const uint64_t first = session.refresh()["version"];
+    EXPECT_EQ(session.refresh()["version"], first);
+    device.homeScreen["menu"] = {{"rows", json::array()}};
+    EXPECT_EQ(session.refresh()["version"], first + 1);
+    EXPECT_EQ(json::parse(session.lastStateText())["version"], first + 1);
+
+    // A waiter wakes on the change, and for good once the session stops.
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        device.homeScreen["menu"] = nullptr;
+        session.refresh();
+    });
+    EXPECT_EQ(session.waitForChange(first + 1, std::chrono::seconds(30)), first + 2);
+    later.join();
+    session.stop();
+    EXPECT_EQ(session.waitForChange(first + 2, std::chrono::seconds(30)), first + 2);
+}
+
+TEST_F(ScreenSessionTest, HomeScreenInputGoesToSpringBoard) {
+    struct Case {
+        const char* event;
+        json request;
+    };
+    for (const Case& c : {Case{R"({"kind":"long-press","target":"com.apple.Maps"})", {{"command", "long-press"}, {"icon", "com.apple.Maps"}}},
+                          Case{R"({"kind":"tap-menu","title":"Corbelle"})", {{"command", "tap-menu"}, {"title", "Corbelle"}}},
+                          Case{R"({"kind":"press","title":"Utilities"})", {{"command", "press"}, {"title", "Utilities"}}},
+                          Case{R"({"kind":"type","text":"Work"})", {{"command", "type"}, {"text", "Work"}}}}) {
+        device.calls.clear();
+        auto out = send(c.event);
+        EXPECT_EQ(out.status, 200) << c.event << ": " << out.body.dump();
+        ASSERT_EQ(device.actions().size(), 1u) << c.event;
+        EXPECT_EQ(device.actions()[0], c.request);
+        EXPECT_EQ(device.calls[0].process, "SpringBoard");
+        EXPECT_TRUE(out.body["state"].is_object()) << "the reply carries the state after the event";
+    }
+}
+
+TEST_F(ScreenSessionTest, RefusalsAndAbsentProcessesChangeNothing) {
+    device.refusals["long-press"] = "no app or folder \"com.apple.Nope\" on the home screen";
+    auto out = send(R"({"kind":"long-press","target":"com.apple.Nope"})");
+    EXPECT_EQ(out.status, 400);
+    EXPECT_EQ(out.body["error"], "no app or folder \"com.apple.Nope\" on the home screen");
+
+    device.calls.clear();
+    out = send(R"({"kind":"tap","target":"Nowhere"})");
+    EXPECT_EQ(out.status, 400);
+    EXPECT_TRUE(device.actions().empty());
+
+    device.unreachable = true;
+    out = send(R"({"kind":"press","title":"Cancel"})");
+    EXPECT_EQ(out.status, 503);
+}
+
+TEST_F(ScreenSessionTest, TapsOpenAndCloseFoldersAndCloseMenus) {
+    auto out = send(R"({"kind":"tap","target":"Utilities"})");
+    EXPECT_EQ(out.body["state"]["display"]["openFolder"], "Utilities");
+    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["folderPage"], 1);
+    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["folderPage"], 1) << "the last page stays";
+    out = send(R"({"kind":"tap"})");
+    EXPECT_TRUE(out.body["state"]["display"]["openFolder"].is_null());
+
+    // While a menu is open, a tap only closes it, also one on an icon.
+    device.homeScreen["menu"] = {{"icon", {{"kind", "app"}, {"bundleId", "com.apple.Maps"}}}, {"rows", json::array()}};
+    device.calls.clear();
+    out = send(R"({"kind":"tap","target":"Utilities"})");
+    ASSERT_EQ(device.actions().size(), 1u);
+    EXPECT_EQ(device.actions()[0]["command"], "dismiss-menu");
+    EXPECT_TRUE(out.body["state"]["display"]["openFolder"].is_null());
+}
+
+TEST_F(ScreenSessionTest, PagesSwipeWithinBoundsAndANewHomeScreenStartsOnTheFirst) {
+    EXPECT_EQ(send(R"({"kind":"swipe","direction":"right"})").body["state"]["display"]["page"], 0);
+    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["page"], 1);
+    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["page"], 1);
+    device.pids["SpringBoard"] = 101; // restarted
+    EXPECT_EQ(session.refresh()["display"]["page"], 0);
+    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["page"], 1);
+    EXPECT_EQ(send(R"({"kind":"home"})").body["state"]["display"]["page"], 0) << "home on the home screen goes to the first page";
+}
+
+TEST_F(ScreenSessionTest, TheSettingsAppComesToTheFrontAndHomeSendsItBack) {
+    EXPECT_EQ(send(R"({"kind":"settings-back"})").status, 409) << "settings input while the Settings app is not in front";
+
+    device.settingsPane = {{"titleLabel", {{"text", "Corbelle"}, {"alpha", 1.0}}}, {"rows", json::array()}};
+    device.pids["Preferences"] = 300; // started, from its icon or from a terminal
+    json s = session.refresh();
+    EXPECT_EQ(s["foreground"], "settings");
+    EXPECT_EQ(s["settings"]["titleLabel"]["text"], "Corbelle");
+    EXPECT_EQ(send(R"({"kind":"long-press","target":"com.apple.Maps"})").status, 409);
+
+    device.calls.clear();
+    auto out = send(R"({"kind":"settings-set","key":"enabled","value":false})");
+    EXPECT_EQ(out.status, 200);
+    EXPECT_EQ(device.actions()[0], (json{{"command", "settings-set"}, {"key", "enabled"}, {"value", false}}));
+    EXPECT_EQ(device.calls[0].process, "Preferences");
+
+    s = send(R"({"kind":"home"})").body["state"];
+    EXPECT_EQ(s["foreground"], "home");
+    EXPECT_TRUE(s["settings"].is_null());
+    EXPECT_EQ(session.refresh()["foreground"], "home") << "the same Settings app stays behind";
+
+    s = send(R"({"kind":"tap","target":"com.apple.Preferences"})").body["state"];
+    EXPECT_EQ(s["foreground"], "settings") << "its icon brings it back";
+
+    device.pids["Preferences"] = 0; // it ended
+    EXPECT_EQ(session.refresh()["foreground"], "home");
+}
+
+} // namespace
