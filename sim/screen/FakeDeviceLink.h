@@ -4,6 +4,7 @@
 // answer from `answers` by command (a missing one answers null), or fail as `refusals` says.
 #include "DeviceLink.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,11 +20,13 @@ public:
     std::map<std::string, nlohmann::json> answers;
     std::map<std::string, std::string> refusals; // command -> the process's error
     bool unreachable = false;                    // every request fails as if nobody listened
+    std::function<void(const std::string& command)> onCall; // runs first, under the lock
 
     nlohmann::json call(const std::string& process, const nlohmann::json& request) override {
         std::lock_guard lock(mutex);
         const std::string command = request.value("command", "");
         calls.push_back({process, request});
+        if (onCall) onCall(command);
         if (unreachable || pids.count(process) == 0 || pids[process] == 0)
             throw ProcessError(process + " is not answering", true);
         if (auto r = refusals.find(command); r != refusals.end()) throw ProcessError(r->second, false);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace screen {
 
@@ -276,9 +277,20 @@ json ScreenSession::openSettings() {
     openFolder_.reset();
     pid_t sp = link_.pid(settingsProcess);
     if (sp == 0) {
-        // Not running: the Settings app is started on its pane, as from a terminal.
-        link_.call(homeProcess, {{"command", "open-settings"}});
-        sp = link_.pid(settingsProcess);
+        // The home screen starts the app, as when its icon is tapped; it shows its list of
+        // entries once its run loop answers.
+        json started = callHome({{"command", "open-settings"}});
+        sp = started.is_object() && started.contains("pid") && started["pid"].is_number_integer() ? started["pid"].get<pid_t>() : 0;
+        const auto deadline = std::chrono::steady_clock::now() + settingsStartTimeout;
+        while (sp != 0 && std::chrono::steady_clock::now() < deadline) {
+            try {
+                link_.call(settingsProcess, {{"command", "ping"}});
+                break;
+            } catch (const ProcessError& e) {
+                if (!e.unavailable()) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     seenSettingsPid_ = sp;
     settingsInFront_ = sp != 0;

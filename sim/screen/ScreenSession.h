@@ -27,6 +27,7 @@ public:
     static constexpr const char* homeProcess = "SpringBoard";
     static constexpr const char* settingsProcess = "Preferences";
     static constexpr const char* settingsBundle = "com.apple.Preferences";
+    static constexpr std::chrono::seconds settingsStartTimeout{20};
 
     explicit ScreenSession(DeviceLink& link) : link_(link) {}
 

@@ -125,8 +125,18 @@ TEST_F(ScreenSessionTest, TheSettingsAppComesToTheFrontAndHomeSendsItBack) {
     EXPECT_EQ(send(R"({"kind":"settings-back"})").status, 409) << "settings input while the Settings app is not in front";
 
     device.settingsPane = {{"titleLabel", {{"text", "Corbelle"}, {"alpha", 1.0}}}, {"rows", json::array()}};
-    device.pids["Preferences"] = 300; // started, from its icon or from a terminal
-    json s = session.refresh();
+    // Its icon asks the home screen to start it, and the app is in front once it answers.
+    device.answers["open-settings"] = {{"pid", 300}};
+    device.onCall = [&](const std::string& command) {
+        if (command == "open-settings") device.pids["Preferences"] = 300;
+    };
+    json s = send(R"({"kind":"tap","target":"com.apple.Preferences"})").body["state"];
+    EXPECT_EQ(s["foreground"], "settings");
+    EXPECT_EQ(s["settings"]["titleLabel"]["text"], "Corbelle");
+    EXPECT_EQ(send(R"({"kind":"home"})").body["state"]["foreground"], "home");
+
+    device.pids["Preferences"] = 301; // a new one, from a terminal, comes to the front
+    s = session.refresh();
     EXPECT_EQ(s["foreground"], "settings");
     EXPECT_EQ(s["settings"]["titleLabel"]["text"], "Corbelle");
     EXPECT_EQ(send(R"({"kind":"long-press","target":"com.apple.Maps"})").status, 409);

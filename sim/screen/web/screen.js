@@ -485,17 +485,22 @@ function drawSettings(pane) {
     header.append(img);
     table.append(header);
   }
-  const rows = (Array.isArray(pane.rows) ? pane.rows : []).filter((r) => r && r.visible !== false);
+  // Every row is drawn; those the app has scrolled out of its view say so (data-visible), and
+  // take input again once the list is scrolled back to them.
+  const rows = (Array.isArray(pane.rows) ? pane.rows : []).filter((r) => r && typeof r === 'object');
   let group = [];
+  let footer = null; // a group's footer stands under its rows
   const flush = () => {
     group.forEach((c, i) => { c.classList.toggle('first', i === 0); c.classList.toggle('last', i === group.length - 1); });
     group = [];
+    if (footer) table.append(el('div', 'group-footer', footer));
+    footer = null;
   };
   for (const row of rows) {
     if (row.cell === 'PSGroupCell') {
       flush();
       table.append(el('div', 'group-title', row.label || ''));
-      if (row.footerText) table.append(el('div', 'group-footer', row.footerText));
+      footer = row.footerText || null;
       continue;
     }
     const c = settingsCell(row);
@@ -503,6 +508,8 @@ function drawSettings(pane) {
     table.append(c);
   }
   flush();
+  // Room to scroll on, as a list on the platform scrolls (and bounces) however short it is.
+  table.append(el('div', 'scroll-room'));
   root.append(bar, table);
   table.scrollTop = keepScroll;
   table.addEventListener('scroll', () => sendScroll(table.scrollTop + SETTINGS_REST_OFFSET), { passive: true });
@@ -514,6 +521,7 @@ function settingsCell(row) {
   c.dataset.key = row.key || '';
   c.dataset.label = row.label || '';
   c.dataset.cell = row.cell || '';
+  c.dataset.visible = row.visible === false ? 'false' : 'true';
   const label = el('span', 'entry');
   if (row.icon) {
     const img = el('img', 'entry-icon');
