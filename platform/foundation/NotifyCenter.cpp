@@ -65,12 +65,21 @@ struct NotifyCenter::State {
     uint64_t nextToken = 1;
     std::map<uint64_t, std::pair<std::string, Callback>> observers;
     int fd = -1;
+    uint64_t watch = 0;
     std::string socketPath;
     std::string root; // the device root the socket was made for
     bool socketFailed = false;
 
     // Caller holds the mutex.
     void openSocketLocked() {
+        if (fd >= 0 && root != Device::root()) {
+            // The process moved to another device root (tests do): follow it there.
+            RunLoop::main().unwatchFd(watch);
+            ::close(fd);
+            ::unlink(socketPath.c_str());
+            fd = -1;
+            socketFailed = false;
+        }
         if (fd >= 0 || socketFailed) return;
         const std::string dir = NotifyCenter::directory();
         if (dir.empty()) return; // no device: local delivery only
@@ -99,7 +108,7 @@ struct NotifyCenter::State {
         }
         fd = s;
         root = Device::root();
-        RunLoop::main().watchFd(fd, [this](int readable) { receive(readable); });
+        watch = RunLoop::main().watchFd(fd, [this](int readable) { receive(readable); });
     }
 
     void fail(const std::string& why) {

@@ -44,7 +44,8 @@ protected:
     }
     std::vector<std::string> disabledKeys() {
         std::vector<std::string> out;
-        for (const Id& s : objc::cast<ns::Array>(send<Id>(pane, "disabledSpecifiers"))->items())
+        auto list = objc::cast<ns::Array>(send<Id>(pane, "disabledSpecifiers"));
+        for (const Id& s : list->items())
             out.push_back(ns::text(send<Id>(s, "propertyForKey:", Id(ns::str("key")))));
         return out;
     }
@@ -83,7 +84,8 @@ TEST_F(Base, RowsWithoutKeyOrNotificationDoWhatTheyCanAndNothingElse) {
     uint64_t c = center.addObserver("sentinel", [&](const std::string& n) { seen.push_back(n); });
 
     Id keyless = nullptr;
-    for (const Id& s : objc::cast<ns::Array>(send<Id>(pane, "specifiers"))->items())
+    auto all = objc::cast<ns::Array>(send<Id>(pane, "specifiers"));
+    for (const Id& s : all->items())
         if (ns::equals(send<Id>(s, "name"), "Keyless")) keyless = s;
     send<void>(pane, "setPreferenceValue:specifier:", Id(ns::boolean(true)), keyless);
     host->set("silent", "on");

@@ -1,0 +1,108 @@
+// The table's rows on screen, its cells, and updates asked for from inside an update.
+#include "IndexPath.h"
+#include "TableView.h"
+
+#include "foundation/Array.h"
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using objc::Object;
+using objc::Sel;
+
+// A data source and delegate with `sections` sections of `rows` rows, that records what the
+// table asked and can ask the table for a reload from inside its cell lookup.
+class Source : public objc::Object {
+public:
+    int64_t sections = 3, rows = 5;
+    std::vector<std::pair<int64_t, int64_t>> asked, shown;
+    TableView* reloadFrom = nullptr; // when set, each cell lookup asks to reload the visible rows
+};
+
+Source* src(Object* o) { return static_cast<Source*>(o); }
+
+objc::Class* sourceClass() {
+    static objc::Class* cls = objc::define<Source>("TestTableSource", "NSObject")
+        .method("numberOfSectionsInTableView:", +[](Object* o, Sel, Id) -> int64_t { return src(o)->sections; })
+        .method("tableView:numberOfRowsInSection:", +[](Object* o, Sel, Id, int64_t) -> int64_t { return src(o)->rows; })
+        .method("tableView:cellForRowAtIndexPath:", +[](Object* o, Sel, Id, Id path) -> Id {
+            auto p = objc::cast<IndexPath>(path);
+            src(o)->asked.emplace_back(p->section(), p->row());
+            if (TableView* t = src(o)->reloadFrom) t->reloadRows(t->indexPathsForVisibleRows(), 5);
+            return objc::make<TableViewCell>();
+        })
+        .method("tableView:willDisplayCell:forRowAtIndexPath:", +[](Object* o, Sel, Id, Id, Id path) {
+            auto p = objc::cast<IndexPath>(path);
+            src(o)->shown.emplace_back(p->section(), p->row());
+        })
+        .method("tableView:heightForHeaderInSection:", +[](Object*, Sel, Id, int64_t s) -> double { return s == 0 ? 0 : 50; })
+        .cls();
+    return cls;
+}
+
+struct Table {
+    Ref<TableView> table = objc::make<TableView>();
+    Ref<Source> source;
+    explicit Table(double height) {
+        source = objc::cast<Source>(sourceClass()->createInstance());
+        table->setFrame(CGRectMake(0, 0, 390, height));
+        table->setDataSource(source);
+        table->setDelegate(source);
+    }
+    std::vector<std::pair<int64_t, int64_t>> visible() const {
+        std::vector<std::pair<int64_t, int64_t>> out;
+        auto paths = objc::cast<ns::Array>(table->indexPathsForVisibleRows());
+        for (const Id& p : paths->items())
+            out.emplace_back(objc::cast<IndexPath>(p)->section(), objc::cast<IndexPath>(p)->row());
+        return out;
+    }
+};
+
+TEST(TableView, OnlyRowsInViewHaveCellsAndEachIsShownWhenItComesIntoView) {
+    Table t(100); // section 0 has no header: rows 0 and 1 (44 points each) and the top of row 2
+    t.table->reloadData();
+    using V = std::vector<std::pair<int64_t, int64_t>>;
+    EXPECT_EQ(t.visible(), (V{{0, 0}, {0, 1}, {0, 2}}));
+    EXPECT_EQ(t.source->shown, t.source->asked);
+    EXPECT_FALSE(t.table->cellForRowAtIndexPath(IndexPath::make(4, 0))) << "off screen: no cell";
+    EXPECT_TRUE(t.table->cellForRowAtIndexPath(IndexPath::make(2, 0)));
+
+    t.source->shown.clear();
+    t.table->setContentOffset({0, 200}); // [200, 300): row 4 (176-220), section 1's header, its row 0 (270-314)
+    EXPECT_EQ(t.visible(), (V{{0, 4}, {1, 0}}));
+    EXPECT_EQ(t.source->shown, (V{{0, 4}, {1, 0}})) << "only rows new in view are shown";
+    EXPECT_FALSE(t.table->cellForRowAtIndexPath(IndexPath::make(0, 0)));
+    EXPECT_EQ(t.table->rectForRowAtIndexPath(IndexPath::make(1, 1)), CGRectMake(0, 220 + 50 + 44, 390, 44));
+}
+
+TEST(TableView, AReloadOfRowsShowsThemAgainAndAsksForTheirCells) {
+    Table t(100);
+    t.table->reloadData();
+    t.source->asked.clear();
+    t.source->shown.clear();
+    t.table->reloadRows(ns::array({IndexPath::make(1, 0), IndexPath::make(4, 0)}), 5);
+    using V = std::vector<std::pair<int64_t, int64_t>>;
+    EXPECT_EQ(t.source->asked, (V{{0, 1}})) << "a row out of view is left for when it is shown";
+    EXPECT_EQ(t.source->shown, (V{{0, 1}}));
+}
+
+TEST(TableView, ReloadsAskedForDuringAnUpdateJoinItInsteadOfRepeating) {
+    Table t(100);
+    t.source->reloadFrom = t.table.get();
+    t.table->reloadData();
+    EXPECT_EQ(t.table->updatesRun(), 1u);
+    EXPECT_EQ(t.table->joinedUpdates(), 3u) << "each cell lookup asked, each request joined";
+
+    // A layout that brings rows into view runs one reload afterwards, and that one ends too.
+    t.source->asked.clear();
+    t.table->setContentOffset({0, 44});
+    EXPECT_EQ(t.table->updatesRun(), 3u) << "the layout and one deferred reload";
+    EXPECT_EQ(t.source->asked, (std::vector<std::pair<int64_t, int64_t>>{{0, 3}, {0, 1}, {0, 2}}))
+        << "row 3 came into view; then the rows that were in view when it asked were reloaded once";
+    EXPECT_FALSE(t.table->isUpdating());
+}
+
+} // namespace
+} // namespace ui
