@@ -6,7 +6,7 @@
 #include "FolderIcon.h"
 #include "IconState.h"
 #include "IconStateFile.h"
-#include "IndexPath.h"
+#include "IndexPaths.h"
 #include "ShortcutItem.h"
 #include "WidgetIcon.h"
 
@@ -19,7 +19,6 @@ namespace {
 HomeScreen* current = nullptr;
 
 void registerClasses(bool modern) {
-    IndexPath::registerClassIfAbsent();
     ShortcutItem::registerClass();
     Icon::registerClass(modern);
     ApplicationIcon::registerClass();
