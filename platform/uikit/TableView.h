@@ -2,9 +2,9 @@
 // UIScrollView and UITableView.
 //
 // A scroll view has a content offset; setting it tells the delegate (scrollViewDidScroll:). A
-// table lays out, top to bottom: its header view (made as wide as the table; as tall as its frame), then per section a
-// header (height from the delegate's tableView:heightForHeaderInSection:, else 28) and its rows
-// (44 points each). Only rows that overlap the visible area [offset, offset + frame height) have
+// table lays out, top to bottom: its header view (made as wide as the table, as tall as its
+// frame), then per section a header (height from the delegate's
+// tableView:heightForHeaderInSection:, else 28) and its rows (44 points each). Only rows that overlap the visible area [offset, offset + frame height) have
 // cells: a row that comes into view gets its cell from the data source
 // (tableView:cellForRowAtIndexPath:) and is then shown to the delegate
 // (tableView:willDisplayCell:forRowAtIndexPath:); a row that leaves the view loses its cell, and
