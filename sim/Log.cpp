@@ -1,10 +1,8 @@
 #include "Log.h"
 
-#include <unistd.h>
+#include "foundation/Log.h"
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
+#include <unistd.h>
 
 namespace sim {
 
@@ -18,17 +16,7 @@ std::string& processName() {
 void Log::setProcessName(std::string name) { processName() = std::move(name); }
 
 void Log::line(const std::string& message) {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    std::string text = std::string(stamp) + " " + processName() + "[" + std::to_string(::getpid()) + "]: " + message;
-    if (text.empty() || text.back() != '\n') text += '\n';
+    const std::string text = ns::Log::stampedLine(processName(), message);
     [[maybe_unused]] ssize_t n = ::write(2, text.data(), text.size());
 }
 

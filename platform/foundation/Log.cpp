@@ -96,7 +96,7 @@ std::string Log::destination() {
     return Device::resolve("/var/log/" + name + ".log");
 }
 
-void Log::write(const std::string& message) {
+std::string Log::stampedLine(const std::string& processName, const std::string& message) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);
@@ -106,10 +106,13 @@ void Log::write(const std::string& message) {
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    std::string line = std::string(stamp) + " " + ProcessInfo::processInfo()->processName() + "[" +
-                       std::to_string(::getpid()) + "]: " + message;
-    if (line.back() != '\n') line += '\n';
+    std::string line = std::string(stamp) + " " + processName + "[" + std::to_string(::getpid()) + "]: " + message;
+    if (line.empty() || line.back() != '\n') line += '\n';
+    return line;
+}
 
+void Log::write(const std::string& message) {
+    const std::string line = stampedLine(ProcessInfo::processInfo()->processName(), message);
     std::lock_guard<std::mutex> lock(logMutex());
     const std::string path = destination();
     int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

@@ -27,6 +27,8 @@ public:
 
     static std::string format(std::string_view format, const std::vector<Argument>& args);
     static void write(const std::string& message);
+    // One finished log line: "<date time.ms> <process>[<pid>]: <message>\n".
+    static std::string stampedLine(const std::string& processName, const std::string& message);
     // Where this process's lines go: the device log file's host path, or "" for standard error.
     static std::string destination();
 
