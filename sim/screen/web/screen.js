@@ -333,7 +333,7 @@ function drawAlerts(alerts) {
   // Only the top-most alert takes input; the ones under it are drawn, dimmed.
   alerts.forEach((alert, i) => layer.append(alertElement(alert, i === alerts.length - 1)));
   const field = layer.querySelector('.top input');
-  if (field) field.focus();
+  if (field) field.focus({ preventScroll: true }); // the phone's frame must not scroll
 }
 
 function alertButton(button, top) {

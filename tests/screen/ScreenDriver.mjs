@@ -1,0 +1,186 @@
+// Drives the device's screen in a real browser: a temporary device booted with the build's
+// simdevice, Debian's Chromium under Playwright, and the page's own controls pressed as a person
+// would. Shared by the browser tests (tests/screen/run.mjs) and the benchmark (bench/screen/).
+import { execFileSync } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join } from 'node:path';
+
+export const LONG_PRESS_MS = 500;
+
+// The Chromium to drive: $CHROMIUM, else the first chromium (or chromium-browser) on PATH, as a
+// full path; none when there is none.
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = join(dir || '.', name);
+      try {
+        accessSync(candidate, constants.X_OK);
+        return candidate;
+      } catch { /* not here */ }
+    }
+  }
+  return null;
+}
+
+// Playwright from the project's pinned node_modules; a clear error when `npm ci` has not run.
+export async function loadPlaywright() {
+  try {
+    return await import('playwright-core');
+  } catch (e) {
+    throw new Error('playwright-core is not installed: run `npm ci` at the repository root (scripts/install-deps.sh does)');
+  }
+}
+
+// A device of its own in a temporary directory, booted with its screen on a free port.
+export class TempDevice {
+  constructor(simdevice, { systemVersion } = {}) {
+    this.simdevice = simdevice;
+    this.root = join(mkdtempSync(join(tmpdir(), 'screen-device-')), 'device');
+    this.booted = false;
+    this.run('create', ...(systemVersion ? ['--system-version', systemVersion] : []));
+  }
+
+  run(...args) {
+    return execFileSync(this.simdevice, ['--device', this.root, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
+  }
+
+  json(...args) { return JSON.parse(this.run(...args)); }
+
+  boot() {
+    const out = this.run('boot', '--port', '0');
+    this.booted = true;
+    const m = out.match(/^Screen: (http:\/\/\S+)$/m);
+    if (!m) throw new Error(`simdevice boot printed no screen address:\n${out}`);
+    this.url = m[1];
+    return this.url;
+  }
+
+  // Shuts the device down and removes it; safe to call more than once, also after a failure.
+  dispose() {
+    if (this.booted) {
+      try { this.run('shutdown'); } catch (e) { console.error(`could not shut down ${this.root}: ${e.message}`); }
+      this.booted = false;
+    }
+    rmSync(join(this.root, '..'), { recursive: true, force: true });
+  }
+}
+
+// Chromium as the project runs it: headless, no GPU, no background traffic, a new empty profile.
+export async function launchBrowser(executablePath) {
+  const { chromium } = await loadPlaywright();
+  const profile = mkdtempSync(join(tmpdir(), 'screen-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    viewport: { width: 430, height: 960 },
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  const page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(15000);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  return {
+    context, page, errors,
+    async close() {
+      await context.close().catch(() => {});
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+const q = (s) => JSON.stringify(s);
+
+// The page's controls, by what they show.
+export class Screen {
+  constructor(page) { this.page = page; }
+
+  async open(url) {
+    await this.page.goto(url);
+    await this.homeReady();
+  }
+
+  async homeReady() {
+    await this.page.locator('#phone:not(.dark) #pages .icon').first().waitFor();
+  }
+
+  icon(target) {
+    return this.page.locator(`#folder-layer .icon[data-target=${q(target)}], #pages .icon[data-target=${q(target)}], #dock .icon[data-target=${q(target)}]`).first();
+  }
+
+  // Holds a press on the icon until its menu is drawn, then lets go; the menu's row titles.
+  async longPress(target) {
+    const box = await this.icon(target).boundingBox();
+    if (!box) throw new Error(`no icon ${target} on screen`);
+    await this.page.mouse.move(box.x + box.width / 2, box.y + 28);
+    await this.page.mouse.down();
+    await this.page.locator('#menu-layer .menu .row').first().waitFor();
+    await this.page.mouse.up();
+    return this.page.locator('#menu-layer .menu .row').evaluateAll((rows) => rows.map((r) => r.dataset.title));
+  }
+
+  async tap(target) {
+    const box = await this.icon(target).boundingBox();
+    if (!box) throw new Error(`no icon ${target} on screen`);
+    await this.page.mouse.click(box.x + box.width / 2, box.y + 28);
+  }
+
+  // A tap on an empty spot of a part of the screen (the top of the home screen or a layer).
+  async tapBackground(selector = '#home') {
+    await this.page.locator(selector).click({ position: { x: 195, y: 100 } });
+  }
+
+  async tapMenu(title) {
+    await this.page.locator(`#menu-layer .row[data-title=${q(title)}]`).click();
+  }
+
+  // The top alert as drawn: {kind: "sheet"|"alert", title, message, buttons (in order), cancel
+  // (the button set apart, or null), fields [{placeholder, value}]}.
+  async topAlert() {
+    const top = this.page.locator('#alert-layer .top');
+    await top.waitFor();
+    return top.evaluate((a) => ({
+      kind: a.classList.contains('sheet') ? 'sheet' : 'alert',
+      title: a.querySelector('.header .title')?.textContent ?? null,
+      message: a.querySelector('.header .message')?.textContent ?? null,
+      buttons: [...a.querySelectorAll('.alert-button')].map((b) => b.dataset.title),
+      cancel: a.querySelector('.cancel-group .alert-button')?.dataset.title ?? null,
+      fields: [...a.querySelectorAll('input')].map((i) => ({ placeholder: i.placeholder, value: i.value })),
+    }));
+  }
+
+  async press(title) {
+    await this.page.locator(`#alert-layer .top .alert-button[data-title=${q(title)}]`).click();
+  }
+
+  async type(text) {
+    await this.page.locator('#alert-layer .top input').first().fill(text);
+  }
+
+  async noAlerts() { await this.page.locator('#alert-layer').waitFor({ state: 'hidden' }); }
+
+  async home() { await this.page.locator('#home-indicator').click(); }
+
+  async screenshot(dir, name) {
+    if (!dir) return;
+    // Taken once the page's animations (a sheet rising, a menu popping up) have ended.
+    await this.page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
+    await this.page.screenshot({ path: join(dir, `${name}.png`) });
+  }
+
+  timings() { return this.page.evaluate(() => window.__screen.timings.slice()); }
+}
+
+// Where an app stands on a device's screen description: "page" or a folder's name.
+export function placeOf(screen, bundleId) {
+  for (const page of screen.pages) {
+    for (const icon of page) {
+      if (icon.kind === 'app' && icon.bundleId === bundleId) return 'page';
+      if (icon.kind === 'folder' && icon.pages.some((p) => p.some((i) => i.bundleId === bundleId))) return icon.displayName;
+    }
+  }
+  if (screen.dock.some((i) => i.bundleId === bundleId)) return 'dock';
+  return null;
+}
