@@ -14,6 +14,11 @@
 // is not stored; a row without "PostNotification" announces nothing; a "default" that is not a
 // number or a string reads as false where a boolean is needed (a string by its boolValue:
 // "YES", "true", "1" are true).
+//
+// The master switch greys the other rows out at once because the package's own write (step 1 of a
+// write) puts the value into the row's "defaults" domain before the reload reads it: the master
+// switch's row must therefore name "defaults" (Prefs.plist does); without it the rows follow on
+// their next display.
 #include "settingskit/RootListController.h"
 
 namespace corbelleprefs {

@@ -1,5 +1,7 @@
 #include "CRBPrefsListController.h"
 
+#include "uikit/BarButtonItem.h"
+
 #include "host/Host.h"
 
 #include "foundation/Log.h"
@@ -19,6 +21,10 @@ constexpr int64_t barButtonStylePlain = 0;
 objc::Class* prefsClass() { return objc::getClass("CRBPrefsListController"); }
 CRBPrefsListController* me(objc::Object* o) { return static_cast<CRBPrefsListController*>(o); }
 } // namespace
+
+CRBPrefsListController::~CRBPrefsListController() {
+    if (auto* button = dynamic_cast<ui::BarButtonItem*>(respringButton.get())) button->clearTarget();
+}
 
 Id CRBPrefsListController::init() {
     Id made = sendSuper<Id>(this, prefsClass(), "init");

@@ -20,6 +20,10 @@ public:
     static constexpr double stretchLimit = -20.0;
     static constexpr double barAllowance = 64.0;
 
+    // The restart button only points weakly at its pane; it is cut loose when the pane ends, so a
+    // button kept elsewhere never reaches a freed pane.
+    ~CRBPrefsListController() override;
+
     Id init();
     void viewDidLoad();
     Id specifiers();

@@ -1,5 +1,7 @@
 #include "CRBSubPrefsListController.h"
 
+#include "preferences/SpecifierPlist.h"
+
 #include "host/Host.h"
 
 #include "foundation/Log.h"
@@ -12,11 +14,8 @@ using objc::send;
 namespace {
 objc::Class* subClass() { return objc::getClass("CRBSubPrefsListController"); }
 
-bool isPlainName(const Id& name) {
-    if (!objc::cast<ns::String>(name)) return false;
-    const std::string& n = ns::text(name);
-    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos && n.find('\0') == std::string::npos;
-}
+// The plist name comes from a row: only a plain name inside the bundle, as the loader itself requires.
+bool isPlainName(const Id& name) { return objc::cast<ns::String>(name) && ps::SpecifierPlist::isPlainName(ns::text(name)); }
 } // namespace
 
 void CRBSubPrefsListController::loadFromSpecifier(Id specifier) {

@@ -113,8 +113,8 @@ TEST_F(Root, RespringStartsTheDevicesKillallForBackboardd) {
     std::ifstream in(args);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line.substr(line.rfind(' ') + 1), "backboardd");
-    EXPECT_NE(line.find("killall"), std::string::npos);
+    // The device's own tool, with the single argument "backboardd".
+    EXPECT_EQ(line, tool + " backboardd");
 }
 
 TEST_F(Root, EveryReadAndWriteIsLogged) {
