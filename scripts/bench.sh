@@ -22,3 +22,10 @@ for b in "${benches[@]}"; do
     echo "== ${b#build/default/bin/}"
     "$b" "$@" </dev/null
 done
+
+echo "== ScreenLatency (bench/screen)"
+if command -v node >/dev/null 2>&1 && [[ -d node_modules/playwright-core ]]; then
+    SIMDEVICE="$root/build/default/bin/simdevice" node bench/screen/ScreenLatency.mjs </dev/null
+else
+    echo "skipped: needs Node.js and the pinned Playwright (scripts/install-deps.sh installs both)"
+fi

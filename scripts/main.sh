@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# The main job: installs missing packages, builds, and runs the benchmarks.
+# The main job: installs what is missing, builds, then boots the default device (creating it on
+# first use) and prints the address of its screen; open it in a browser. Ctrl-C shuts the device
+# down. Arguments go to `simdevice boot`, e.g. scripts/main.sh --port 9000.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-run_benchmarks() {
-    bash scripts/bench.sh --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-}
-
 bash scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
-run_benchmarks
+
+simdevice="$root/build/default/bin/simdevice"
+"$simdevice" boot "$@"
+shutdown() {
+    trap - INT TERM
+    echo
+    "$simdevice" shutdown
+    exit
+}
+trap shutdown INT TERM
+echo "Open the screen's address in a browser; Ctrl-C shuts the device down."
+echo "From another terminal: $simdevice status | screen | long-press com.apple.Maps | settings open …"
+while :; do
+    sleep 3600 &
+    wait $! || true
+done
