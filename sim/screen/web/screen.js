@@ -112,7 +112,7 @@ function draw(state) {
   $('settings').classList.toggle('hidden', !settingsFront);
   $('home').classList.toggle('hidden', settingsFront);
   if (settingsFront && changed('settings', state.settings)) drawSettings(state.settings);
-  if (!settingsFront) view.keys.settings = undefined;
+  if (!settingsFront) view.keys.settings = view.keys.settingsShape = undefined;
   if (changed('menu', [home.menu, state.display])) drawMenu(home.menu);
   if (changed('alerts', (state.alerts || []).map(alertShape))) drawAlerts(state.alerts || []);
   else syncAlertFields(state.alerts || []);
@@ -443,9 +443,22 @@ function sendScroll(y) {
   });
 }
 
+// What a pane is made of; a state that keeps it only changes values, alphas and frames, which
+// are patched in place so that a list being scrolled or a field being edited is left alone.
+function paneShape(pane) {
+  if (!pane || typeof pane !== 'object') return null;
+  const rows = Array.isArray(pane.rows) ? pane.rows : [];
+  return [pane.pane, pane.depth, pane.title, pane.canGoBack, pane.backTitle, Array.isArray(pane.headerImageFrame),
+    typeof pane.iconAlpha === 'number', rows.map((r) => r && [r.label, r.cell, r.key, r.icon, r.placeholder, r.footerText])];
+}
+
 function drawSettings(pane) {
+  if (changed('settingsShape', paneShape(pane)) || !$('settings').firstChild) buildSettings(pane);
+  patchSettings(pane);
+}
+
+function buildSettings(pane) {
   const root = $('settings');
-  const keepScroll = root.querySelector('.table') ? root.querySelector('.table').scrollTop : 0;
   root.replaceChildren();
   if (!pane || typeof pane !== 'object') {
     root.append(el('div', 'navbar'));
@@ -454,24 +467,19 @@ function drawSettings(pane) {
   const bar = el('div', 'navbar');
   const back = el('button', 'back', pane.canGoBack === false ? '' : '‹ ' + (pane.backTitle || 'Settings'));
   back.type = 'button';
+  back.disabled = pane.canGoBack === false;
   back.addEventListener('click', () => send({ kind: 'settings-back' }));
-  if (pane.canGoBack === false) back.disabled = true;
   const titleView = el('div', 'title-view');
-  const label = pane.titleLabel || {};
-  const t = el('span', 'title-label', label.text || pane.title || '');
-  t.style.opacity = typeof label.alpha === 'number' ? label.alpha : 1;
-  titleView.append(t);
+  titleView.append(el('span', 'title-label'));
   if (typeof pane.iconAlpha === 'number') {
     const icon = el('img', 'title-icon');
     icon.alt = '';
     icon.src = deviceImageUrl(pane.iconImage || PREFS_BUNDLE + '/icon@2x.png');
-    icon.style.opacity = pane.iconAlpha;
     titleView.append(icon);
   }
-  const right = el('button', 'bar-button', pane.rightBarButton || '');
+  const right = el('button', 'bar-button hidden');
   right.type = 'button';
-  right.classList.toggle('hidden', !pane.rightBarButton);
-  right.addEventListener('click', () => send({ kind: 'settings-tap', title: pane.rightBarButton }));
+  right.addEventListener('click', () => send({ kind: 'settings-tap', title: right.textContent }));
   bar.append(back, titleView, right);
 
   const table = el('div', 'table');
@@ -480,14 +488,12 @@ function drawSettings(pane) {
     const img = el('img');
     img.alt = '';
     img.src = deviceImageUrl(pane.headerImage || PREFS_BUNDLE + '/header.png');
-    const [x, y, w, h] = pane.headerImageFrame.map(Number);
-    Object.assign(img.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: Math.max(h, 0) + 'px' });
     header.append(img);
     table.append(header);
   }
   // Every row is drawn; those the app has scrolled out of its view say so (data-visible), and
   // take input again once the list is scrolled back to them.
-  const rows = (Array.isArray(pane.rows) ? pane.rows : []).filter((r) => r && typeof r === 'object');
+  const rows = Array.isArray(pane.rows) ? pane.rows : [];
   let group = [];
   let footer = null; // a group's footer stands under its rows
   const flush = () => {
@@ -496,32 +502,68 @@ function drawSettings(pane) {
     if (footer) table.append(el('div', 'group-footer', footer));
     footer = null;
   };
-  for (const row of rows) {
+  rows.forEach((row, index) => {
+    if (!row || typeof row !== 'object') return;
     if (row.cell === 'PSGroupCell') {
       flush();
       table.append(el('div', 'group-title', row.label || ''));
       footer = row.footerText || null;
-      continue;
+      return;
     }
     const c = settingsCell(row);
+    c.dataset.index = index;
     group.push(c);
     table.append(c);
-  }
+  });
   flush();
   // Room to scroll on, as a list on the platform scrolls (and bounces) however short it is.
   table.append(el('div', 'scroll-room'));
   root.append(bar, table);
-  table.scrollTop = keepScroll;
   table.addEventListener('scroll', () => sendScroll(table.scrollTop + SETTINGS_REST_OFFSET), { passive: true });
 }
 
+function patchSettings(pane) {
+  if (!pane || typeof pane !== 'object') return;
+  const root = $('settings');
+  const label = pane.titleLabel || {};
+  const t = root.querySelector('.title-label');
+  if (t) {
+    t.textContent = (pane.titleLabel ? label.text : pane.title) || '';
+    t.style.opacity = typeof label.alpha === 'number' ? label.alpha : 1;
+  }
+  const icon = root.querySelector('.title-icon');
+  if (icon) icon.style.opacity = pane.iconAlpha;
+  const right = root.querySelector('.bar-button');
+  if (right) {
+    right.textContent = pane.rightBarButton || '';
+    right.classList.toggle('hidden', !pane.rightBarButton);
+  }
+  const img = root.querySelector('.header-view img');
+  if (img && Array.isArray(pane.headerImageFrame)) {
+    const [x, y, w, h] = pane.headerImageFrame.map(Number);
+    Object.assign(img.style, { left: x + 'px', top: y + 'px', width: Math.max(w, 0) + 'px', height: Math.max(h, 0) + 'px' });
+  }
+  const rows = Array.isArray(pane.rows) ? pane.rows : [];
+  for (const c of root.querySelectorAll('.cell')) {
+    const row = rows[Number(c.dataset.index)];
+    if (!row) continue;
+    const enabled = row.enabled !== false;
+    c.classList.toggle('disabled', !enabled);
+    c.dataset.visible = row.visible === false ? 'false' : 'true';
+    const input = c.querySelector('input');
+    if (!input) continue;
+    input.disabled = !enabled || row.controlEnabled === false;
+    if (document.activeElement === input) continue; // the user is editing it
+    if (input.type === 'checkbox') input.checked = row.value === true || row.value === 'true' || row.value === 1;
+    else input.value = row.value == null ? '' : String(row.value);
+  }
+}
+
 function settingsCell(row) {
-  const enabled = row.enabled !== false;
-  const c = el('div', 'cell' + (enabled ? '' : ' disabled'));
+  const c = el('div', 'cell');
   c.dataset.key = row.key || '';
   c.dataset.label = row.label || '';
   c.dataset.cell = row.cell || '';
-  c.dataset.visible = row.visible === false ? 'false' : 'true';
   const label = el('span', 'entry');
   if (row.icon) {
     const img = el('img', 'entry-icon');
@@ -530,6 +572,7 @@ function settingsCell(row) {
     label.append(img);
   }
   label.append(document.createTextNode(row.label || ''));
+  const usable = () => !c.classList.contains('disabled');
   switch (row.cell) {
     case 'PSSwitchCell': {
       const sw = el('label', 'switch');
@@ -537,8 +580,6 @@ function settingsCell(row) {
       input.type = 'checkbox';
       input.setAttribute('role', 'switch');
       input.setAttribute('aria-label', row.label || row.key || '');
-      input.checked = row.value === true || row.value === 'true' || row.value === 1;
-      input.disabled = !enabled;
       input.addEventListener('change', () => send({ kind: 'settings-set', key: row.key, value: input.checked }));
       sw.append(input, el('span', 'knob'));
       c.append(label, sw);
@@ -547,10 +588,8 @@ function settingsCell(row) {
     case 'PSEditTextCell': {
       const input = el('input');
       input.type = 'text';
-      input.value = row.value == null ? '' : String(row.value);
       input.placeholder = row.placeholder || '';
       input.setAttribute('aria-label', row.label || row.key || '');
-      input.disabled = !enabled;
       input.addEventListener('change', () => send({ kind: 'settings-set', key: row.key, value: input.value }));
       input.addEventListener('keydown', (e) => { if (e.key === 'Enter') input.blur(); });
       c.append(label, input);
@@ -559,13 +598,13 @@ function settingsCell(row) {
     case 'PSButtonCell':
       c.classList.add('button');
       c.append(label);
-      if (enabled) c.addEventListener('click', () => send({ kind: 'settings-tap', title: row.label }));
+      c.addEventListener('click', () => { if (usable()) send({ kind: 'settings-tap', title: row.label }); });
       break;
     case 'PSLinkCell':
     case 'PSLinkListCell':
       c.classList.add('link');
       c.append(label);
-      if (enabled) c.addEventListener('click', () => send({ kind: 'settings-tap', title: row.label }));
+      c.addEventListener('click', () => { if (usable()) send({ kind: 'settings-tap', title: row.label }); });
       break;
     default:
       c.append(label);
@@ -685,6 +724,16 @@ $('dots').addEventListener('click', (e) => {
   for (let n = 0; n < Math.abs(i - current); n++) send({ kind: 'swipe', direction: i > current ? 'left' : 'right' });
 });
 $('home-indicator').addEventListener('click', goHome);
+// The home gesture: a swipe up from the bottom edge, in any app.
+let edge = null;
+phone.addEventListener('pointerdown', (e) => {
+  const box = phone.getBoundingClientRect();
+  edge = (e.clientY - box.top) / (box.height / 844) > 844 - 36 ? { y: e.clientY } : null;
+}, true);
+window.addEventListener('pointerup', (e) => {
+  if (edge && edge.y - e.clientY > 60) goHome();
+  edge = null;
+});
 $('home-button').addEventListener('click', goHome);
 window.addEventListener('keydown', (e) => {
   if (e.target instanceof HTMLInputElement) return;
