@@ -33,8 +33,8 @@ const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
 // Each test gets a fresh device and browser, shut down whatever happens.
-async function withScreen(name, fn) {
-  const device = new TempDevice(simdevice);
+async function withScreen(name, fn, options = {}) {
+  const device = new TempDevice(simdevice, options);
   let browser;
   try {
     device.boot();
@@ -53,7 +53,8 @@ async function withScreen(name, fn) {
 const appsOf = (screen, folder) => screen.pages.flat().find((i) => i.kind === 'folder' && i.displayName === folder)
   ?.pages.flat().map((i) => i.bundleId);
 
-test('long-press Maps, choose Corbelle, pick a folder: Maps is inside it', () => withScreen('move', async ({ device, screen, page, shot }) => {
+// Both sides of 14.0, where the home screen's operations differ.
+for (const systemVersion of ['14.4.1', '13.7']) test(`long-press Maps, choose Corbelle, pick a folder: Maps is inside it (${systemVersion})`, () => withScreen(`move-${systemVersion}`, async ({ device, screen, page, shot }) => {
   await shot('1-home');
   const rows = await screen.longPress('com.apple.Maps');
   assert.deepEqual(rows, ['Directions Home', 'Mark My Location', 'Search Nearby', 'Corbelle', 'Edit Home Screen', 'Remove App']);
@@ -78,7 +79,7 @@ test('long-press Maps, choose Corbelle, pick a folder: Maps is inside it', () =>
   await page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
   await shot('5-folder-open');
   assert.equal(placeOf(device.json('screen'), 'com.apple.Maps'), 'Utilities');
-}));
+}, { systemVersion }));
 
 test('a new folder with a typed name', () => withScreen('new-folder', async ({ device, screen, page, shot }) => {
   await screen.longPress('com.apple.mobileslideshow');
