@@ -330,6 +330,10 @@ private:
                  {"booted", booted},
                  {"systemVersion", layout_.systemVersion()},
                  {"processes", processes}};
+        // The screen's address as the running backboardd announced it (null when none serves).
+        const pid_t backboardd = booted ? DeviceProcesses(layout_).runningPid("backboardd") : 0;
+        const auto address = backboardd ? screen::ScreenAddress::of(layout_, backboardd) : std::nullopt;
+        out["screen"] = address && address->error.empty() ? json(address->url) : json(nullptr);
         std::cout << out.dump(2) << "\n";
         return 0;
     }
