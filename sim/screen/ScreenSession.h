@@ -54,11 +54,6 @@ public:
     Outcome handle(const InputEvent& event);
 
 private:
-    struct Refusal {
-        int status;
-        std::string error;
-    };
-
     nlohmann::json refreshLocked();
     nlohmann::json apply(const InputEvent& event);
     nlohmann::json callHome(nlohmann::json request);
