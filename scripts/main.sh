@@ -12,8 +12,10 @@ cmake --build --preset default
 
 simdevice="$root/build/default/bin/simdevice"
 "$simdevice" boot "$@"
+sleeper=0
 shutdown() {
     trap - INT TERM
+    ((sleeper)) && kill "$sleeper" 2>/dev/null
     echo
     "$simdevice" shutdown
     exit
@@ -23,5 +25,6 @@ echo "Open the screen's address in a browser; Ctrl-C shuts the device down."
 echo "From another terminal: $simdevice status | screen | long-press com.apple.Maps | settings open …"
 while :; do
     sleep 3600 &
-    wait $! || true
+    sleeper=$!
+    wait "$sleeper" || true
 done
