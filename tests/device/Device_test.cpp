@@ -63,7 +63,7 @@ bool isOneLine(const std::string& s) { return !s.empty() && s.find('\n') == s.si
 TEST(Device, BootsDetachedReportsItsProcessesAndShutsDownWithoutLeftovers) {
     TempDevice device;
     ASSERT_TRUE(device.create());
-    CommandResult boot = device.run({"boot"});
+    CommandResult boot = device.run({"boot", "--port", "0"});
     ASSERT_EQ(boot.status, 0) << boot.describe();
     EXPECT_FALSE(boot.streamsHeldOpen) << "a device process inherited simdevice's output";
     EXPECT_NE(boot.out.find(device.root()), std::string::npos) << boot.out;

@@ -68,7 +68,8 @@ bool TempDevice::create(const std::vector<std::string>& options) {
 }
 
 bool TempDevice::boot() {
-    CommandResult r = run({"boot"});
+    // Port 0: each test device's screen takes a free port, never the default one a person may be using.
+    CommandResult r = run({"boot", "--port", "0"});
     if (r.status != 0 || r.timedOut) ADD_FAILURE() << "boot failed: " << r.describe();
     return r.status == 0 && !r.timedOut;
 }
