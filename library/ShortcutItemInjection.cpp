@@ -49,7 +49,9 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
     Id entry = host::newShortcutItem(itemClass);
     if (!entry) return hostItems;
     CorbelleManager* settings = CorbelleManager::sharedInstance();
-    host::setShortcutItemFields(entry, settings->getCorbelleLocalizedText(), ns::str(menuEntryType), lastBundleId());
+    // Strings are immutable, so every entry can share one type string.
+    static const Id* type = new Id(ns::str(menuEntryType));
+    host::setShortcutItemFields(entry, settings->getCorbelleLocalizedText(), *type, lastBundleId());
 
     if (CorbelleManager::sharedInstance()->showItemAfterOtherOnes) items->add(entry);
     else items->insert(entry, 0);

@@ -6,18 +6,29 @@ namespace corbelle::host {
 
 using objc::send;
 
-bool answersIcon(const Id& iconView) { return objc::respondsTo(iconView, "icon"); }
+namespace {
+// Selectors of the menu's hot path, interned once: a menu is built on every long-press.
+objc::Sel selector(const char* name) { return objc::sel(name); }
+const objc::Sel iconSel = selector("icon");
+const objc::Sel bundleIdSel = selector("applicationBundleIdentifier");
+const objc::Sel bundleIdForShortcutsSel = selector("applicationBundleIdentifierForShortcuts");
+const objc::Sel newSel = selector("new");
+const objc::Sel setTitleSel = selector("setLocalizedTitle:");
+const objc::Sel setTypeSel = selector("setType:");
+const objc::Sel setBundleIdSel = selector("setBundleIdentifierToLaunch:");
+const objc::Sel typeSel = selector("type");
+} // namespace
 
-Id iconOf(const Id& iconView) { return answersIcon(iconView) ? send<Id>(iconView, "icon") : Id(); }
+bool answersIcon(const Id& iconView) { return objc::respondsTo(iconView.get(), iconSel); }
+
+Id iconOf(const Id& iconView) { return answersIcon(iconView) ? send<Id>(iconView, iconSel) : Id(); }
 
 Id superviewOf(const Id& iconView) { return send<Id>(iconView, "superview"); }
 
 Id bundleIdentifierOf(const Id& iconView, bool& answered) {
     answered = true;
-    if (objc::respondsTo(iconView, "applicationBundleIdentifier"))
-        return send<Id>(iconView, "applicationBundleIdentifier");
-    if (objc::respondsTo(iconView, "applicationBundleIdentifierForShortcuts"))
-        return send<Id>(iconView, "applicationBundleIdentifierForShortcuts");
+    if (objc::respondsTo(iconView.get(), bundleIdSel)) return send<Id>(iconView, bundleIdSel);
+    if (objc::respondsTo(iconView.get(), bundleIdForShortcutsSel)) return send<Id>(iconView, bundleIdForShortcutsSel);
     answered = false;
     return Id();
 }
@@ -26,15 +37,15 @@ Id displayNameOf(const Id& iconOrFolder) { return send<Id>(iconOrFolder, "displa
 
 bool isKindOfHostClass(const Id& object, objc::Class* cls) { return cls && objc::isKindOf(object.get(), cls); }
 
-Id newShortcutItem(objc::Class* itemClass) { return itemClass ? send<Id>(itemClass, "new") : Id(); }
+Id newShortcutItem(objc::Class* itemClass) { return itemClass ? send<Id>(itemClass, newSel) : Id(); }
 
 void setShortcutItemFields(const Id& item, const Id& title, const Id& type, const Id& bundleId) {
-    send<void>(item, "setLocalizedTitle:", title);
-    send<void>(item, "setType:", type);
-    send<void>(item, "setBundleIdentifierToLaunch:", bundleId);
+    send<void>(item, setTitleSel, title);
+    send<void>(item, setTypeSel, type);
+    send<void>(item, setBundleIdSel, bundleId);
 }
 
-Id shortcutItemType(const Id& item) { return send<Id>(item, "type"); }
+Id shortcutItemType(const Id& item) { return send<Id>(item, typeSel); }
 
 Id iconController() { return send<Id>(iconControllerClass().get(), "sharedInstance"); }
 
