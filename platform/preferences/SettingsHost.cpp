@@ -16,6 +16,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
 #include "uikit/BarButtonItem.h"
+#include "uikit/Color.h"
 #include "uikit/ImageView.h"
 #include "uikit/Label.h"
 #include "uikit/NavigationController.h"
@@ -26,6 +27,8 @@
 using objc::send;
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace ps {
@@ -341,6 +344,14 @@ json SettingsHost::describe() const {
     auto right = objc::cast<ui::BarButtonItem>(item->rightBarButtonItem());
     out["rightBarButton"] = right ? json(ns::text(right->title())) : json(nullptr);
     out["contentOffset"] = table->contentOffset().y;
+    // The colour the pane's appearance settings tint it with (switches, bar buttons), "#rrggbb".
+    out["tintColor"] = nullptr;
+    if (auto tint = objc::cast<ui::Color>(table->tintColor())) {
+        auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", channel(tint->red()), channel(tint->green()), channel(tint->blue()));
+        out["tintColor"] = hex;
+    }
 
     json rows = json::array();
     for (const Id& o : items(p->specifiersIvar)) {

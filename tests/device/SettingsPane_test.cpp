@@ -69,6 +69,7 @@ TEST_F(SettingsPane, TitleTypedShowsInTheNextMenuAndTheHeaderFollowsTheList) {
     ASSERT_EQ(pane["pane"], "CRBPrefsListController");
     EXPECT_EQ(pane["titleLabel"], (json{{"text", "Corbelle"}, {"alpha", 1.0}}));
     EXPECT_EQ(pane["rightBarButton"], nullptr);
+    EXPECT_EQ(pane["tintColor"], "#923671") << "the bundle's tint (146, 54, 113)";
 
     const pid_t home = device.pidOf("SpringBoard");
     pane = settings({"set", "corbelleLocalizedTitle", "Into folder"});

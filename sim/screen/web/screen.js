@@ -525,6 +525,9 @@ function buildSettings(pane) {
 function patchSettings(pane) {
   if (!pane || typeof pane !== 'object') return;
   const root = $('settings');
+  // The pane's own tint (its appearance settings) colours its switches and bar buttons.
+  if (typeof pane.tintColor === 'string' && /^#[0-9a-f]{6}$/.test(pane.tintColor)) root.style.setProperty('--tint', pane.tintColor);
+  else root.style.removeProperty('--tint');
   const label = pane.titleLabel || {};
   const t = root.querySelector('.title-label');
   if (t) {
