@@ -255,4 +255,11 @@ void ControlServer::start() {
         throw std::runtime_error("cannot watch the control socket on the run loop");
 }
 
+std::string ControlServer::stringArgument(const nlohmann::json& request, const char* name) {
+    auto it = request.find(name);
+    if (it == request.end() || !it->is_string())
+        throw std::invalid_argument(std::string("the request needs a string \"") + name + "\"");
+    return it->get<std::string>();
+}
+
 } // namespace sim

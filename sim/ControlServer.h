@@ -22,6 +22,10 @@ public:
 
     static constexpr size_t maxRequestSize = 1 << 20;
 
+    // A handler's string argument; throws std::invalid_argument (an error reply) when the request
+    // has none of that name.
+    static std::string stringArgument(const nlohmann::json& request, const char* name);
+
     // Binds and listens at socketPath, replacing a socket file left there. Throws
     // std::runtime_error when it cannot. Commands can be added until start().
     explicit ControlServer(std::string socketPath);

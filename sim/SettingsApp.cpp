@@ -1,5 +1,7 @@
 #include "SettingsApp.h"
 
+#include "ControlServer.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -9,13 +11,6 @@ namespace sim {
 using nlohmann::json;
 
 namespace {
-std::string stringArgument(const json& request, const char* name) {
-    auto it = request.find(name);
-    if (it == request.end() || !it->is_string())
-        throw std::invalid_argument(std::string("the request needs a string \"") + name + "\"");
-    return it->get<std::string>();
-}
-
 std::string valueText(const json& request) {
     auto it = request.find("value");
     if (it == request.end()) throw std::invalid_argument("the request needs a \"value\"");
@@ -43,7 +38,7 @@ double offsetArgument(const json& request) {
 void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
     ps::SettingsHost* h = &host;
     process.on("settings-open", [h](const json& r) {
-        std::string entry = r.contains("entry") ? stringArgument(r, "entry") : std::string();
+        std::string entry = r.contains("entry") ? ControlServer::stringArgument(r, "entry") : std::string();
         if (entry.empty()) {
             auto all = h->entries();
             if (all.size() != 1) throw std::invalid_argument("name the entry to open (the Settings app has " +
@@ -62,7 +57,7 @@ void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
     });
     process.on("settings-show", [h](const json&) { return h->describe(); });
     process.on("settings-set", [h](const json& r) {
-        h->set(stringArgument(r, "key"), valueText(r));
+        h->set(ControlServer::stringArgument(r, "key"), valueText(r));
         return h->describe();
     });
     process.on("settings-scroll", [h](const json& r) {
@@ -70,7 +65,7 @@ void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
         return h->describe();
     });
     process.on("settings-tap", [h](const json& r) {
-        h->tap(stringArgument(r, "title"));
+        h->tap(ControlServer::stringArgument(r, "title"));
         return h->describe();
     });
     process.on("settings-back", [h](const json&) {

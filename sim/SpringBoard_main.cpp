@@ -1,6 +1,7 @@
 // The device's home screen. The home screen's classes are registered and its layout loaded
 // before the loader injects libraries, so an injected library finds the host it extends; the
 // control socket then drives it from the main run loop.
+#include "ControlServer.h"
 #include "DeviceProcess.h"
 #include "InjectionReport.h"
 #include "Log.h"
@@ -12,15 +13,7 @@
 #include "uikit/Screen.h"
 
 using nlohmann::json;
-
-namespace {
-std::string stringArgument(const json& request, const char* name) {
-    auto it = request.find(name);
-    if (it == request.end() || !it->is_string())
-        throw std::invalid_argument(std::string("the request needs a string \"") + name + "\"");
-    return it->get<std::string>();
-}
-} // namespace
+using sim::ControlServer;
 
 int main() {
     sim::DeviceProcess process("SpringBoard");
@@ -37,11 +30,11 @@ int main() {
         screen["alerts"] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
         return screen;
     });
-    process.on("long-press", [&home](const json& r) { return home.longPress(stringArgument(r, "icon")); });
+    process.on("long-press", [&home](const json& r) { return home.longPress(ControlServer::stringArgument(r, "icon")); });
     process.on("open-settings", [&process](const json&) {
         return json{{"pid", sim::SettingsLauncher::launch(process.layout())}};
     });
-    process.on("tap-menu", [&home](const json& r) { return home.tapMenu(stringArgument(r, "title")); });
+    process.on("tap-menu", [&home](const json& r) { return home.tapMenu(ControlServer::stringArgument(r, "title")); });
     // A touch outside the open menu closes it without choosing (the device's screen sends it).
     process.on("dismiss-menu", [&home](const json&) {
         const bool open = home.menuIsOpen();
@@ -50,12 +43,12 @@ int main() {
     });
     // Input to the top-most alert; the button's handler has run by the time the reply is sent.
     process.on("press", [](const json& r) {
-        ui::AlertDriver::press(stringArgument(r, "title"));
-        return json{{"pressed", stringArgument(r, "title")}};
+        ui::AlertDriver::press(ControlServer::stringArgument(r, "title"));
+        return json{{"pressed", ControlServer::stringArgument(r, "title")}};
     });
     process.on("type", [](const json& r) {
-        ui::AlertDriver::type(stringArgument(r, "text"));
-        return json{{"typed", stringArgument(r, "text")}};
+        ui::AlertDriver::type(ControlServer::stringArgument(r, "text"));
+        return json{{"typed", ControlServer::stringArgument(r, "text")}};
     });
     return process.run();
 }

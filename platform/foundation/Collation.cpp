@@ -1,8 +1,7 @@
 #include "Collation.h"
 
-#include "Device.h"
-#include "Dictionary.h"
-#include "PropertyList.h"
+#include "Locale.h"
+
 #include "String.h"
 
 #include <unicode/ucol.h>
@@ -25,28 +24,8 @@ struct LoadedCollator {
     std::unique_ptr<UCollator, CollatorCloser> collator;
 };
 
-// A locale identifier as the platform writes it (en_US, ar_SA, zh-Hant_TW@calendar=gregorian);
-// anything else is not handed to ICU.
-bool isPlausibleLocale(const std::string& id) {
-    if (id.empty() || id.size() > 96) return false;
-    for (char c : id) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '-' || c == '@' || c == '=' || c == ';';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-std::string deviceLocale() {
-    std::string path = Device::resolve(Collation::globalPreferencesPath);
-    if (path.empty()) return Collation::defaultLocale;
-    PropertyList::Result read = PropertyList::readFile(path);
-    auto* prefs = dynamic_cast<Dictionary*>(read.value.get());
-    if (!prefs) return Collation::defaultLocale;
-    auto* locale = dynamic_cast<String*>(prefs->objectForKey("AppleLocale").get());
-    if (!locale || !isPlausibleLocale(locale->utf8())) return Collation::defaultLocale;
-    return locale->utf8();
-}
+// The device's current locale (AppleLocale of .GlobalPreferences), as NSLocale reads it.
+std::string deviceLocale() { return Locale::current()->identifier(); }
 
 std::shared_ptr<const LoadedCollator> load() {
     auto loaded = std::make_shared<LoadedCollator>();

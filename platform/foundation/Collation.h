@@ -1,8 +1,7 @@
 #pragma once
 // Locale-aware, case-insensitive comparison of text: NSString's localizedCaseInsensitiveCompare:.
-// Uses ICU's collation for the device's locale, "AppleLocale" of the ".GlobalPreferences" domain
-// (read from /var/mobile/Library/Preferences/.GlobalPreferences.plist on the device), en_US
-// when the file, the key or its value is missing or unusable. Case is ignored, accents are not:
+// Uses ICU's collation for the device's current locale (NSLocale's: "AppleLocale" of the
+// ".GlobalPreferences" domain on the device), en_US when it is missing or unusable. Case is ignored, accents are not:
 // in en_US, Alpha < apps < beta = Beta < éclair < Eclair2.
 //
 // The locale is read once per process, on first use. Thread-safe.
@@ -16,7 +15,6 @@ namespace ns {
 
 class Collation {
 public:
-    static constexpr const char* globalPreferencesPath = "/var/mobile/Library/Preferences/.GlobalPreferences.plist";
     static constexpr const char* defaultLocale = "en_US";
 
     // -1, 0 or 1 (NSOrderedAscending, NSOrderedSame, NSOrderedDescending).

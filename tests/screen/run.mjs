@@ -200,10 +200,13 @@ test('swiping between pages and the dots follow', () => withScreen('pages', asyn
   await page.mouse.up();
   await page.waitForFunction(() => document.querySelectorAll('#dots .dot')[1]?.classList.contains('current'));
   await page.locator('#pages .icon[data-target="Productivity"]').waitFor();
-  assert.ok(await (async () => {
-    const box = await screen.icon('Productivity').boundingBox();
-    return box && box.x > 0 && box.x < 430;
-  })(), 'the second page is on screen');
+  // The pages slide into place: wait (with a deadline) until the second page's icon stands on screen.
+  const onScreen = await page.waitForFunction(() => {
+    const icon = document.querySelector('#pages .icon[data-target="Productivity"]');
+    const box = icon && icon.getBoundingClientRect();
+    return !!box && box.x > 0 && box.x < 430;
+  }, null, { timeout: 5000 }).then(() => true, () => false);
+  assert.ok(onScreen, 'the second page is on screen');
 }));
 
 let passed = 0, failed = 0;
