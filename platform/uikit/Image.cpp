@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace ui {
@@ -39,9 +40,22 @@ struct ReadState {
 
 void onWarning(png_structp, png_const_charp) {} // warnings (bad ancillary chunks) change nothing we keep
 
+// The most one ancillary chunk (an ICC profile, compressed text) may take when read or expanded.
+constexpr png_alloc_size_t chunkLimit = 4u << 20;
+
+// libpng treats a chunk beyond chunkLimit as a mere warning when reading and then allocates all
+// the chunk claims (up to 2 GB, even in a file of a few bytes). No buffer of its own that an
+// image within the limits needs comes near twice the limit (rows are at most 64 KB), so larger
+// requests are refused, and libpng then skips the chunk or fails.
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size) {
+    return size > 2 * chunkLimit ? nullptr : std::malloc(size);
+}
+void plainFree(png_structp, png_voidp p) { std::free(p); }
+
 // Returns false with state->error set; true with state->bitmap filled.
 bool decodeStream(std::FILE* file, ReadState* const state) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, &onError, &onWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, state, &onError, &onWarning, nullptr,
+                                                &boundedMalloc, &plainFree);
     if (!png) {
         state->error = "out of memory";
         return false;
@@ -60,8 +74,7 @@ bool decodeStream(std::FILE* file, ReadState* const state) {
     png_init_io(png, file);
     // Refused in the header, before any image memory: IHDR beyond these is an error.
     png_set_user_limits(png, Image::maxSide, Image::maxSide);
-    // Bounds what one ancillary chunk (an ICC profile, compressed text) may take when expanded.
-    png_set_chunk_malloc_max(png, 4u << 20);
+    png_set_chunk_malloc_max(png, chunkLimit);
     png_read_info(png, info);
 
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);

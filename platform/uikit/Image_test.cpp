@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -190,6 +191,37 @@ TEST_F(ImageFiles, UnreadableFilesGiveNone) {
     EXPECT_FALSE(load("/img/dir.png"));
     EXPECT_FALSE(send<Id>(objc::getClass("UIImage"), "imageWithContentsOfFile:", Id()));
     EXPECT_TRUE(load("/img/good.png")); // and the good one still loads
+}
+
+// The largest virtual size the process has had, in kB (a forked child starts at its current size).
+long peakVirtualKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+    return -1;
+}
+
+TEST_F(ImageFiles, AChunkClaimingMoreThanTheFileHoldsTakesNoMemoryForIt) {
+    // A text chunk after the header that claims 2 GB in a file of a few dozen bytes. libpng
+    // only warns that it is beyond the chunk limit, then allocates what it claims.
+    std::string bytes = bytesOf(put("tiny.png", rgba(1, 1, {1, 2, 3, 4}))).substr(0, 33); // signature and IHDR
+    bytes += std::string("\x7f\xff\xff\xf0", 4) + "tEXtTitle";
+    const std::string path = (root_ / "img/claims.png").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    // In a child, so that the peak it measures is this decode's alone.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long before = peakVirtualKb();
+        bool refused = !Image::decodePngFile(path).bitmap;
+        long grown = peakVirtualKb() - before;
+        ::_exit(before < 0 ? 3 : !refused ? 2 : grown > (256 << 10) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the decoder reserved memory for the claim, 2: it decoded an image";
 }
 
 TEST_F(ImageFiles, RenderingModeCopiesShareThePixels) {
