@@ -118,7 +118,7 @@ TEST_F(DeviceRoot, LaunchesThatCannotHappenStartNothing) {
 }
 
 TEST_F(DeviceRoot, LogLinesGoToTheProcesssLogFileOnTheDevice) {
-    NSLog("defaultValue %d for specifier %@", int64_t(1), Id(str("spec")));
+    NSLog("defaultValue %d for specifier %@", int64_t(1), Id(str("Enabled")));
     NSLog("enableDisableCellIfNeededForKey %@ value %@", Id(), Id());
     std::ifstream in(root + "/var/log/" + ProcessInfo::processInfo()->processName() + ".log");
     std::stringstream text;
@@ -131,7 +131,7 @@ TEST_F(DeviceRoot, LogLinesGoToTheProcesssLogFileOnTheDevice) {
         ASSERT_TRUE(std::regex_match(l, m, line)) << l;
         messages.push_back(m[1]);
     }
-    EXPECT_EQ(messages, (std::vector<std::string>{"defaultValue 1 for specifier spec",
+    EXPECT_EQ(messages, (std::vector<std::string>{"defaultValue 1 for specifier Enabled",
                                                   "enableDisableCellIfNeededForKey (null) value (null)"}));
 }
 

@@ -27,7 +27,7 @@ Ref<settingskit::Preferences> storeFor(const Ref<Specifier>& s) {
     return settingskit::Preferences::preferencesForIdentifier(ns::text(domain));
 }
 
-Ref<Specifier> spec(const Id& o) { return objc::cast<Specifier>(o); }
+Ref<Specifier> specifierOf(const Id& o) { return objc::cast<Specifier>(o); }
 
 std::vector<Id> listOf(const Id& o) {
     auto a = objc::cast<ns::Array>(o);
@@ -52,7 +52,7 @@ Id ListController::loadSpecifiersFromPlistName(Id name, Id target) {
 }
 
 Id ListController::readPreferenceValue(Id specifier) {
-    auto s = spec(specifier);
+    auto s = specifierOf(specifier);
     if (!s) return nullptr;
     Id key = s->property("key");
     if (auto store = storeFor(s); store && objc::cast<ns::String>(key))
@@ -61,7 +61,7 @@ Id ListController::readPreferenceValue(Id specifier) {
 }
 
 void ListController::setPreferenceValue(Id value, Id specifier) {
-    auto s = spec(specifier);
+    auto s = specifierOf(specifier);
     if (!s) return;
     Id key = s->property("key");
     auto store = storeFor(s);
@@ -89,7 +89,7 @@ int64_t ListController::indexOfSpecifier(Id specifier) const {
 std::vector<ListController::Group> ListController::groups() {
     std::vector<Group> out;
     for (const Id& o : listOf(objc::send<Id>(this, "specifiers"))) {
-        auto s = spec(o);
+        auto s = specifierOf(o);
         if (!s) continue;
         if (s->cellType() == PSGroupCell) {
             out.push_back({o, {}});
@@ -171,7 +171,7 @@ std::string ListController::cellClassFor(int64_t type) {
 }
 
 Ref<TableCell> ListController::makeCell(const Id& specifier) {
-    auto s = spec(specifier);
+    auto s = specifierOf(specifier);
     Id made = objc::send<Id>(objc::getClass(cellClassFor(s->cellType())), "new");
     Ref<TableCell> cell = objc::cast<TableCell>(made);
     if (!cell) cell = objc::make<TableCell>();
@@ -200,7 +200,7 @@ Ref<TableCell> ListController::cellFor(const Id& specifier) const {
 
 Id ListController::cellForRow(Id, Id indexPath) {
     Id specifier = specifierAtIndexPath(indexPath);
-    auto s = spec(specifier);
+    auto s = specifierOf(specifier);
     if (!s) return objc::make<ui::TableViewCell>();
     if (cellsFor_ != specifiersIvar) {
         // A new list: the old cells belonged to specifiers that are gone.

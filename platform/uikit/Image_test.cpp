@@ -24,7 +24,7 @@ using objc::send;
 using ui::CGSize;
 using ui::Image;
 
-struct PngSpec {
+struct PngPicture {
     uint32_t width = 1, height = 1;
     int colorType = PNG_COLOR_TYPE_RGBA;
     int bitDepth = 8;
@@ -36,7 +36,7 @@ struct PngSpec {
 };
 
 // Writes a PNG with libpng's own encoder; false when libpng refuses it.
-bool writePng(const fs::path& path, const PngSpec& spec) {
+bool writePng(const fs::path& path, const PngPicture& picture) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -48,17 +48,17 @@ bool writePng(const fs::path& path, const PngSpec& spec) {
     }
     png_init_io(png, f);
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+    if (!picture.palette.empty()) png_set_PLTE(png, info, picture.palette.data(), int(picture.palette.size()));
+    if (!picture.paletteAlpha.empty())
+        png_set_tRNS(png, info, picture.paletteAlpha.data(), int(picture.paletteAlpha.size()), nullptr);
     png_write_info(png, info);
-    if (!spec.headerOnly) {
-        size_t rowBytes = spec.data.size() / spec.height;
-        std::vector<png_bytep> rows(spec.height);
-        for (uint32_t y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(spec.data.data() + y * rowBytes);
+    if (!picture.headerOnly) {
+        size_t rowBytes = picture.data.size() / picture.height;
+        std::vector<png_bytep> rows(picture.height);
+        for (uint32_t y = 0; y < picture.height; ++y) rows[y] = const_cast<png_bytep>(picture.data.data() + y * rowBytes);
         png_write_image(png, rows.data());
         png_write_end(png, nullptr);
     }
@@ -67,8 +67,8 @@ bool writePng(const fs::path& path, const PngSpec& spec) {
     return true;
 }
 
-PngSpec rgba(uint32_t w, uint32_t h, std::vector<png_byte> data) {
-    PngSpec s;
+PngPicture rgba(uint32_t w, uint32_t h, std::vector<png_byte> data) {
+    PngPicture s;
     s.width = w;
     s.height = h;
     s.data = std::move(data);
@@ -88,8 +88,8 @@ protected:
         fs::remove_all(root_);
     }
     // Writes the PNG at the device path /img/<name>; returns the device path.
-    std::string put(const std::string& name, const PngSpec& spec) {
-        EXPECT_TRUE(writePng(root_ / "img" / name, spec)) << name;
+    std::string put(const std::string& name, const PngPicture& picture) {
+        EXPECT_TRUE(writePng(root_ / "img" / name, picture)) << name;
         return "/img/" + name;
     }
     std::string putBytes(const std::string& name, const std::string& bytes) {
@@ -111,22 +111,22 @@ using Pixel = std::array<uint8_t, 4>;
 
 TEST_F(ImageFiles, DecodesEveryColourTypeToRgba) {
     const std::vector<png_byte> rgbaData = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};
-    PngSpec palette;
+    PngPicture palette;
     palette.width = 2, palette.height = 1, palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{255, 0, 0}, {0, 0, 255}};
     palette.paletteAlpha = {255, 0};
     palette.data = {0, 1};
-    PngSpec grey;
+    PngPicture grey;
     grey.width = 2, grey.height = 1, grey.colorType = PNG_COLOR_TYPE_GRAY, grey.data = {0, 200};
-    PngSpec deep; // 16 bits per channel, RGB, big-endian samples
+    PngPicture deep; // 16 bits per channel, RGB, big-endian samples
     deep.width = 1, deep.height = 1, deep.colorType = PNG_COLOR_TYPE_RGB, deep.bitDepth = 16;
     deep.data = {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00};
-    PngSpec interlaced = rgba(2, 2, rgbaData);
+    PngPicture interlaced = rgba(2, 2, rgbaData);
     interlaced.interlaced = true;
 
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngPicture picture;
         std::vector<Pixel> pixels; // row by row
     } cases[] = {
         {"rgba.png", rgba(2, 2, rgbaData), {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {10, 20, 30, 40}}},
@@ -136,7 +136,7 @@ TEST_F(ImageFiles, DecodesEveryColourTypeToRgba) {
         {"deep.png", deep, {{255, 128, 0, 255}}},
     };
     for (const Case& c : cases) {
-        auto image = load(put(c.name, c.spec));
+        auto image = load(put(c.name, c.picture));
         ASSERT_TRUE(image) << c.name;
         ASSERT_EQ(image->pixelWidth() * image->pixelHeight(), c.pixels.size()) << c.name;
         for (uint32_t i = 0; i < c.pixels.size(); ++i)
@@ -146,10 +146,10 @@ TEST_F(ImageFiles, DecodesEveryColourTypeToRgba) {
 }
 
 TEST_F(ImageFiles, ScaleFromTheFileNameAndSizeInPoints) {
-    PngSpec spec = rgba(60, 30, std::vector<png_byte>(60 * 30 * 4, 255));
+    PngPicture picture = rgba(60, 30, std::vector<png_byte>(60 * 30 * 4, 255));
     for (auto [name, scale] : std::vector<std::pair<const char*, double>>{
              {"icon.png", 1}, {"icon@2x.png", 2}, {"icon@3x~iphone.png", 3}, {"icon@4x.png", 1}, {"a@2x.b.png", 1}}) {
-        auto image = load(put(name, spec));
+        auto image = load(put(name, picture));
         ASSERT_TRUE(image) << name;
         EXPECT_EQ(send<double>(image, "scale"), scale) << name;
         EXPECT_EQ(send<CGSize>(image, "size"), (CGSize{60 / scale, 30 / scale})) << name;
@@ -163,11 +163,11 @@ TEST_F(ImageFiles, UnreadableFilesGiveNone) {
     ASSERT_GT(good.size(), 60u);
     std::string badCrc = good;
     badCrc[good.size() - 20] ^= 0x55; // inside the image data
-    PngSpec wide; // beyond the side limit
+    PngPicture wide; // beyond the side limit
     wide.width = 100000, wide.height = 1, wide.headerOnly = true;
-    PngSpec bomb; // each side allowed, the pixels not (8000 × 8000 × 4 bytes)
+    PngPicture bomb; // each side allowed, the pixels not (8000 × 8000 × 4 bytes)
     bomb.width = 8000, bomb.height = 8000, bomb.headerOnly = true;
-    PngSpec promise = rgba(16, 16, {}); // a header and no image data
+    PngPicture promise = rgba(16, 16, {}); // a header and no image data
     promise.headerOnly = true;
 
     std::vector<std::pair<std::string, std::string>> files = {
@@ -179,9 +179,9 @@ TEST_F(ImageFiles, UnreadableFilesGiveNone) {
         {"badCrc.png", badCrc},
     };
     for (auto& [name, bytes] : files) EXPECT_FALSE(load(putBytes(name, bytes))) << name;
-    for (auto& [name, spec] : std::vector<std::pair<std::string, PngSpec>>{
+    for (auto& [name, picture] : std::vector<std::pair<std::string, PngPicture>>{
              {"wide.png", wide}, {"bomb.png", bomb}, {"promise.png", promise}})
-        EXPECT_FALSE(load(put(name, spec))) << name;
+        EXPECT_FALSE(load(put(name, picture))) << name;
 
     EXPECT_FALSE(Image::decodePngFile((root_ / "img/bomb.png").string()).error.empty());
     EXPECT_FALSE(load("/img/missing.png"));
