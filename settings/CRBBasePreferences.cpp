@@ -14,7 +14,6 @@ using objc::send;
 using objc::sendSuper;
 
 namespace {
-constexpr int64_t NSNotFound = std::numeric_limits<int64_t>::max();
 constexpr int64_t rowAnimationNone = 5;
 constexpr int64_t keyboardDismissOnDrag = 1;
 constexpr int64_t textAlignmentCenter = 1;
@@ -154,7 +153,7 @@ void CRBBasePreferences::enableCellWithSpecifier(bool enabled, Id specifier) {
         else if (!disabled->containsObject(specifier)) disabled->add(specifier);
     }
     Id path = host::indexPathForSpecifier(Id(this), specifier);
-    if (!path || host::row(path) == NSNotFound || host::section(path) == NSNotFound) return;
+    if (!path || host::row(path) == ns::NSNotFound || host::section(path) == ns::NSNotFound) return;
     Id table = host::table(Id(this));
     send<void>(this, "tableView:willDisplayCell:forRowAtIndexPath:", table, host::cellAt(table, path), path);
 }

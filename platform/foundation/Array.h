@@ -2,10 +2,14 @@
 // NSArray and NSMutableArray: ordered lists of objects (never holding none).
 #include "objc/objc.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 namespace ns {
+
+// The platform's "no such index": the largest signed 64-bit value.
+inline constexpr int64_t NSNotFound = INT64_MAX;
 
 using objc::Id;
 using objc::Ref;

@@ -1,11 +1,15 @@
 #include "Dictionary.h"
 
+#include "String.h"
+
 namespace ns {
 
 Id Dictionary::objectForKey(const std::string& key) const {
     auto it = entries_.find(key);
     return it == entries_.end() ? Id() : it->second;
 }
+
+std::string Dictionary::stringForKey(const std::string& key) const { return text(objectForKey(key)); }
 
 std::string Dictionary::description() const {
     std::string out = "{";

@@ -20,6 +20,8 @@ public:
     const Map& entries() const noexcept { return entries_; }
     size_t count() const noexcept { return entries_.size(); }
     Id objectForKey(const std::string& key) const;
+    // The text of the string stored for the key; empty when it is absent or not a string.
+    std::string stringForKey(const std::string& key) const;
     std::string description() const override;
     bool isEqual(const Object* other) const override;
 

@@ -6,6 +6,7 @@
 #include "SpecifierPlist.h"
 
 #include "foundation/Array.h"
+#include "uikit/Constants.h"
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "foundation/NotifyCenter.h"
@@ -19,7 +20,6 @@
 namespace ps {
 
 namespace {
-constexpr int64_t NSNotFound = std::numeric_limits<int64_t>::max();
 
 Ref<settingskit::Preferences> storeFor(const Ref<Specifier>& s) {
     Id domain = s ? s->property("defaults") : Id();
@@ -83,7 +83,7 @@ int64_t ListController::indexOfSpecifier(Id specifier) const {
     const auto items = listOf(specifiersIvar);
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i] == specifier) return static_cast<int64_t>(i);
-    return NSNotFound;
+    return ns::NSNotFound;
 }
 
 std::vector<ListController::Group> ListController::groups() {
@@ -102,8 +102,8 @@ std::vector<ListController::Group> ListController::groups() {
 }
 
 Id ListController::specifierAtIndexPath(Id indexPath) {
-    if (!objc::isKindOf(indexPath, "NSIndexPath")) return nullptr;
-    const int64_t row = objc::send<int64_t>(indexPath, "row"), section = objc::send<int64_t>(indexPath, "section");
+    int64_t row = 0, section = 0;
+    if (!ui::IndexPath::read(indexPath, row, section)) return nullptr;
     auto g = groups();
     if (section < 0 || static_cast<size_t>(section) >= g.size()) return nullptr;
     auto& rows = g[static_cast<size_t>(section)].rows;
@@ -151,7 +151,7 @@ void ListController::reloadSpecifiers() {
 
 void ListController::reloadSpecifier(Id specifier) {
     Id path = indexPathForSpecifier(specifier);
-    if (table_ && path) table_->reloadRows(ns::array({path}), 5);
+    if (table_ && path) table_->reloadRows(ns::array({path}), ui::UITableViewRowAnimationNone);
 }
 
 int64_t ListController::numberOfSections(Id) { return static_cast<int64_t>(groups().size()); }

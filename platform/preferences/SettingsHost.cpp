@@ -37,11 +37,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string stringEntry(const Ref<ns::Dictionary>& d, const char* key) {
-    Id v = d ? d->objectForKey(key) : Id();
-    return objc::cast<ns::String>(v) ? ns::text(v) : std::string();
-}
-
 Ref<ListController> pane(const Id& o) { return objc::cast<ListController>(o); }
 
 std::vector<Id> items(const Id& o) {
@@ -123,15 +118,15 @@ std::vector<SettingsEntry> SettingsHost::entries() const {
         auto top = objc::cast<ns::Dictionary>(read.value);
         auto entry = top ? objc::cast<ns::Dictionary>(top->objectForKey("entry")) : Ref<ns::Dictionary>();
         SettingsEntry e;
-        e.label = stringEntry(entry, "label");
-        e.bundle = stringEntry(entry, "bundle");
+        e.label = entry ? entry->stringForKey("label") : std::string();
+        e.bundle = entry ? entry->stringForKey("bundle") : std::string();
         if (!entry || e.label.empty() || !SpecifierPlist::isPlainName(e.bundle)) {
             ns::NSLog("Settings: entry %s is not a dictionary \"entry\" with a label and a plain bundle name; skipped", name);
             continue;
         }
-        e.cell = stringEntry(entry, "cell");
-        e.detail = stringEntry(entry, "detail");
-        e.icon = stringEntry(entry, "icon");
+        e.cell = entry->stringForKey("cell");
+        e.detail = entry->stringForKey("detail");
+        e.icon = entry->stringForKey("icon");
         Id isController = entry->objectForKey("isController");
         e.isController = isController && objc::send<bool>(isController, "boolValue");
         e.file = std::string(entriesDirectory) + "/" + name;
@@ -162,13 +157,13 @@ Id SettingsHost::openEntry(const std::string& label) {
     Ref<ns::Bundle> bundle = ns::Bundle::withPath(bundlePath);
     if (!bundle) throw SettingsError("entry \"" + label + "\": no bundle at " + bundlePath);
     auto info = objc::cast<ns::Dictionary>(bundle->infoDictionary());
-    const std::string executable = stringEntry(info, "CFBundleExecutable");
+    const std::string executable = info ? info->stringForKey("CFBundleExecutable") : std::string();
     if (!SpecifierPlist::isPlainName(executable))
         throw SettingsError("entry \"" + label + "\": the bundle's Info.plist names no plain CFBundleExecutable");
     if (!ns::DynamicLoader::open(bundlePath + "/" + executable, RTLD_NOW | RTLD_GLOBAL))
         throw SettingsError("entry \"" + label + "\": cannot load " + bundlePath + "/" + executable + ": " +
                             ns::DynamicLoader::lastError());
-    std::string className = stringEntry(info, "NSPrincipalClass");
+    std::string className = info ? info->stringForKey("NSPrincipalClass") : std::string();
     if (className.empty()) className = it->detail;
     objc::Class* cls = objc::getClass(className);
     if (!cls || !cls->isSubclassOf(objc::getClass("PSListController")))

@@ -87,25 +87,20 @@ const std::vector<AppInfo>& AppCatalog::stockApps() {
 namespace {
 using objc::Id;
 
-std::string stringFor(const ns::Dictionary& d, const char* key) {
-    Id v = d.objectForKey(key);
-    return objc::cast<ns::String>(v) ? ns::text(v) : std::string();
-}
-
 // One installed app's Info.plist; false when it names no bundle identifier.
 bool readInstalledApp(const std::string& infoPath, AppInfo& out) {
     auto info = objc::cast<ns::Dictionary>(ns::PropertyList::readFile(infoPath).value);
     if (!info) return false;
-    out.bundleId = stringFor(*info, "CFBundleIdentifier");
+    out.bundleId = info->stringForKey("CFBundleIdentifier");
     if (out.bundleId.empty()) return false;
-    out.displayName = stringFor(*info, "CFBundleDisplayName");
-    if (out.displayName.empty()) out.displayName = stringFor(*info, "CFBundleName");
+    out.displayName = info->stringForKey("CFBundleDisplayName");
+    if (out.displayName.empty()) out.displayName = info->stringForKey("CFBundleName");
     if (auto items = objc::cast<ns::Array>(info->objectForKey("UIApplicationShortcutItems"))) {
         for (const Id& e : items->items()) {
             auto item = objc::cast<ns::Dictionary>(e);
             if (!item) continue;
-            ShortcutSpec s{stringFor(*item, "UIApplicationShortcutItemType"),
-                           stringFor(*item, "UIApplicationShortcutItemTitle")};
+            ShortcutSpec s{item->stringForKey("UIApplicationShortcutItemType"),
+                           item->stringForKey("UIApplicationShortcutItemTitle")};
             if (!s.type.empty() && !s.title.empty()) out.shortcuts.push_back(std::move(s));
         }
     }

@@ -6,7 +6,6 @@
 #include "FolderIcon.h"
 #include "IconState.h"
 #include "IconStateFile.h"
-#include "IndexPaths.h"
 #include "ShortcutItem.h"
 #include "WidgetIcon.h"
 

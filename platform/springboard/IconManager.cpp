@@ -94,7 +94,10 @@ void IconManager::addIcons(Id icons, Id folderIconObj, bool, std::function<void(
             if (!toPages && !objc::cast<ApplicationIcon>(icon)) continue;
             IconPlace from = root->locate(icon.get());
             if (from && from.folder == dest.get()) continue;
-            if (Folder* source = root->take(icon.get())) sources.emplace_back(source);
+            if (from) {
+                from.folder->remove(icon.get());
+                sources.emplace_back(from.folder);
+            }
             if (toPages)
                 root->placeAtFirstFreeSlot(icon);
             else
@@ -114,7 +117,10 @@ Id IconManager::createNewFolder(Id recipientObj, Id grabbedObj) {
 
     std::vector<Ref<Folder>> sources;
     IconPlace place = root->locate(recipient.get());
-    if (Folder* source = root->take(recipient.get())) sources.emplace_back(source);
+    if (place) {
+        place.folder->remove(recipient.get());
+        sources.emplace_back(place.folder);
+    }
     if (place && place.folder == root.get())
         root->putAt(place, folder->folderIcon());
     else

@@ -14,11 +14,6 @@ namespace springboard {
 
 namespace {
 
-std::string stringFor(const ns::Dictionary& d, const char* key) {
-    Id v = d.objectForKey(key);
-    return objc::cast<ns::String>(v) ? ns::text(v) : std::string();
-}
-
 struct Decoder {
     const AppCatalog& catalog;
     bool widgets;
@@ -42,7 +37,7 @@ struct Decoder {
             for (const Id& item : items->items()) {
                 if (objc::cast<ns::String>(item)) {
                     if (Ref<Icon> icon = app(item)) into.push_back(icon);
-                } else if (auto d = objc::cast<ns::Dictionary>(item); d && stringFor(*d, "listType") == "folder") {
+                } else if (auto d = objc::cast<ns::Dictionary>(item); d && d->stringForKey("listType") == "folder") {
                     folderApps(d->objectForKey("iconLists"), pages, &into);
                 }
             }
@@ -55,7 +50,7 @@ struct Decoder {
         folderApps(d.objectForKey("iconLists"), pages);
         if (pages.empty()) return nullptr;
         Ref<Folder> f = Folder::make(objc::cast<ns::String>(d.objectForKey("displayName"))
-                                         ? stringFor(d, "displayName")
+                                         ? d.stringForKey("displayName")
                                          : std::string("Folder"));
         f->lists() = std::move(pages);
         f->normalize();
@@ -63,11 +58,11 @@ struct Decoder {
     }
 
     Ref<Icon> widget(const ns::Dictionary& d) {
-        std::string id = stringFor(d, "widgetIdentifier");
+        std::string id = d.stringForKey("widgetIdentifier");
         if (id.empty() || !seen.insert("widget:" + id).second) return nullptr;
-        std::string size = stringFor(d, "gridSize");
+        std::string size = d.stringForKey("gridSize");
         if (!WidgetIcon::isGridSize(size)) size = "small";
-        std::string container = stringFor(d, "containerBundleIdentifier");
+        std::string container = d.stringForKey("containerBundleIdentifier");
         std::string name = container.empty() ? id : catalog.lookup(container).displayName;
         return objc::make<WidgetIcon>(id, size, container, name);
     }
@@ -76,8 +71,8 @@ struct Decoder {
         if (objc::cast<ns::String>(item)) return app(item);
         auto d = objc::cast<ns::Dictionary>(item);
         if (!d) return nullptr;
-        if (stringFor(*d, "listType") == "folder") return folder(*d);
-        if (onPage && widgets && stringFor(*d, "elementType") == "widget") return widget(*d);
+        if (d->stringForKey("listType") == "folder") return folder(*d);
+        if (onPage && widgets && d->stringForKey("elementType") == "widget") return widget(*d);
         return nullptr;
     }
 };

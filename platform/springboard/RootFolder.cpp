@@ -1,7 +1,7 @@
 #include "RootFolder.h"
 
 #include "FolderIcon.h"
-#include "IndexPaths.h"
+#include "uikit/IndexPath.h"
 
 #include "foundation/Array.h"
 
@@ -83,7 +83,7 @@ std::vector<Ref<Folder>> RootFolder::folders() const {
 Id RootFolder::insertIcon(Id iconObj, Id* indexPath, uint64_t) {
     auto icon = objc::cast<Icon>(iconObj);
     int64_t row = 0, section = 0;
-    if (!icon || !indexPath || !IndexPaths::read(*indexPath, row, section)) return nullptr;
+    if (!icon || !indexPath || !ui::IndexPath::read(*indexPath, row, section)) return nullptr;
     if (section < 0) return nullptr;
     // A folder that has left the home screen cannot stand on it again.
     if (auto fi = objc::cast<FolderIcon>(icon); fi && (!fi->folder() || !fi->folder()->icon())) return nullptr;
@@ -98,7 +98,7 @@ Id RootFolder::insertIcon(Id iconObj, Id* indexPath, uint64_t) {
 
     if (source && source != this && onIconLeftFolder) onIconLeftFolder(source);
     if (IconPlace p = locate(icon.get()); p && !p.dock)
-        *indexPath = IndexPaths::make(static_cast<int64_t>(p.index), static_cast<int64_t>(p.list));
+        *indexPath = ui::IndexPath::make(static_cast<int64_t>(p.index), static_cast<int64_t>(p.list));
     return icon;
 }
 

@@ -1,6 +1,6 @@
 // insertIcon:atIndexPath:options: of the root folder: the page is never trusted, a full page
 // pushes its last icon onward, and the index path comes back with where the icon ended up.
-#include "IndexPaths.h"
+#include "uikit/IndexPath.h"
 #include "TestDevice.h"
 
 namespace springboard::test {
@@ -54,13 +54,13 @@ TEST_F(InsertIcon, PlacesTheIconOrRefusesTheIndexPath) {
     };
     for (const Case& c : cases) {
         SetUp();
-        Id path = IndexPaths::make(c.row, c.section);
+        Id path = ui::IndexPath::make(c.row, c.section);
         Id result = objc::send<Id>(home.controller().iconManager(), "rootFolder");
         result = objc::send<Id>(result, "insertIcon:atIndexPath:options:", icon(c.target), &path, uint64_t{0});
         EXPECT_EQ(result != nullptr, c.moved) << c.what;
         EXPECT_EQ(pageSizes(), c.sizes) << c.what;
         int64_t row = 0, section = 0;
-        ASSERT_TRUE(IndexPaths::read(path, row, section)) << c.what;
+        ASSERT_TRUE(ui::IndexPath::read(path, row, section)) << c.what;
         EXPECT_EQ(row, c.endRow) << c.what;
         EXPECT_EQ(section, c.endSection) << c.what;
         size_t colon = c.check.find(':'), eq = c.check.find('=');
@@ -73,7 +73,7 @@ TEST_F(InsertIcon, PlacesTheIconOrRefusesTheIndexPath) {
 TEST_F(InsertIcon, AnIconTakenFromAFolderLeavesItToTheFolderRules) {
     Id root = home.controller().iconManager();
     root = objc::send<Id>(root, "rootFolder");
-    Id path = IndexPaths::make(0, 0);
+    Id path = ui::IndexPath::make(0, 0);
     objc::send<Id>(root, "insertIcon:atIndexPath:options:", icon("f.a"), &path, uint64_t{0});
     // The folder was left with one app and the host's own rule dissolved it into that app.
     EXPECT_EQ(folderNamed("Pair"), nullptr);
@@ -84,7 +84,7 @@ TEST_F(InsertIcon, AnIconTakenFromAFolderLeavesItToTheFolderRules) {
 TEST_F(InsertIcon, WhatIsNoIconOrNoIndexPathMovesNothing) {
     Id root = objc::send<Id>(home.controller().iconManager(), "rootFolder");
     std::string before = shape();
-    Id path = IndexPaths::make(0, 0);
+    Id path = ui::IndexPath::make(0, 0);
     Id notAPath = ns::str("0-0");
     EXPECT_EQ(objc::send<Id>(root, "insertIcon:atIndexPath:options:", Id(), &path, uint64_t{0}), nullptr);
     EXPECT_EQ(objc::send<Id>(root, "insertIcon:atIndexPath:options:", ns::str("p.1"), &path, uint64_t{0}), nullptr);

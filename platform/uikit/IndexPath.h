@@ -15,6 +15,8 @@ public:
     IndexPath(int64_t row, int64_t section) : row_(row), section_(section) {}
 
     static Ref<IndexPath> make(int64_t row, int64_t section) { return objc::make<IndexPath>(row, section); }
+    // Row and section of any NSIndexPath (read through its messages); false when o is not one.
+    static bool read(const Id& o, int64_t& row, int64_t& section);
 
     int64_t row() const { return row_; }
     int64_t section() const { return section_; }

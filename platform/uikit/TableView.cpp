@@ -6,8 +6,7 @@
 
 namespace ui {
 
-namespace {
-bool readIndexPath(const Id& o, int64_t& row, int64_t& section) {
+bool IndexPath::read(const Id& o, int64_t& row, int64_t& section) {
     if (auto p = objc::cast<IndexPath>(o)) {
         row = p->row();
         section = p->section();
@@ -18,7 +17,6 @@ bool readIndexPath(const Id& o, int64_t& row, int64_t& section) {
     section = objc::send<int64_t>(o, "section");
     return true;
 }
-} // namespace
 
 void ScrollView::setContentOffset(CGPoint offset) {
     offset_ = offset;
@@ -54,7 +52,7 @@ double TableView::headerHeight(int64_t section) const {
 
 CGRect TableView::rectForRowAtIndexPath(Id indexPath) const {
     int64_t row = 0, section = 0;
-    if (!readIndexPath(indexPath, row, section)) return CGRectZero;
+    if (!IndexPath::read(indexPath, row, section)) return CGRectZero;
     const int64_t sections = numberOfSections();
     if (section < 0 || section >= sections || row < 0 || row >= numberOfRowsInSection(section)) return CGRectZero;
     double y = 0;
@@ -155,7 +153,7 @@ void TableView::reloadRows(Id indexPaths, int64_t) {
     if (auto list = objc::cast<ns::Array>(indexPaths))
         for (const Id& p : list->items()) {
             int64_t row = 0, section = 0;
-            if (readIndexPath(p, row, section)) rows.push_back({section, row});
+            if (IndexPath::read(p, row, section)) rows.push_back({section, row});
         }
     if (updating_ > 0) {
         ++joined_;
@@ -168,7 +166,7 @@ void TableView::reloadRows(Id indexPaths, int64_t) {
 
 Id TableView::cellForRowAtIndexPath(Id indexPath) const {
     int64_t row = 0, section = 0;
-    if (!readIndexPath(indexPath, row, section)) return nullptr;
+    if (!IndexPath::read(indexPath, row, section)) return nullptr;
     auto it = cells_.find({section, row});
     return it == cells_.end() ? Id() : Id(it->second);
 }
