@@ -4,19 +4,19 @@
 #include "util/BundleHelper.h"
 
 #include "foundation/String.h"
+#include "foundation/StringCompare.h"
 
 namespace corbelle {
 
 using objc::send;
 
 namespace {
-constexpr uint64_t numericSearch = 64; // NSNumericSearch
 constexpr int64_t orderedAscending = -1;
 
 // A version that is not text (no device object to ask) is below nothing: the icon stays as loaded.
 bool systemVersionIsBelow(const Id& version, const char* bound) {
     if (!objc::isKindOf(version, "NSString")) return false;
-    return send<int64_t>(version, "compare:options:", Id(ns::str(bound)), numericSearch) == orderedAscending;
+    return send<int64_t>(version, "compare:options:", Id(ns::str(bound)), ns::StringCompare::numericSearch) == orderedAscending;
 }
 
 bool isEntryTitle(const Id& title) {

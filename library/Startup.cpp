@@ -17,10 +17,6 @@
 #include "util/VelmaroTweakUtils.h"
 #include "loader/Loader.h"
 
-#ifndef CORBELLE_BUGREPORT_MAIL
-#define CORBELLE_BUGREPORT_MAIL "bugs@velmaro.example"
-#endif
-
 namespace corbelle {
 
 using objc::Id;

@@ -5,8 +5,9 @@
 #include "foundation/Array.h"
 #include "foundation/Log.h"
 #include "foundation/String.h"
+#include "uikit/Constants.h"
+#include "uikit/Label.h"
 
-#include <limits>
 
 namespace corbelleprefs {
 
@@ -14,10 +15,6 @@ using objc::send;
 using objc::sendSuper;
 
 namespace {
-constexpr int64_t rowAnimationNone = 5;
-constexpr int64_t keyboardDismissOnDrag = 1;
-constexpr int64_t textAlignmentCenter = 1;
-
 objc::Class* baseClass() { return objc::getClass("CRBBasePreferences"); }
 CRBBasePreferences* me(objc::Object* o) { return static_cast<CRBBasePreferences*>(o); }
 
@@ -44,7 +41,7 @@ Id CRBBasePreferences::init() {
 
 void CRBBasePreferences::viewDidLoad() {
     sendSuper<void>(this, baseClass(), "viewDidLoad");
-    send<void>(host::table(Id(this)), "setKeyboardDismissMode:", keyboardDismissOnDrag);
+    send<void>(host::table(Id(this)), "setKeyboardDismissMode:", ui::UIScrollViewKeyboardDismissModeOnDrag);
 }
 
 void CRBBasePreferences::viewWillAppear(bool animated) {
@@ -60,7 +57,7 @@ void CRBBasePreferences::setupNavigationTitleView() {
     send<void>(label, "setFont:", send<Id>(objc::getClass("UIFont"), "boldSystemFontOfSize:", 17.0));
     send<void>(label, "setTranslatesAutoresizingMaskIntoConstraints:", false);
     send<void>(label, "setTextColor:", send<Id>(objc::getClass("UIColor"), "blackColor"));
-    send<void>(label, "setTextAlignment:", textAlignmentCenter);
+    send<void>(label, "setTextAlignment:", ui::NSTextAlignmentCenter);
     titleLabel = label;
     host::addSubview(titleView, label);
     host::activate({{label, "topAnchor", titleView, "topAnchor", 0},
@@ -115,7 +112,7 @@ void CRBBasePreferences::setCellEnabled(Id cell, bool enabled) {
 
 void CRBBasePreferences::reloadAllSpecifiersToSetCorrectCellEnabledState() {
     Id table = host::table(Id(this));
-    host::reloadRows(table, host::visibleIndexPaths(table), rowAnimationNone);
+    host::reloadRows(table, host::visibleIndexPaths(table), ui::UITableViewRowAnimationNone);
 }
 
 void CRBBasePreferences::enableAllCellsExcept(bool enabled, Id key) {

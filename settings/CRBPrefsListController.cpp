@@ -1,6 +1,8 @@
 #include "CRBPrefsListController.h"
 
 #include "uikit/BarButtonItem.h"
+#include "uikit/ImageView.h"
+#include "uikit/Label.h"
 
 #include "host/Host.h"
 
@@ -13,11 +15,6 @@ using objc::send;
 using objc::sendSuper;
 
 namespace {
-constexpr int64_t contentModeAspectFit = 1;
-constexpr int64_t contentModeAspectFill = 2;
-constexpr int64_t textAlignmentCenter = 1;
-constexpr int64_t barButtonStylePlain = 0;
-
 objc::Class* prefsClass() { return objc::getClass("CRBPrefsListController"); }
 CRBPrefsListController* me(objc::Object* o) { return static_cast<CRBPrefsListController*>(o); }
 } // namespace
@@ -53,12 +50,12 @@ void CRBPrefsListController::setupNavigationTitleView() {
     send<void>(label, "setFont:", send<Id>(objc::getClass("UIFont"), "boldSystemFontOfSize:", 17.0));
     send<void>(label, "setTranslatesAutoresizingMaskIntoConstraints:", false);
     send<void>(label, "setText:", Id(ns::str("Corbelle")));
-    send<void>(label, "setTextAlignment:", textAlignmentCenter);
+    send<void>(label, "setTextAlignment:", ui::NSTextAlignmentCenter);
     titleLabel = label;
     host::addSubview(titleView, label);
 
     Id icon = host::viewWithFrame("UIImageView", ui::CGRectMake(0, 0, 10, 10));
-    send<void>(icon, "setContentMode:", contentModeAspectFit);
+    send<void>(icon, "setContentMode:", ui::UIViewContentModeScaleAspectFit);
     send<void>(icon, "setImage:", host::imageAt(iconPath));
     send<void>(icon, "setTranslatesAutoresizingMaskIntoConstraints:", false);
     host::setAlpha(icon, 0.0);
@@ -77,14 +74,14 @@ void CRBPrefsListController::setupNavigationTitleView() {
 
 void CRBPrefsListController::setupNavigationRespringButton() {
     Id button = send<Id>(objc::getClass("UIBarButtonItem"), "alloc");
-    respringButton = send<Id>(button, "initWithTitle:style:target:action:", Id(ns::str("Respring")), barButtonStylePlain,
+    respringButton = send<Id>(button, "initWithTitle:style:target:action:", Id(ns::str("Respring")), ui::UIBarButtonItemStylePlain,
                               Id(this), objc::sel("respring:"));
 }
 
 void CRBPrefsListController::setupHeaderView() {
     headerView = host::viewWithFrame("UIView", ui::CGRectMake(0, 0, 200, 200));
     Id image = host::viewWithFrame("UIImageView", ui::CGRectMake(0, 0, 200, 200));
-    send<void>(image, "setContentMode:", contentModeAspectFill);
+    send<void>(image, "setContentMode:", ui::UIViewContentModeScaleAspectFill);
     send<void>(image, "setImage:", host::imageAt(headerPath));
     send<void>(image, "setTranslatesAutoresizingMaskIntoConstraints:", false);
     headerImageView = image;
