@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# The one list of packages. Later work (browser tests) adds its packages here.
+# The one list of packages.
 PACKAGES=(
     cmake ninja-build g++ pkg-config
     libplist-dev libicu-dev libpng-dev nlohmann-json3-dev

@@ -136,13 +136,7 @@ void DeviceInstaller::installDeliverables(bool onlyInstalled) {
     if (std::string(SIM_BUILD_CORBELLE).size() && wanted(dylib)) installFile(SIM_BUILD_CORBELLE, dylib, fileMode);
     const std::string filter = layout_.injectionDir() + "/Corbelle.plist";
     if (!onlyInstalled) {
-        if (fs::exists(resources + "/Corbelle.plist")) {
-            installFile(resources + "/Corbelle.plist", filter, fileMode);
-        } else {
-            auto bundles = ns::array({ns::str("com.apple.springboard")});
-            auto value = ns::dictionary({{"Filter", ns::dictionary({{"Bundles", bundles}})}});
-            writePlist(filter, value, true);
-        }
+        installFile(resources + "/Corbelle.plist", filter, fileMode);
     }
 
     // The settings bundle, its Settings entry and the library's resource bundle, as far as this

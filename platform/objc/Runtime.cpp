@@ -78,13 +78,6 @@ size_t Runtime::classCount() noexcept {
     return classTable().byName.size();
 }
 
-std::vector<std::string> Runtime::classNames() {
-    std::lock_guard guard(runtimeLock());
-    std::vector<std::string> names;
-    for (auto& [n, c] : classTable().byName) names.push_back(n);
-    return names;
-}
-
 void Runtime::addMethod(Class* cls, Sel s, Imp imp, SigId sig) {
     std::lock_guard guard(runtimeLock());
     auto it = cls->methods_.find(s);

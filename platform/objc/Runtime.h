@@ -22,7 +22,6 @@ public:
     // The registered class whose factory makes the given C++ type, or none.
     static Class* classForType(const std::type_info& cppType) noexcept;
     static size_t classCount() noexcept;
-    static std::vector<std::string> classNames();
 
     // Adds a method to the class itself (its own table); replaces an own method of that name.
     static void addMethod(Class* cls, Sel s, Imp imp, SigId sig);

@@ -57,41 +57,10 @@ DomainFile::Snapshot unreadable(std::string why) {
 DomainFile::DomainFile(std::string hostPath) : path_(std::move(hostPath)) {}
 
 DomainFile::Snapshot DomainFile::read() const {
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return {State::Absent, ns::dictionary(), {}};
-        return unreadable(errnoText("cannot open " + path_));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return unreadable(path_ + " is not a regular file");
-    }
-    if (static_cast<uint64_t>(st.st_size) > ns::PropertyList::maxFileSize) {
-        ::close(fd);
-        return unreadable(path_ + " is larger than " + std::to_string(ns::PropertyList::maxFileSize) + " bytes");
-    }
-    // Read at most one byte past the limit: a file that grew since fstat is refused, not slurped.
-    std::string bytes;
-    bytes.resize(ns::PropertyList::maxFileSize + 1);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            std::string why = errnoText("cannot read " + path_);
-            ::close(fd);
-            return unreadable(why);
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (got > ns::PropertyList::maxFileSize)
-        return unreadable(path_ + " is larger than " + std::to_string(ns::PropertyList::maxFileSize) + " bytes");
-    bytes.resize(got);
-
-    ns::PropertyList::Result parsed = ns::PropertyList::parse(bytes);
+    // The property-list reader refuses what is not a regular file or exceeds its size limit, and
+    // reads only what the file holds.
+    ns::PropertyList::Result parsed = ns::PropertyList::readFile(path_);
+    if (parsed.missing) return {State::Absent, ns::dictionary(), {}};
     if (!parsed.value) return unreadable(path_ + ": " + (parsed.error.empty() ? "not a property list" : parsed.error));
     auto dict = objc::cast<ns::Dictionary>(parsed.value);
     if (!dict) return unreadable(path_ + ": the top level is not a dictionary");

@@ -139,8 +139,10 @@ json ScreenSession::refreshLocked() {
         grew = true;
     }
     content["version"] = version_;
-    lastText_ = dump(content);
-    if (grew) changed_.notify_all();
+    if (grew) { // the text changes only with the version
+        lastText_ = dump(content);
+        changed_.notify_all();
+    }
     return content;
 }
 
