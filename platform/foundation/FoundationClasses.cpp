@@ -15,7 +15,7 @@ namespace {
 using objc::Object;
 using objc::Sel;
 
-template <class T> T* self(Object* o) { return static_cast<T*>(o); }
+using objc::self;
 
 Id description(Object* o, Sel) { return str(o->description()); }
 

@@ -11,7 +11,9 @@
 // Id for objects.
 #include "Message.h"
 
+#include <cctype>
 #include <cstddef>
+#include <string>
 
 #define OBJC_IVAR_OFFSET(Type, member) offsetof(Type, member)
 
@@ -31,6 +33,10 @@ template <class T, class R, class... A, R (T::*mf)(A...) const> struct MemberThu
 };
 } // namespace detail
 
+// The C++ object behind a method's receiver, for free-function methods registered on a class whose
+// instances are of type T (objc::define<T>). The runtime guarantees the receiver's class.
+template <class T> T* self(Object* o) { return static_cast<T*>(o); }
+
 class ClassBuilder {
 public:
     explicit ClassBuilder(Class* cls) : cls_(cls) {}
@@ -40,6 +46,13 @@ public:
         using Th = detail::MemberThunk<MF>;
         Runtime::addMethod(cls_, sel(name), reinterpret_cast<Imp>(&Th::call), Th::sig());
         return *this;
+    }
+    // A property: the getter under `name`, the setter under "setName:" (the platform's spelling).
+    template <auto Getter, auto Setter> ClassBuilder& property(std::string_view name) {
+        method<Getter>(name);
+        std::string setter = "set" + std::string(name) + ":";
+        setter[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(setter[3])));
+        return method<Setter>(setter);
     }
     template <class R, class... A> ClassBuilder& method(std::string_view name, R (*fn)(Object*, Sel, A...)) {
         static_assert((std::is_same_v<A, norm_t<A>> && ...), "argument types must be normalised (Id, int64_t...)");

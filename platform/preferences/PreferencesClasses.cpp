@@ -15,7 +15,7 @@ namespace {
 using objc::Object;
 using objc::Sel;
 
-template <class T> T* self(Object* o) { return static_cast<T*>(o); }
+using objc::self;
 
 Id makeSpecifier(Id name, Id target, Sel set, Sel get, Id detail, int64_t cell) {
     Ref<Specifier> s = objc::make<Specifier>();

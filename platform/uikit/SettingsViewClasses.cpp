@@ -23,7 +23,7 @@ namespace {
 using objc::Object;
 using objc::Sel;
 
-template <class T> T* self(Object* o) { return static_cast<T*>(o); }
+using objc::self;
 
 Id anchor(Object* o, LayoutAttribute a) { return objc::make<LayoutAnchor>(Ref<View>(self<View>(o)), a); }
 

@@ -20,7 +20,7 @@ namespace {
 using objc::Object;
 using objc::Sel;
 
-template <class T> T* self(Object* o) { return static_cast<T*>(o); }
+using objc::self;
 
 [[maybe_unused]] const bool registered = [] {
     using objc::define;
