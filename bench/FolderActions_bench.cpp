@@ -5,7 +5,7 @@
 #include "FolderPicker.h"
 #include "Startup.h"
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
@@ -59,7 +59,7 @@ struct Device {
         }
         ns::PropertyList::writeFileAtomically(root + springboard::IconStateFile::devicePath,
                                               ns::dictionary({{"iconLists", lists}, {"buttonBar", ns::array()}}));
-        ns::Device::setRoot(root);
+        ns::DeviceRoot::setRoot(root);
         springboard::HomeScreen::start();
         corbelle::Startup::run();
     }

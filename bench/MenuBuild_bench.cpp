@@ -3,7 +3,7 @@
 // SpringBoard because the library acts only in that process; benchmarks run in registration
 // order, so the library starts between the two halves.
 #include "Startup.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
@@ -23,7 +23,7 @@ struct Home {
         std::filesystem::create_directories(root + "/System/Library/CoreServices");
         ns::PropertyList::writeFileAtomically(root + "/System/Library/CoreServices/SystemVersion.plist",
                                               ns::dictionary({{"ProductVersion", ns::str("14.4.1")}}));
-        ns::Device::setRoot(root);
+        ns::DeviceRoot::setRoot(root);
         auto& home = springboard::HomeScreen::start();
         view = home.makeIconView(home.findIcon("com.apple.Maps"), listView);
     }

@@ -4,7 +4,7 @@
 // value, both on the machine's steady clock. The median over all iterations is the counter
 // median_ms. (Timing from synchronize's return would be negative: the reader already sees the
 // renamed file while the writer is still flushing the directory to disk.)
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "settingskit/Preferences.h"
@@ -39,11 +39,11 @@ public:
     ScratchRoot() {
         char tmpl[] = "/tmp/settingskit-bench-XXXXXX";
         if (::mkdtemp(tmpl)) path_ = tmpl;
-        if (!path_.empty()) ns::Device::setRoot(path_);
+        if (!path_.empty()) ns::DeviceRoot::setRoot(path_);
     }
     ~ScratchRoot() {
         if (path_.empty()) return;
-        ns::Device::setRoot(""); // the other benchmarks of this binary see the environment's root again
+        ns::DeviceRoot::setRoot(""); // the other benchmarks of this binary see the environment's root again
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }

@@ -1,7 +1,7 @@
 #include "DefaultsTool.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
@@ -141,7 +141,7 @@ int DefaultsTool::run(const std::vector<std::string>& args) {
     try {
         const char* root = std::getenv("SIMDEVICE_ROOT");
         if (!root || root[0] != '/') throw Failure("not on a device: SIMDEVICE_ROOT is not set");
-        ns::Device::setRoot(root);
+        ns::DeviceRoot::setRoot(root);
         if (args.empty()) throw Failure(usage, 2);
         if (args[0] == "read") return read(args);
         if (args[0] == "write") return write(args);

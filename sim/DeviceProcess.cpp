@@ -2,7 +2,7 @@
 
 #include "Log.h"
 
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/RunLoop.h"
 
 #include <sys/signalfd.h>
@@ -35,7 +35,7 @@ DeviceProcess::DeviceProcess(std::string name) : name_(std::move(name)) {
         Log::line(std::string("not on a device: ") + root + " is no device root");
         return;
     }
-    ns::Device::setRoot(layout->root());
+    ns::DeviceRoot::setRoot(layout->root());
     layout_ = std::move(layout);
 }
 

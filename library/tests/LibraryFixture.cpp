@@ -1,6 +1,6 @@
 #include "LibraryFixture.h"
 
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
@@ -29,7 +29,7 @@ TempDevice::TempDevice(const std::string& systemVersion) : version_(systemVersio
     ns::PropertyList::writeFileAtomically(
         path("/System/Library/CoreServices/SystemVersion.plist"),
         ns::dictionary({{"ProductVersion", ns::str(systemVersion)}, {"ProductName", ns::str("iPhone OS")}}));
-    ns::Device::setRoot(root_);
+    ns::DeviceRoot::setRoot(root_);
 }
 
 TempDevice::~TempDevice() {

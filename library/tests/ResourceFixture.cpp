@@ -1,7 +1,7 @@
 #include "ResourceFixture.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
@@ -23,11 +23,11 @@ ResourceDevice::ResourceDevice(const std::string& systemVersion) {
     EXPECT_TRUE(ns::PropertyList::writeFileAtomically(
         path("/System/Library/CoreServices/SystemVersion.plist"),
         ns::dictionary({{"ProductVersion", ns::str(systemVersion)}, {"ProductName", ns::str("iPhone OS")}})));
-    ns::Device::setRoot(root_);
+    ns::DeviceRoot::setRoot(root_);
 }
 
 ResourceDevice::~ResourceDevice() {
-    ns::Device::setRoot("");
+    ns::DeviceRoot::setRoot("");
     std::error_code ec;
     fs::remove_all(root_, ec);
 }

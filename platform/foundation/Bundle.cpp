@@ -1,6 +1,6 @@
 #include "Bundle.h"
 
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Locale.h"
 #include "PropertyList.h"
@@ -69,7 +69,7 @@ Ref<Bundle> Bundle::withPath(const std::string& devicePath) {
 Id Bundle::initWithPath(Id path) {
     std::string devicePath = text(path);
     while (devicePath.size() > 1 && devicePath.back() == '/') devicePath.pop_back();
-    std::string hostPath = Device::resolve(devicePath);
+    std::string hostPath = DeviceRoot::resolve(devicePath);
     if (!isReadableDirectory(hostPath)) return Id();
     path_ = devicePath;
     hostPath_ = hostPath;
@@ -117,7 +117,7 @@ Id Bundle::pathForResource(Id name, Id type) const {
     for (const std::string& l : localizationSearchOrder()) directories.push_back(l + ".lproj/");
     for (const std::string& directory : directories) {
         std::string devicePath = path_ + "/" + directory + file;
-        if (exists(Device::resolve(devicePath))) return str(devicePath);
+        if (exists(DeviceRoot::resolve(devicePath))) return str(devicePath);
     }
     return Id();
 }

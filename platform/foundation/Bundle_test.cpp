@@ -1,7 +1,7 @@
 #include "Bundle.h"
 
 #include "Array.h"
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Number.h"
 #include "PropertyList.h"
@@ -112,10 +112,10 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "var/mobile/Library/Preferences");
         fs::create_directories(host(bundle));
-        ns::Device::setRoot(root_.string());
+        ns::DeviceRoot::setRoot(root_.string());
     }
     void TearDown() override {
-        ns::Device::setRoot("");
+        ns::DeviceRoot::setRoot("");
         fs::remove_all(root_);
     }
     fs::path host(const std::string& devicePath) const { return root_.string() + devicePath; }

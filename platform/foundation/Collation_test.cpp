@@ -1,6 +1,6 @@
 #include "Collation.h"
 
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Number.h"
 #include "PropertyList.h"
@@ -25,10 +25,10 @@ protected:
         root_ = fs::temp_directory_path() / ("collation-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "var/mobile/Library/Preferences");
-        ns::Device::setRoot(root_.string());
+        ns::DeviceRoot::setRoot(root_.string());
     }
     void TearDown() override {
-        ns::Device::setRoot("");
+        ns::DeviceRoot::setRoot("");
         Collation::reloadLocale();
         fs::remove_all(root_);
     }

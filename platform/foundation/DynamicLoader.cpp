@@ -1,6 +1,6 @@
 #include "DynamicLoader.h"
 
-#include "Device.h"
+#include "DeviceRoot.h"
 
 #include <dlfcn.h>
 
@@ -11,7 +11,7 @@ thread_local std::string lastErrorText;
 }
 
 void* DynamicLoader::open(const std::string& devicePath, int mode) {
-    const std::string host = Device::resolve(devicePath);
+    const std::string host = DeviceRoot::resolve(devicePath);
     if (host.empty()) {
         lastErrorText = "refused device path: " + devicePath;
         return nullptr;

@@ -1,4 +1,4 @@
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/DynamicLoader.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(DynamicLoader, LoadsByDevicePathUnderTheRootOnly) {
     const fs::path root = ::mkdtemp(tmpl);
     fs::create_directories(root / "usr/lib");
     fs::copy_file(PROBE_LIBRARY, root / "usr/lib/Probe.dylib");
-    Device::setRoot(root.string());
+    DeviceRoot::setRoot(root.string());
 
     void* handle = DynamicLoader::open("/usr/lib/Probe.dylib", RTLD_LAZY | RTLD_GLOBAL);
     ASSERT_NE(handle, nullptr) << DynamicLoader::lastError();
@@ -35,6 +35,6 @@ TEST(DynamicLoader, LoadsByDevicePathUnderTheRootOnly) {
         EXPECT_EQ(DynamicLoader::open(p, RTLD_LAZY), nullptr) << p;
         EXPECT_NE(DynamicLoader::lastError(), "") << p;
     }
-    Device::setRoot("");
+    DeviceRoot::setRoot("");
     fs::remove_all(root);
 }

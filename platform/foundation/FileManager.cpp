@@ -1,6 +1,6 @@
 #include "FileManager.h"
 
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "String.h"
 
 #include <sys/stat.h>
@@ -13,7 +13,7 @@ Ref<FileManager> FileManager::defaultManager() {
 }
 
 bool FileManager::fileExistsAtPath(const std::string& devicePath) const {
-    const std::string host = Device::resolve(devicePath);
+    const std::string host = DeviceRoot::resolve(devicePath);
     if (host.empty()) return false;
     struct stat st{};
     return ::stat(host.c_str(), &st) == 0;

@@ -1,4 +1,4 @@
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/FileManager.h"
 #include "foundation/String.h"
 
@@ -18,7 +18,7 @@ TEST(FileManager, FileExistsOnlyUnderTheDeviceRoot) {
     std::ofstream(root / "Library/MobileSubstrate/DynamicLibraries/VLDebugServer.dylib") << "x";
     std::ofstream(base / "outside") << "x";
     fs::create_symlink(root / "nowhere", root / "dangling");
-    Device::setRoot(root.string());
+    DeviceRoot::setRoot(root.string());
 
     Id fm = objc::send<Id>(objc::getClass("NSFileManager"), "defaultManager");
     ASSERT_TRUE(fm);
@@ -35,6 +35,6 @@ TEST(FileManager, FileExistsOnlyUnderTheDeviceRoot) {
     EXPECT_FALSE(objc::send<bool>(fm, "fileExistsAtPath:", Id()));
     EXPECT_FALSE(objc::send<bool>(fm, "fileExistsAtPath:", Id(objc::getClass("NSObject")->createInstance())));
 
-    Device::setRoot("");
+    DeviceRoot::setRoot("");
     fs::remove_all(base);
 }

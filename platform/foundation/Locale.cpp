@@ -1,7 +1,7 @@
 #include "Locale.h"
 
 #include "Array.h"
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "PropertyList.h"
 #include "String.h"
@@ -10,7 +10,7 @@ namespace ns {
 
 namespace {
 Ref<Dictionary> globalPreferences() {
-    std::string path = Device::resolve(Locale::globalPreferencesPath);
+    std::string path = DeviceRoot::resolve(Locale::globalPreferencesPath);
     if (path.empty()) return {};
     return objc::cast<Dictionary>(PropertyList::readFile(path).value);
 }

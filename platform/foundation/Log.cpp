@@ -1,6 +1,6 @@
 #include "Log.h"
 
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "ProcessInfo.h"
 
 #include <fcntl.h>
@@ -88,12 +88,12 @@ std::string Log::format(std::string_view f, const std::vector<Argument>& args) {
 }
 
 std::string Log::destination() {
-    const std::string root = Device::root();
+    const std::string root = DeviceRoot::root();
     if (root.empty()) return {};
     std::string name = ProcessInfo::processInfo()->processName();
     // The name becomes a file name: anything that could leave the log directory goes to stderr.
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
-    return Device::resolve("/var/log/" + name + ".log");
+    return DeviceRoot::resolve("/var/log/" + name + ".log");
 }
 
 std::string Log::stampedLine(const std::string& processName, const std::string& message) {

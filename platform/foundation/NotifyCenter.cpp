@@ -1,6 +1,6 @@
 #include "NotifyCenter.h"
 
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "Log.h"
 #include "RunLoop.h"
 #include "String.h"
@@ -72,7 +72,7 @@ struct NotifyCenter::State {
 
     // Caller holds the mutex.
     void openSocketLocked() {
-        if (fd >= 0 && root != Device::root()) {
+        if (fd >= 0 && root != DeviceRoot::root()) {
             // The process moved to another device root (tests do): follow it there.
             RunLoop::main().unwatchFd(watch);
             ::close(fd);
@@ -83,7 +83,7 @@ struct NotifyCenter::State {
         if (fd >= 0 || socketFailed) return;
         const std::string dir = NotifyCenter::directory();
         if (dir.empty()) return; // no device: local delivery only
-        ::mkdir(Device::resolve("/var/run").c_str(), 0755);
+        ::mkdir(DeviceRoot::resolve("/var/run").c_str(), 0755);
         if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
             fail("cannot make " + dir + ": " + std::strerror(errno));
             return;
@@ -107,7 +107,7 @@ struct NotifyCenter::State {
             return;
         }
         fd = s;
-        root = Device::root();
+        root = DeviceRoot::root();
         watch = RunLoop::main().watchFd(fd, [this](int readable) { receive(readable); });
     }
 
@@ -170,8 +170,8 @@ NotifyCenter::State& NotifyCenter::state() {
 }
 
 std::string NotifyCenter::directory() {
-    if (Device::root().empty()) return {};
-    return Device::resolve("/var/run/notify");
+    if (DeviceRoot::root().empty()) return {};
+    return DeviceRoot::resolve("/var/run/notify");
 }
 
 uint64_t NotifyCenter::addObserver(std::string name, Callback cb) {
@@ -198,7 +198,7 @@ bool NotifyCenter::post(const std::string& name) {
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         selfObserves = s.observesLocked(name);
-        selfReachable = s.fd >= 0 && s.root == Device::root();
+        selfReachable = s.fd >= 0 && s.root == DeviceRoot::root();
     }
     bool reached = false;
     const std::string dir = directory();

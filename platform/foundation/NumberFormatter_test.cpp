@@ -1,7 +1,7 @@
 #include "NumberFormatter.h"
 
 #include "Array.h"
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Locale.h"
 #include "Number.h"
@@ -26,10 +26,10 @@ protected:
         root_ = fs::temp_directory_path() / ("locale-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "var/mobile/Library/Preferences");
-        ns::Device::setRoot(root_.string());
+        ns::DeviceRoot::setRoot(root_.string());
     }
     void TearDown() override {
-        ns::Device::setRoot("");
+        ns::DeviceRoot::setRoot("");
         fs::remove_all(root_);
     }
     void writePreferences(const char* key, Id value) {

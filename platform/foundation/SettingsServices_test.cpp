@@ -1,6 +1,6 @@
 // The Darwin notify centre across processes, tasks started by device path, and the system log.
 #include "Array.h"
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "Log.h"
 #include "NotifyCenter.h"
 #include "ProcessInfo.h"
@@ -32,12 +32,12 @@ protected:
         root = pattern;
         for (const char* d : {"/usr/bin", "/var/log", "/var/run"}) fs::create_directories(root + d);
         fs::copy_file(NOTIFY_POST_TOOL, root + "/usr/bin/notifypost");
-        Device::setRoot(root);
+        ns::DeviceRoot::setRoot(root);
         ::setenv("SIMDEVICE_ROOT", root.c_str(), 1); // what the started tool runs under
     }
     void TearDown() override {
         ::unsetenv("SIMDEVICE_ROOT");
-        Device::setRoot("");
+        ns::DeviceRoot::setRoot("");
         fs::remove_all(root);
     }
     Ref<Task> task(const std::string& path, std::vector<std::string> args) {

@@ -1,7 +1,7 @@
 #include "Task.h"
 
 #include "Array.h"
-#include "Device.h"
+#include "DeviceRoot.h"
 #include "Log.h"
 #include "String.h"
 
@@ -51,7 +51,7 @@ bool Task::launch() {
     if (launched_) return refuse("the task was launched already");
     if (!objc::cast<String>(launchPath_)) return refuse("no launch path");
     const std::string devicePath = text(launchPath_);
-    const std::string hostPath = Device::resolve(devicePath);
+    const std::string hostPath = DeviceRoot::resolve(devicePath);
     if (devicePath.empty() || devicePath[0] != '/' || hostPath.empty())
         return refuse("the launch path is not an absolute path on the device");
     struct stat st{};

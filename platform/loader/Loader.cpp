@@ -1,7 +1,7 @@
 #include "Loader.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/DynamicLoader.h"
 #include "foundation/PropertyList.h"
@@ -76,7 +76,7 @@ bool Loader::filterMatches(const objc::Id& filterPlist, const std::string& execu
 }
 
 void Loader::injectInto(const std::string& executableName, const std::vector<std::string>& loadedBundleIds) {
-    const std::string hostDir = ns::Device::resolve(injectionDirectory);
+    const std::string hostDir = ns::DeviceRoot::resolve(injectionDirectory);
     if (hostDir.empty()) return;
     std::vector<std::string> names;
     std::error_code ec;

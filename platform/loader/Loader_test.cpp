@@ -1,7 +1,7 @@
 #include "loader/Loader.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/String.h"
 #include "testdata/Probe.h"
@@ -86,11 +86,11 @@ protected:
         root_ = tmpl;
         dir_ = root_ / "Library/MobileSubstrate/DynamicLibraries";
         fs::create_directories(dir_);
-        ns::Device::setRoot(root_.string());
+        ns::DeviceRoot::setRoot(root_.string());
         loader::probe::takeRecords();
     }
     void TearDown() override {
-        ns::Device::setRoot("");
+        ns::DeviceRoot::setRoot("");
         std::error_code ec;
         fs::remove_all(root_, ec);
     }

@@ -8,7 +8,7 @@
 
 #include "foundation/Array.h"
 #include "foundation/Bundle.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/DynamicLoader.h"
 #include "foundation/Log.h"
@@ -108,7 +108,7 @@ SettingsHost::~SettingsHost() { closeAll(); }
 
 std::vector<SettingsEntry> SettingsHost::entries() const {
     std::vector<SettingsEntry> out;
-    const std::string dir = ns::Device::resolve(entriesDirectory);
+    const std::string dir = ns::DeviceRoot::resolve(entriesDirectory);
     std::error_code ec;
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return out;
     for (const auto& file : std::filesystem::directory_iterator(dir, ec)) {

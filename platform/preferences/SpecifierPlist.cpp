@@ -3,7 +3,7 @@
 #include "Specifier.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
@@ -27,7 +27,7 @@ SpecifierPlist::Result SpecifierPlist::load(const std::string& bundle, const Id&
     const std::string plain = ns::text(name);
     if (!isPlainName(plain)) return fail("refused: a plist name is a plain file name inside the bundle");
     if (bundle.empty()) return fail("the controller has no bundle");
-    const std::string host = ns::Device::resolve(bundle + "/" + plain + ".plist");
+    const std::string host = ns::DeviceRoot::resolve(bundle + "/" + plain + ".plist");
     if (host.empty()) return fail("the bundle path is not a device path");
     auto read = ns::PropertyList::readFile(host);
     if (read.missing) return fail("no such plist in " + bundle);

@@ -3,7 +3,7 @@
 #include "DomainWatcher.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
 
@@ -70,7 +70,7 @@ Ref<Preferences> Preferences::preferencesForIdentifier(std::string domain) {
                      domain.c_str());
         return nullptr;
     }
-    std::string hostPath = ns::Device::resolve(std::string(preferencesDirectory) + domain + ".plist");
+    std::string hostPath = ns::DeviceRoot::resolve(std::string(preferencesDirectory) + domain + ".plist");
     if (hostPath.empty()) {
         std::fprintf(stderr, "settingskit: preference domain \"%s\" does not resolve on the device\n", domain.c_str());
         return nullptr;

@@ -3,7 +3,7 @@
 #include "testing/WriterProcess.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Number.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
@@ -54,7 +54,7 @@ protected:
         char tmpl[] = "/tmp/settingskit-test-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         root_ = tmpl;
-        ns::Device::setRoot(root_.string());
+        ns::DeviceRoot::setRoot(root_.string());
     }
     void TearDown() override {
         // The stores outlive the test; its bound fields do not.

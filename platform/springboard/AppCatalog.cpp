@@ -1,7 +1,7 @@
 #include "AppCatalog.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
@@ -111,7 +111,7 @@ bool readInstalledApp(const std::string& infoPath, AppInfo& out) {
 AppCatalog AppCatalog::loadFromDevice() {
     AppCatalog c;
     for (const AppInfo& a : stockApps()) c.add(a);
-    std::string dir = ns::Device::resolve(applicationsDir);
+    std::string dir = ns::DeviceRoot::resolve(applicationsDir);
     std::error_code ec;
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return c;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {

@@ -1,6 +1,6 @@
 #include "IconStateFile.h"
 
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/PropertyList.h"
 
 #include <filesystem>
@@ -8,8 +8,8 @@
 namespace springboard {
 
 std::string IconStateFile::hostPath() {
-    if (ns::Device::root().empty()) return {};
-    return ns::Device::resolve(devicePath);
+    if (ns::DeviceRoot::root().empty()) return {};
+    return ns::DeviceRoot::resolve(devicePath);
 }
 
 IconStateFile::Contents IconStateFile::read() {

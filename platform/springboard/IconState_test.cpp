@@ -182,11 +182,11 @@ TEST_F(LayoutFile, FolderNamesOfEveryShapeSurviveASave) {
 
 TEST(LayoutFileWithoutDevice, NothingIsReadOrWrittenOutsideADevice) {
     TestDevice::get();
-    ns::Device::setRoot("");
-    bool noRoot = ns::Device::root().empty();
+    ns::DeviceRoot::setRoot("");
+    bool noRoot = ns::DeviceRoot::root().empty();
     std::string path = IconStateFile::hostPath();
     bool wrote = IconStateFile::write(toPlist({{"iconLists", json::array()}}));
-    ns::Device::setRoot(TestDevice::get().root.string());
+    ns::DeviceRoot::setRoot(TestDevice::get().root.string());
     if (!noRoot) GTEST_SKIP() << "the environment names a device root";
     EXPECT_EQ(path, "");
     EXPECT_FALSE(wrote);

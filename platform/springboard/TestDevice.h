@@ -8,7 +8,7 @@
 #include "loader/MethodHook.h"
 
 #include "foundation/Array.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/PropertyList.h"
@@ -72,7 +72,7 @@ private:
         fs::create_directories(root / "System/Library/CoreServices");
         ns::PropertyList::writeFileAtomically((root / "System/Library/CoreServices/SystemVersion.plist").string(),
                                               toPlist({{"ProductVersion", version()}}));
-        ns::Device::setRoot(root.string());
+        ns::DeviceRoot::setRoot(root.string());
         std::atexit([] { fs::remove_all(get().root); });
     }
 };

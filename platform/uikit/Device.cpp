@@ -1,6 +1,6 @@
 #include "Device.h"
 
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
@@ -51,7 +51,7 @@ Ref<Device> Device::current() {
 }
 
 std::string Device::systemVersion() const {
-    std::string path = ns::Device::resolve(versionFile);
+    std::string path = ns::DeviceRoot::resolve(versionFile);
     long long stamp = stampOf(path);
     std::lock_guard lock(mutex_);
     if (path != cachedPath_ || stamp != cachedStamp_ || cachedVersion_.empty()) {

@@ -1,6 +1,6 @@
 #include "Device.h"
 
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/String.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@ protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("uikit-device-" + std::to_string(::getpid()));
         fs::create_directories(root_ / "System/Library/CoreServices");
-        ns::Device::setRoot(root_.string());
+        ns::DeviceRoot::setRoot(root_.string());
     }
     void TearDown() override {
-        ns::Device::setRoot("");
+        ns::DeviceRoot::setRoot("");
         fs::remove_all(root_);
     }
     void write(const std::string& bytes) {

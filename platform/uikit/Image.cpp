@@ -2,7 +2,7 @@
 
 #include "Constants.h"
 
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/String.h"
 
 #include <png.h>
@@ -234,7 +234,7 @@ double Image::scaleForFileName(const std::string& path) {
 }
 
 Ref<Image> Image::withContentsOfFile(const std::string& devicePath) {
-    std::string host = ns::Device::resolve(devicePath);
+    std::string host = ns::DeviceRoot::resolve(devicePath);
     if (host.empty()) return {};
     Decoded decoded = decodePngFile(host);
     if (!decoded.bitmap) return {};

@@ -2,7 +2,7 @@
 
 #include "Constants.h"
 
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/String.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +81,10 @@ protected:
         root_ = fs::temp_directory_path() / ("image-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "img");
-        ns::Device::setRoot(root_.string());
+        ns::DeviceRoot::setRoot(root_.string());
     }
     void TearDown() override {
-        ns::Device::setRoot("");
+        ns::DeviceRoot::setRoot("");
         fs::remove_all(root_);
     }
     // Writes the PNG at the device path /img/<name>; returns the device path.

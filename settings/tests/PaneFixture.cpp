@@ -3,7 +3,7 @@
 #include "Classes.h"
 
 #include "foundation/Bundle.h"
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/ProcessInfo.h"
 #include "foundation/PropertyList.h"
@@ -33,14 +33,14 @@ void PaneFixture::SetUp() {
     for (const char* dir : {"/var/mobile/Library/Preferences", "/var/log", "/var/run", "/usr/bin", bundleDevicePath})
         fs::create_directories(root + dir);
     bundleDir = root + bundleDevicePath;
-    ns::Device::setRoot(root);
+    ns::DeviceRoot::setRoot(root);
     host = std::make_unique<ps::SettingsHost>();
 }
 
 void PaneFixture::TearDown() {
     host.reset();
     ns::RunLoop::main().drain();
-    ns::Device::setRoot("");
+    ns::DeviceRoot::setRoot("");
     std::error_code ec;
     fs::remove_all(root, ec);
 }

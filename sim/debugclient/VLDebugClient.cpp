@@ -2,7 +2,7 @@
 // three calls the library makes and records each, with its arguments, as one JSON line in
 // "/var/mobile/Library/Logs/VLDebugClient.log" on the device, so their order and arguments can
 // be checked from outside the process.
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
@@ -41,7 +41,7 @@ nlohmann::json toJson(const Id& value) {
 }
 
 void record(const std::string& call, nlohmann::json args) {
-    std::string path = ns::Device::resolve("/var/mobile/Library/Logs/VLDebugClient.log");
+    std::string path = ns::DeviceRoot::resolve("/var/mobile/Library/Logs/VLDebugClient.log");
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);

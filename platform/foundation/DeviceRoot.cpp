@@ -1,4 +1,4 @@
-#include "Device.h"
+#include "DeviceRoot.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,14 +25,14 @@ std::string normaliseRoot(std::string r) {
 }
 } // namespace
 
-std::string Device::root() {
+std::string DeviceRoot::root() {
     std::lock_guard lock(rootMutex);
     if (explicitRoot) return *explicitRoot;
     const char* env = std::getenv("SIMDEVICE_ROOT");
     return normaliseRoot(env ? env : "");
 }
 
-void Device::setRoot(std::string root) {
+void DeviceRoot::setRoot(std::string root) {
     std::lock_guard lock(rootMutex);
     if (root.empty())
         explicitRoot.reset();
@@ -40,7 +40,7 @@ void Device::setRoot(std::string root) {
         explicitRoot = normaliseRoot(std::move(root));
 }
 
-std::string Device::resolve(const std::string& devicePath) {
+std::string DeviceRoot::resolve(const std::string& devicePath) {
     if (devicePath.empty() || devicePath.front() != '/') return {};
     if (devicePath.find('\0') != std::string::npos) return {};
     // Rebuilt component by component: "." and empty components drop out, ".." refuses the path,

@@ -1,21 +1,21 @@
-#include "foundation/Device.h"
+#include "foundation/DeviceRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-using ns::Device;
+using ns::DeviceRoot;
 
 namespace {
 struct RootGuard {
-    ~RootGuard() { Device::setRoot(""); }
+    ~RootGuard() { DeviceRoot::setRoot(""); }
 };
 } // namespace
 
 TEST(Device, ResolvesDevicePathsUnderTheRootAndRefusesEscapes) {
     RootGuard guard;
-    Device::setRoot("/tmp/dev/");
-    EXPECT_EQ(Device::root(), "/tmp/dev");
+    DeviceRoot::setRoot("/tmp/dev/");
+    EXPECT_EQ(DeviceRoot::root(), "/tmp/dev");
     struct Case { const char* path; const char* host; } cases[] = {
         {"/var/x", "/tmp/dev/var/x"},
         {"/Library//MobileSubstrate/./DynamicLibraries/", "/tmp/dev/Library/MobileSubstrate/DynamicLibraries"},
@@ -28,18 +28,18 @@ TEST(Device, ResolvesDevicePathsUnderTheRootAndRefusesEscapes) {
         {"./x", ""},
         {"", ""},
     };
-    for (auto& c : cases) EXPECT_EQ(Device::resolve(c.path), c.host) << c.path;
-    EXPECT_EQ(Device::resolve(std::string("/var/x\0/../y", 12)), "");
+    for (auto& c : cases) EXPECT_EQ(DeviceRoot::resolve(c.path), c.host) << c.path;
+    EXPECT_EQ(DeviceRoot::resolve(std::string("/var/x\0/../y", 12)), "");
 }
 
 TEST(Device, RootComesFromTheEnvironmentUnlessSet) {
     RootGuard guard;
     ::setenv("SIMDEVICE_ROOT", "/srv/device//", 1);
-    EXPECT_EQ(Device::resolve("/usr/bin/killall"), "/srv/device/usr/bin/killall");
-    Device::setRoot("/tmp/explicit");
-    EXPECT_EQ(Device::resolve("/usr/bin/killall"), "/tmp/explicit/usr/bin/killall");
-    Device::setRoot("");
-    EXPECT_EQ(Device::root(), "/srv/device");
+    EXPECT_EQ(DeviceRoot::resolve("/usr/bin/killall"), "/srv/device/usr/bin/killall");
+    DeviceRoot::setRoot("/tmp/explicit");
+    EXPECT_EQ(DeviceRoot::resolve("/usr/bin/killall"), "/tmp/explicit/usr/bin/killall");
+    DeviceRoot::setRoot("");
+    EXPECT_EQ(DeviceRoot::root(), "/srv/device");
     ::unsetenv("SIMDEVICE_ROOT");
-    EXPECT_EQ(Device::resolve("/usr/bin/killall"), "/usr/bin/killall"); // no root at all
+    EXPECT_EQ(DeviceRoot::resolve("/usr/bin/killall"), "/usr/bin/killall"); // no root at all
 }

@@ -7,7 +7,7 @@
 
 namespace ns {
 
-class Device {
+class DeviceRoot {
 public:
     // The root directory, absolute and without a trailing slash; empty when none is set (paths
     // then resolve to themselves). Thread-safe.
