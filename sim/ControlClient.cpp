@@ -1,5 +1,7 @@
 #include "ControlClient.h"
 
+#include "ControlProtocol.h"
+#include "DeviceProcesses.h"
 #include "UnixAddress.h"
 
 #include <poll.h>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace sim {
 
@@ -55,18 +58,18 @@ bool ControlClient::reachable(const std::string& socketPath) {
     return fd.fd >= 0;
 }
 
-json ControlClient::request(const std::string& socketPath, const json& request, std::chrono::milliseconds timeout) {
+json ControlClient::call(const std::string& socketPath, const json& request, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     std::string error;
     Fd fd{connectTo(socketPath, &error)};
-    if (fd.fd < 0) throw ControlError(error);
+    if (fd.fd < 0) throw ControlError(error, true);
 
     const std::string line = request.dump() + "\n";
     size_t done = 0;
     while (done < line.size()) {
         ssize_t n = ::send(fd.fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw ControlError(std::string("cannot send the request: ") + std::strerror(errno));
+        if (n <= 0) throw ControlError(std::string("cannot send the request: ") + std::strerror(errno), true);
         done += static_cast<size_t>(n);
     }
 
@@ -81,17 +84,57 @@ json ControlClient::request(const std::string& socketPath, const json& request, 
         pollfd p{fd.fd, POLLIN, 0};
         int ready = ::poll(&p, 1, remainingMs(deadline));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) throw ControlError("no answer from " + socketPath + " in time");
+        if (ready == 0) throw ControlError("no answer from " + socketPath + " in time", true);
         ssize_t n = ::recv(fd.fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ControlError(std::string("cannot read the answer: ") + std::strerror(errno));
-        if (n == 0) throw ControlError("the process closed its control socket without answering");
+        if (n < 0) throw ControlError(std::string("cannot read the answer: ") + std::strerror(errno), true);
+        if (n == 0) throw ControlError("the process closed its control socket without answering", true);
         reply.append(buf, static_cast<size_t>(n));
     }
     json parsed = json::parse(reply, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("ok") || !parsed["ok"].is_boolean())
-        throw ControlError("malformed answer from " + socketPath);
-    return parsed;
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains(ControlProtocol::ok) ||
+        !parsed[ControlProtocol::ok].is_boolean())
+        throw ControlError("malformed answer from " + socketPath, true);
+    if (parsed[ControlProtocol::ok] != true) {
+        const json& reason = parsed[ControlProtocol::error];
+        throw ControlError(reason.is_string() ? reason.get<std::string>() : std::string("the command failed"), false);
+    }
+    return parsed.contains(ControlProtocol::result) ? parsed[ControlProtocol::result] : json(nullptr);
+}
+
+json ControlClient::call(const DeviceLayout& layout, const std::string& process, const json& request,
+                         std::chrono::milliseconds timeout) {
+    try {
+        return call(layout.socketFile(process), request, timeout);
+    } catch (const ControlError& e) {
+        if (!e.unavailable()) throw;
+        throw ControlError(process + " is not answering: " + e.what(), true);
+    }
+}
+
+pid_t ControlClient::waitUntilReady(const DeviceLayout& layout, const std::string& process,
+                                    std::chrono::milliseconds timeout, pid_t previous,
+                                    const std::function<void()>& beforeEachTry) {
+    // A process answers once its main run loop runs; its pid in the answer tells it from the
+    // process that had the socket before it (a pid file may still name one that is ending).
+    constexpr std::chrono::milliseconds pingTimeout{5000};
+    const auto deadline = Clock::now() + timeout;
+    const DeviceProcesses processes(layout);
+    for (;;) {
+        if (beforeEachTry) beforeEachTry();
+        const pid_t pid = processes.runningPid(process);
+        if (pid != 0 && pid != previous) {
+            try {
+                const json result =
+                    call(layout.socketFile(process), ControlProtocol::request(ControlProtocol::Command::ping), pingTimeout);
+                if (result.is_object() && result.value(ControlProtocol::Result::pid, 0) == pid) return pid;
+            } catch (const ControlError&) {
+            } catch (const json::exception&) {
+            }
+        }
+        if (Clock::now() >= deadline) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 } // namespace sim

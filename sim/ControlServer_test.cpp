@@ -109,12 +109,12 @@ TEST_F(ControlServerTest, RepliesOnlyAfterTheTasksTheCommandMadeDue) {
     });
     server.start();
     int seenAtReply = -1;
-    json reply;
+    json result;
     whileServing([&] {
-        reply = ControlClient::request(path_, {{"command", "work"}}, 10s);
+        result = ControlClient::call(path_, {{"command", "work"}}, 10s);
         seenAtReply = chain.load();
     });
-    EXPECT_EQ(reply["result"], "queued");
+    EXPECT_EQ(result, "queued");
     EXPECT_EQ(seenAtReply, 3) << "the reply went before every due task had run";
 }
 
@@ -141,14 +141,30 @@ TEST_F(ControlServerTest, DropsARequestLargerThanTheLimit) {
     });
     EXPECT_NE(answer.find("request too large"), std::string::npos) << answer;
     // Still serving others.
-    json reply;
-    whileServing([&] { reply = ControlClient::request(path_, {{"command", "echo"}}, 10s); });
-    EXPECT_EQ(reply["ok"], true);
+    whileServing([&] { EXPECT_NO_THROW(ControlClient::call(path_, {{"command", "echo"}}, 10s)); });
 }
 
-TEST_F(ControlServerTest, ClientReportsAnUnreachableSocket) {
+TEST_F(ControlServerTest, ClientReturnsTheResultOrOneErrorThatTellsRefusalFromSilence) {
+    // The result or the error as text: "!" and the reason, "?" when nothing answered.
+    auto outcome = [&](const json& request) {
+        try {
+            return ControlClient::call(path_, request, 10s);
+        } catch (const ControlError& e) {
+            return json((e.unavailable() ? "?" : "!") + std::string(e.what()));
+        }
+    };
     EXPECT_FALSE(ControlClient::reachable(path_));
-    EXPECT_THROW(ControlClient::request(path_, {{"command", "ping"}}, 1s), ControlError);
+    EXPECT_EQ(outcome({{"command", "ping"}}).get<std::string>().substr(0, 1), "?");
+
+    ControlServer server(path_);
+    server.on("echo", [](const json& r) { return r.at("text"); });
+    server.start();
+    std::vector<json> outcomes;
+    whileServing([&] {
+        for (const json& request : {json{{"command", "echo"}, {"text", "one"}}, json{{"command", "nope"}}})
+            outcomes.push_back(outcome(request));
+    });
+    EXPECT_EQ(outcomes, (std::vector<json>{"one", "!unknown command: nope"}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DeviceProcess.h"
 
+#include "ControlProtocol.h"
 #include "Log.h"
 
 #include "foundation/DeviceRoot.h"
@@ -53,9 +54,10 @@ int DeviceProcess::run() {
     std::unique_ptr<ControlServer> server;
     try {
         server = std::make_unique<ControlServer>(layout_->socketFile(name_));
-        server->on("ping", [](const json&) { return json{{"pid", ::getpid()}}; });
-        server->on("status", [this](const json&) {
-            json status{{"pid", ::getpid()}, {"name", name_}};
+        using Result = ControlProtocol::Result;
+        server->on(ControlProtocol::Command::ping, [](const json&) { return json{{Result::pid, ::getpid()}}; });
+        server->on(ControlProtocol::Command::status, [this](const json&) {
+            json status{{Result::pid, ::getpid()}, {Result::name, name_}};
             if (report_) status.update(report_());
             return status;
         });

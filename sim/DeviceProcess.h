@@ -32,8 +32,8 @@ public:
     void on(const std::string& command, ControlServer::Handler handler);
 
     // Opens the control socket and runs the main run loop until an ending signal; returns the
-    // exit status. Every device process answers "ping" ({"pid"}) and "status" ({"pid","name"}
-    // and the members of the status report).
+    // exit status. Every device process answers ping and status (see ControlProtocol), status with
+    // the members of the status report too.
     int run();
 
 private:

@@ -1,5 +1,6 @@
 #include "SettingsApp.h"
 
+#include "ControlProtocol.h"
 #include "ControlServer.h"
 
 #include <cmath>
@@ -9,10 +10,12 @@
 namespace sim {
 
 using nlohmann::json;
+using Argument = ControlProtocol::Argument;
+using Command = ControlProtocol::Command;
 
 namespace {
 std::string valueText(const json& request) {
-    auto it = request.find("value");
+    auto it = request.find(Argument::value);
     if (it == request.end()) throw std::invalid_argument("the request needs a \"value\"");
     if (it->is_boolean()) return it->get<bool>() ? "on" : "off";
     if (it->is_number()) return it->dump();
@@ -21,7 +24,7 @@ std::string valueText(const json& request) {
 }
 
 double offsetArgument(const json& request) {
-    auto it = request.find("y");
+    auto it = request.find(Argument::y);
     double y = NAN;
     if (it != request.end() && it->is_number()) y = it->get<double>();
     if (it != request.end() && it->is_string()) {
@@ -37,8 +40,8 @@ double offsetArgument(const json& request) {
 
 void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
     ps::SettingsHost* h = &host;
-    process.on("settings-open", [h](const json& r) {
-        std::string entry = r.contains("entry") ? ControlServer::stringArgument(r, "entry") : std::string();
+    process.on(Command::settingsOpen, [h](const json& r) {
+        std::string entry = r.contains(Argument::entry) ? ControlServer::stringArgument(r, Argument::entry) : std::string();
         if (entry.empty()) {
             auto all = h->entries();
             if (all.size() != 1) throw std::invalid_argument("name the entry to open (the Settings app has " +
@@ -46,7 +49,7 @@ void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
             entry = all.front().label;
         }
         h->openEntry(entry);
-        if (auto rows = r.find("rows"); rows != r.end()) {
+        if (auto rows = r.find(Argument::rows); rows != r.end()) {
             if (!rows->is_array()) throw std::invalid_argument("\"rows\" must be a list of row labels");
             for (const auto& label : *rows) {
                 if (!label.is_string()) throw std::invalid_argument("\"rows\" must be a list of row labels");
@@ -55,20 +58,20 @@ void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
         }
         return h->describe();
     });
-    process.on("settings-show", [h](const json&) { return h->describe(); });
-    process.on("settings-set", [h](const json& r) {
-        h->set(ControlServer::stringArgument(r, "key"), valueText(r));
+    process.on(Command::settingsShow, [h](const json&) { return h->describe(); });
+    process.on(Command::settingsSet, [h](const json& r) {
+        h->set(ControlServer::stringArgument(r, Argument::key), valueText(r));
         return h->describe();
     });
-    process.on("settings-scroll", [h](const json& r) {
+    process.on(Command::settingsScroll, [h](const json& r) {
         h->scroll(offsetArgument(r));
         return h->describe();
     });
-    process.on("settings-tap", [h](const json& r) {
-        h->tap(ControlServer::stringArgument(r, "title"));
+    process.on(Command::settingsTap, [h](const json& r) {
+        h->tap(ControlServer::stringArgument(r, Argument::title));
         return h->describe();
     });
-    process.on("settings-back", [h](const json&) {
+    process.on(Command::settingsBack, [h](const json&) {
         h->back();
         return h->describe();
     });

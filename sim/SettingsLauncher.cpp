@@ -1,5 +1,6 @@
 #include "SettingsLauncher.h"
 
+#include "ControlProtocol.h"
 #include "DeviceProcesses.h"
 #include "Log.h"
 #include "PidFile.h"
@@ -14,6 +15,7 @@
 namespace sim {
 
 pid_t SettingsLauncher::launch(const DeviceLayout& layout) {
+    const char* const processName = ControlProtocol::Process::settings;
     DeviceProcesses procs(layout);
     if (pid_t running = procs.runningPid(processName)) return running;
 

@@ -12,8 +12,6 @@ namespace sim {
 
 class SettingsLauncher {
 public:
-    static constexpr const char* processName = "Preferences";
-
     // The running Settings app's pid, or the pid of one started now. Throws std::runtime_error
     // when it cannot be started. Main thread.
     static pid_t launch(const DeviceLayout& layout);

@@ -1,6 +1,7 @@
 // The device's home screen. The home screen's classes are registered and its layout loaded
 // before the loader injects libraries, so an injected library finds the host it extends; the
 // control socket then drives it from the main run loop.
+#include "ControlProtocol.h"
 #include "ControlServer.h"
 #include "DeviceProcess.h"
 #include "InjectionReport.h"
@@ -14,9 +15,12 @@
 
 using nlohmann::json;
 using sim::ControlServer;
+using Argument = sim::ControlProtocol::Argument;
+using Command = sim::ControlProtocol::Command;
+using Result = sim::ControlProtocol::Result;
 
 int main() {
-    sim::DeviceProcess process("SpringBoard");
+    sim::DeviceProcess process(sim::ControlProtocol::Process::springBoard);
     if (!process.onDevice()) return 2;
     auto& home = springboard::HomeScreen::start();
     if (!home.layoutProblem().empty()) sim::Log::line("layout: " + home.layoutProblem());
@@ -25,30 +29,34 @@ int main() {
     for (const auto& lib : loader::Loader::process().failed()) sim::Log::line("could not inject " + lib.path + ": " + lib.error);
 
     process.setStatusReport(&sim::InjectionReport::current);
-    process.on("screen", [&home](const json&) {
+    process.on(Command::screen, [&home](const json&) {
         json screen = home.describe();
-        screen["alerts"] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
+        screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
         return screen;
     });
-    process.on("long-press", [&home](const json& r) { return home.longPress(ControlServer::stringArgument(r, "icon")); });
-    process.on("open-settings", [&process](const json&) {
-        return json{{"pid", sim::SettingsLauncher::launch(process.layout())}};
+    process.on(Command::longPress, [&home](const json& r) {
+        return home.longPress(ControlServer::stringArgument(r, Argument::target));
     });
-    process.on("tap-menu", [&home](const json& r) { return home.tapMenu(ControlServer::stringArgument(r, "title")); });
+    process.on(Command::openSettings, [&process](const json&) {
+        return json{{Result::pid, sim::SettingsLauncher::launch(process.layout())}};
+    });
+    process.on(Command::tapMenu, [&home](const json& r) { return home.tapMenu(ControlServer::stringArgument(r, Argument::title)); });
     // A touch outside the open menu closes it without choosing (the device's screen sends it).
-    process.on("dismiss-menu", [&home](const json&) {
+    process.on(Command::dismissMenu, [&home](const json&) {
         const bool open = home.menuIsOpen();
         home.dismissMenu();
-        return json{{"dismissed", open}};
+        return json{{Result::dismissed, open}};
     });
     // Input to the top-most alert; the button's handler has run by the time the reply is sent.
-    process.on("press", [](const json& r) {
-        ui::AlertDriver::press(ControlServer::stringArgument(r, "title"));
-        return json{{"pressed", ControlServer::stringArgument(r, "title")}};
+    process.on(Command::press, [](const json& r) {
+        const std::string title = ControlServer::stringArgument(r, Argument::title);
+        ui::AlertDriver::press(title);
+        return json{{Result::pressed, title}};
     });
-    process.on("type", [](const json& r) {
-        ui::AlertDriver::type(ControlServer::stringArgument(r, "text"));
-        return json{{"typed", ControlServer::stringArgument(r, "text")}};
+    process.on(Command::type, [](const json& r) {
+        const std::string text = ControlServer::stringArgument(r, Argument::text);
+        ui::AlertDriver::type(text);
+        return json{{Result::typed, text}};
     });
     return process.run();
 }

@@ -1,6 +1,7 @@
 // The device's backboardd: the display and input server, which the home screen depends on.
 // Its life matters: launchd restarts SpringBoard with it. It draws the device's screen for a
 // browser (sim/screen), which ends and comes back with it.
+#include "ControlProtocol.h"
 #include "DeviceProcess.h"
 #include "InjectionReport.h"
 #include "screen/AssetDir.h"
@@ -9,7 +10,7 @@
 #include "loader/Loader.h"
 
 int main() {
-    sim::DeviceProcess process("backboardd");
+    sim::DeviceProcess process(sim::ControlProtocol::Process::backboardd);
     if (!process.onDevice()) return 2;
     loader::Loader::process().injectInto("backboardd", {"com.apple.backboardd"});
     process.setStatusReport(&sim::InjectionReport::current);

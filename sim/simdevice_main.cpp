@@ -1,4 +1,4 @@
-// The `simdevice` command (see SimDevice.h).
-#include "SimDevice.h"
+// The `simdevice` command (see SimDeviceCommand.h).
+#include "SimDeviceCommand.h"
 
-int main(int argc, char** argv) { return sim::SimDevice::main(argc, argv); }
+int main(int argc, char** argv) { return sim::SimDeviceCommand::main(argc, argv); }

@@ -17,6 +17,7 @@ public:
 
     nlohmann::json call(const std::string& process, const nlohmann::json& request) override;
     pid_t pid(const std::string& process) override;
+    pid_t waitUntilReady(const std::string& process, std::chrono::milliseconds timeout) override;
 
 private:
     sim::DeviceLayout layout_;

@@ -2,7 +2,10 @@
 // A scripted device for the screen's tests: processes with pids, a screen that SpringBoard
 // describes, and a record of every request. Requests other than "screen" and "settings-show"
 // answer from `answers` by command (a missing one answers null), or fail as `refusals` says.
+// A running process is ready at once.
 #include "DeviceLink.h"
+
+#include "sim/ControlProtocol.h"
 
 #include <functional>
 #include <map>
@@ -24,14 +27,14 @@ public:
 
     nlohmann::json call(const std::string& process, const nlohmann::json& request) override {
         std::lock_guard lock(mutex);
-        const std::string command = request.value("command", "");
+        const std::string command = request.value(sim::ControlProtocol::command, "");
         calls.push_back({process, request});
         if (onCall) onCall(command);
         if (unreachable || pids.count(process) == 0 || pids[process] == 0)
-            throw ProcessError(process + " is not answering", true);
-        if (auto r = refusals.find(command); r != refusals.end()) throw ProcessError(r->second, false);
-        if (command == "screen") return homeScreen;
-        if (command == "settings-show") return settingsPane;
+            throw sim::ControlError(process + " is not answering", true);
+        if (auto r = refusals.find(command); r != refusals.end()) throw sim::ControlError(r->second, false);
+        if (command == sim::ControlProtocol::Command::screen) return homeScreen;
+        if (command == sim::ControlProtocol::Command::settingsShow) return settingsPane;
         auto a = answers.find(command);
         return a == answers.end() ? nlohmann::json(nullptr) : a->second;
     }
@@ -40,13 +43,18 @@ public:
         auto it = pids.find(process);
         return it == pids.end() ? 0 : it->second;
     }
+    pid_t waitUntilReady(const std::string& process, std::chrono::milliseconds) override {
+        return unreachable ? 0 : pid(process);
+    }
 
     // The requests other than the looks that every state takes.
     std::vector<nlohmann::json> actions() {
         std::lock_guard lock(mutex);
         std::vector<nlohmann::json> out;
         for (const auto& c : calls)
-            if (c.request["command"] != "screen" && c.request["command"] != "settings-show") out.push_back(c.request);
+            if (const auto& command = c.request[sim::ControlProtocol::command];
+                command != sim::ControlProtocol::Command::screen && command != sim::ControlProtocol::Command::settingsShow)
+                out.push_back(c.request);
         return out;
     }
 

@@ -92,7 +92,7 @@ TEST_F(ScreenServerTest, EventsReachTheDeviceAndAnswerWithTheNewState) {
     EXPECT_EQ(body["ok"], true);
     EXPECT_TRUE(body["state"].contains("version"));
     ASSERT_EQ(device.actions().size(), 1u);
-    EXPECT_EQ(device.actions()[0]["icon"], "com.apple.Maps");
+    EXPECT_EQ(device.actions()[0]["target"], "com.apple.Maps");
 }
 
 TEST_F(ScreenServerTest, RequestsFromElsewhereChangeNothing) {

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace screen {
 
 using nlohmann::json;
+using sim::ControlError;
+using Argument = sim::ControlProtocol::Argument;
+using Command = sim::ControlProtocol::Command;
 
 namespace {
 
@@ -77,15 +79,16 @@ json ScreenSession::refreshLocked() {
     json home = nullptr;
     if (sb != 0) {
         try {
-            home = link_.call(homeProcess, {{"command", "screen"}});
-        } catch (const ProcessError&) {
+            home = callHome(Command::screen);
+        } catch (const ControlError&) {
             home = nullptr; // starting or ending: the screen is dark until it answers
         }
     }
     json alerts = json::array();
     if (home.is_object()) {
-        if (home.contains("alerts") && home["alerts"].is_array()) alerts = home["alerts"];
-        home.erase("alerts");
+        const char* const alertsMember = sim::ControlProtocol::Result::alerts;
+        if (home.contains(alertsMember) && home[alertsMember].is_array()) alerts = home[alertsMember];
+        home.erase(alertsMember);
     } else {
         home = nullptr;
     }
@@ -115,8 +118,8 @@ json ScreenSession::refreshLocked() {
     json settings = nullptr;
     if (settingsInFront_) {
         try {
-            settings = link_.call(settingsProcess, {{"command", "settings-show"}});
-        } catch (const ProcessError&) {
+            settings = callSettings(Command::settingsShow);
+        } catch (const ControlError&) {
             settings = nullptr;
         }
     }
@@ -154,16 +157,20 @@ ScreenSession::Outcome ScreenSession::handle(const InputEvent& event) {
         return {200, {{"ok", true}, {"result", result}, {"state", state}}};
     } catch (const Refused& r) {
         return {r.status, {{"ok", false}, {"error", r.error}}};
-    } catch (const ProcessError& e) {
+    } catch (const ControlError& e) {
         // A refusing process changed nothing; one that did not answer may have, so look again.
         refreshLocked();
         return {e.unavailable() ? 503 : 400, {{"ok", false}, {"error", e.what()}}};
     }
 }
 
-json ScreenSession::callHome(json request) { return link_.call(homeProcess, request); }
+json ScreenSession::callHome(const char* command, json arguments) {
+    return link_.call(homeProcess, sim::ControlProtocol::request(command, std::move(arguments)));
+}
 
-json ScreenSession::callSettings(json request) { return link_.call(settingsProcess, request); }
+json ScreenSession::callSettings(const char* command, json arguments) {
+    return link_.call(settingsProcess, sim::ControlProtocol::request(command, std::move(arguments)));
+}
 
 bool ScreenSession::menuIsOpen() const {
     return home_.is_object() && home_.contains("menu") && !home_["menu"].is_null();
@@ -209,13 +216,13 @@ json ScreenSession::apply(const InputEvent& e) {
 
     switch (e.kind) {
     case Kind::LongPress:
-        return callHome({{"command", "long-press"}, {"icon", *e.target}});
+        return callHome(Command::longPress, {{Argument::target, *e.target}});
     case Kind::TapMenu:
-        return callHome({{"command", "tap-menu"}, {"title", e.title}});
+        return callHome(Command::tapMenu, {{Argument::title, e.title}});
     case Kind::Press:
-        return callHome({{"command", "press"}, {"title", e.title}});
+        return callHome(Command::press, {{Argument::title, e.title}});
     case Kind::Type:
-        return callHome({{"command", "type"}, {"text", e.text}});
+        return callHome(Command::type, {{Argument::text, e.text}});
     case Kind::Tap:
         refreshLocked();
         return tap(e);
@@ -236,13 +243,13 @@ json ScreenSession::apply(const InputEvent& e) {
         refreshLocked();
         return openApp(e.bundleId);
     case Kind::SettingsSet:
-        return callSettings({{"command", "settings-set"}, {"key", e.key}, {"value", e.value}});
+        return callSettings(Command::settingsSet, {{Argument::key, e.key}, {Argument::value, e.value}});
     case Kind::SettingsScroll:
-        return callSettings({{"command", "settings-scroll"}, {"y", e.y}});
+        return callSettings(Command::settingsScroll, {{Argument::y, e.y}});
     case Kind::SettingsTap:
-        return callSettings({{"command", "settings-tap"}, {"title", e.title}});
+        return callSettings(Command::settingsTap, {{Argument::title, e.title}});
     case Kind::SettingsBack:
-        return callSettings({{"command", "settings-back"}});
+        return callSettings(Command::settingsBack);
     }
     return nullptr;
 }
@@ -250,7 +257,7 @@ json ScreenSession::apply(const InputEvent& e) {
 json ScreenSession::tap(const InputEvent& e) {
     if (!home_.is_object()) throw Refused{503, "the home screen is not up"};
     // A tap anywhere while a menu is open only closes the menu, as on the platform.
-    if (menuIsOpen()) return callHome({{"command", "dismiss-menu"}});
+    if (menuIsOpen()) return callHome(Command::dismissMenu);
     if (!e.target) {
         const bool closed = openFolder_.has_value();
         openFolder_.reset();
@@ -275,24 +282,18 @@ json ScreenSession::openApp(const std::string& bundleId) {
 }
 
 json ScreenSession::openSettings() {
-    if (menuIsOpen()) callHome({{"command", "dismiss-menu"}});
+    if (menuIsOpen()) callHome(Command::dismissMenu);
     openFolder_.reset();
     pid_t sp = link_.pid(settingsProcess);
     if (sp == 0) {
         // The home screen starts the app, as when its icon is tapped; it shows its list of
         // entries once its run loop answers.
-        json started = callHome({{"command", "open-settings"}});
-        sp = started.is_object() && started.contains("pid") && started["pid"].is_number_integer() ? started["pid"].get<pid_t>() : 0;
-        const auto deadline = std::chrono::steady_clock::now() + settingsStartTimeout;
-        while (sp != 0 && std::chrono::steady_clock::now() < deadline) {
-            try {
-                link_.call(settingsProcess, {{"command", "ping"}});
-                break;
-            } catch (const ProcessError& e) {
-                if (!e.unavailable()) break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        json started = callHome(Command::openSettings);
+        const char* const pidMember = sim::ControlProtocol::Result::pid;
+        sp = started.is_object() && started.contains(pidMember) && started[pidMember].is_number_integer()
+                 ? started[pidMember].get<pid_t>()
+                 : 0;
+        if (sp != 0) link_.waitUntilReady(settingsProcess, settingsStartTimeout);
     }
     seenSettingsPid_ = sp;
     settingsInFront_ = sp != 0;
@@ -302,7 +303,7 @@ json ScreenSession::openSettings() {
 json ScreenSession::goHome() {
     bool changed = false;
     if (menuIsOpen()) {
-        callHome({{"command", "dismiss-menu"}});
+        callHome(Command::dismissMenu);
         changed = true;
     }
     if (openFolder_) {

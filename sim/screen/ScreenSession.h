@@ -10,6 +10,8 @@
 #include "DeviceLink.h"
 #include "InputEvent.h"
 
+#include "sim/ControlProtocol.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -24,8 +26,8 @@ namespace screen {
 
 class ScreenSession {
 public:
-    static constexpr const char* homeProcess = "SpringBoard";
-    static constexpr const char* settingsProcess = "Preferences";
+    static constexpr const char* homeProcess = sim::ControlProtocol::Process::springBoard;
+    static constexpr const char* settingsProcess = sim::ControlProtocol::Process::settings;
     static constexpr const char* settingsBundle = "com.apple.Preferences";
     static constexpr std::chrono::seconds settingsStartTimeout{20};
 
@@ -56,8 +58,8 @@ public:
 private:
     nlohmann::json refreshLocked();
     nlohmann::json apply(const InputEvent& event);
-    nlohmann::json callHome(nlohmann::json request);
-    nlohmann::json callSettings(nlohmann::json request);
+    nlohmann::json callHome(const char* command, nlohmann::json arguments = nlohmann::json::object());
+    nlohmann::json callSettings(const char* command, nlohmann::json arguments = nlohmann::json::object());
     nlohmann::json tap(const InputEvent& event);
     nlohmann::json openApp(const std::string& bundleId);
     nlohmann::json openSettings();

@@ -64,7 +64,7 @@ TEST_F(ScreenSessionTest, HomeScreenInputGoesToSpringBoard) {
         const char* event;
         json request;
     };
-    for (const Case& c : {Case{R"({"kind":"long-press","target":"com.apple.Maps"})", {{"command", "long-press"}, {"icon", "com.apple.Maps"}}},
+    for (const Case& c : {Case{R"({"kind":"long-press","target":"com.apple.Maps"})", {{"command", "long-press"}, {"target", "com.apple.Maps"}}},
                           Case{R"({"kind":"tap-menu","title":"Corbelle"})", {{"command", "tap-menu"}, {"title", "Corbelle"}}},
                           Case{R"({"kind":"press","title":"Utilities"})", {{"command", "press"}, {"title", "Utilities"}}},
                           Case{R"({"kind":"type","text":"Work"})", {{"command", "type"}, {"text", "Work"}}}}) {

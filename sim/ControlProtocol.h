@@ -1,0 +1,96 @@
+#pragma once
+// The names of the device's control protocol, spelled once for every server and client: the
+// processes that serve a control socket, the commands each takes, and the members of requests
+// and results. A request is {"command": <name>, <argument>: …}; a reply is
+// {"ok": true, "result": …} or {"ok": false, "error": "<one line>"} (see ControlServer,
+// ControlClient).
+//
+// Every process:
+//   ping {}                          -> {pid}
+//   status {}                        -> {pid, name, injected, injectionFailures, replacedMethods}
+// SpringBoard:
+//   screen {}                        -> the home screen with its open menu and its alerts
+//   long-press {target}              -> the icon's context menu; a target is an app's bundle
+//                                       identifier, a folder's name or "widget:<identifier>"
+//   tap-menu {title}                 chooses a row of the open menu
+//   dismiss-menu {}                  -> {dismissed}: closes the open menu without choosing
+//   press {title}                    -> {pressed}: a button of the top-most alert
+//   type {text}                      -> {typed}: the text of the top-most alert's text field
+//   open-settings {}                 -> {pid}: starts the Settings app unless it runs
+// Preferences (the Settings app), each answering with the pane shown afterwards:
+//   settings-open {entry?, rows?}, settings-show {}, settings-set {key, value},
+//   settings-scroll {y}, settings-tap {title}, settings-back {}
+// The screen's page uses the same argument names for its events (`target`, `title`, `text`,
+// `key`, `value`, `y`).
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+class ControlProtocol {
+public:
+    // The members of the envelope.
+    static constexpr const char* command = "command";
+    static constexpr const char* ok = "ok";
+    static constexpr const char* result = "result";
+    static constexpr const char* error = "error";
+
+    // The processes that serve a control socket, each at the device's /var/run/<name>.sock.
+    struct Process {
+        static constexpr const char* springBoard = "SpringBoard";
+        static constexpr const char* settings = "Preferences";
+        static constexpr const char* backboardd = "backboardd";
+    };
+
+    struct Command {
+        static constexpr const char* ping = "ping";
+        static constexpr const char* status = "status";
+
+        static constexpr const char* screen = "screen";
+        static constexpr const char* longPress = "long-press";
+        static constexpr const char* tapMenu = "tap-menu";
+        static constexpr const char* dismissMenu = "dismiss-menu";
+        static constexpr const char* press = "press";
+        static constexpr const char* type = "type";
+        static constexpr const char* openSettings = "open-settings";
+
+        static constexpr const char* settingsOpen = "settings-open";
+        static constexpr const char* settingsShow = "settings-show";
+        static constexpr const char* settingsSet = "settings-set";
+        static constexpr const char* settingsScroll = "settings-scroll";
+        static constexpr const char* settingsTap = "settings-tap";
+        static constexpr const char* settingsBack = "settings-back";
+    };
+
+    // The arguments of requests.
+    struct Argument {
+        static constexpr const char* target = "target";
+        static constexpr const char* title = "title";
+        static constexpr const char* text = "text";
+        static constexpr const char* key = "key";
+        static constexpr const char* value = "value";
+        static constexpr const char* y = "y";
+        static constexpr const char* entry = "entry";
+        static constexpr const char* rows = "rows";
+    };
+
+    // The members of results that clients read.
+    struct Result {
+        static constexpr const char* pid = "pid";
+        static constexpr const char* name = "name";
+        static constexpr const char* injected = "injected";
+        static constexpr const char* injectionFailures = "injectionFailures";
+        static constexpr const char* replacedMethods = "replacedMethods";
+        static constexpr const char* alerts = "alerts";
+        static constexpr const char* dismissed = "dismissed";
+        static constexpr const char* pressed = "pressed";
+        static constexpr const char* typed = "typed";
+    };
+
+    // {"command": command} with the arguments' members.
+    static nlohmann::json request(const char* command, nlohmann::json arguments = nlohmann::json::object()) {
+        arguments[ControlProtocol::command] = command;
+        return arguments;
+    }
+};
+
+} // namespace sim
