@@ -39,18 +39,25 @@ void send(int fd, Message m) {
     [[maybe_unused]] ssize_t n = ::write(fd, &m, sizeof m);
 }
 
-// Runs in the forked child: only async-signal-safe calls from here on.
+// Runs in the forked child: only async-signal-safe calls from here on (the parent may have had
+// other threads, whose locks the child inherits held). argv and envp were built before the fork
+// for the same reason.
 [[noreturn]] void execChild(const SpawnOptions& o, char** argv, char** envp, int reportFd, bool dieWithParent,
                             pid_t parent) {
+    // The mask and ignored signals survive exec: a device process blocks its ending signals to
+    // take them through its run loop, and a child would otherwise start deaf to SIGTERM.
     sigset_t all;
     sigemptyset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
     for (int sig = 1; sig < NSIG; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
     if (dieWithParent) {
+        // Asked for after the fork, so a parent that ended in between sent no signal: look.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(0); // the parent is already gone
+        if (::getppid() != parent) ::_exit(0);
     }
+    // Out of the way of 0-2, which the dup2s below replace; the pipe may have come as one of them
+    // when the parent started with a standard stream closed.
     int report = ::fcntl(reportFd, F_DUPFD_CLOEXEC, 10);
     if (report < 0) ::_exit(127);
     int in = ::open("/dev/null", O_RDONLY);
@@ -58,12 +65,17 @@ void send(int fd, Message m) {
     int out = o.logFile.empty() ? ::open("/dev/null", O_WRONLY)
                                 : ::open(o.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out < 0) { send(report, {2, errno, 2}); ::_exit(127); }
+    // The report pipe moves to 3 so that one call closes everything above it: whatever the parent
+    // had open without close-on-exec (a terminal, a test runner's pipe) must not keep the peer
+    // waiting for as long as the device process lives. The pipe itself stays close-on-exec, so a
+    // successful exec reads as end of file on the parent's side.
     if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::dup3(report, 3, O_CLOEXEC) < 0) {
         send(report, {2, errno, 6});
         ::_exit(127);
     }
     report = 3;
     ::close_range(4, ~0U, 0);
+    // Never the caller's directory, which the process would otherwise keep busy for its whole life.
     if (::chdir(o.workingDir.c_str()) != 0) { send(report, {2, errno, 3}); ::_exit(127); }
     ::execve(o.executable.c_str(), argv, envp);
     send(report, {2, errno, 4});
@@ -136,6 +148,9 @@ pid_t Spawn::detached(const SpawnOptions& o, std::string* error) {
         return -1;
     }
     if (middle == 0) {
+        // A new session drops the caller's controlling terminal, and the second fork makes the
+        // process an orphan that init reaps: not our child, so it survives us and needs no wait,
+        // and (no session leader) it can never take a terminal again.
         ::close(p[0]);
         ::setsid();
         pid_t pid = ::fork();
@@ -151,6 +166,7 @@ pid_t Spawn::detached(const SpawnOptions& o, std::string* error) {
     }
     ::close(p[1]);
     pid_t pid = -1;
+    // The grandchild holds the pipe's write end until its exec, so this reads its outcome too.
     bool ok = readReport(p[0], &pid, error);
     ::close(p[0]);
     int st;
