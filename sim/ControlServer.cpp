@@ -1,5 +1,6 @@
 #include "ControlServer.h"
 
+#include "ControlProtocol.h"
 #include "Log.h"
 #include "UnixAddress.h"
 
@@ -22,6 +23,12 @@
 namespace sim {
 
 using nlohmann::json;
+
+namespace {
+
+json refusal(const std::string& reason) { return json{{ControlProtocol::ok, false}, {ControlProtocol::error, reason}}; }
+
+} // namespace
 
 struct ControlServer::State : std::enable_shared_from_this<State> {
     struct Connection {
@@ -124,7 +131,7 @@ struct ControlServer::State : std::enable_shared_from_this<State> {
             if (n > 0) {
                 c->buffer.append(buf, static_cast<size_t>(n));
                 if (c->buffer.size() > maxRequestSize && c->buffer.find('\n') == std::string::npos) {
-                    send(c, json{{"ok", false}, {"error", "request too large"}}.dump());
+                    send(c, refusal("request too large").dump());
                     close(c);
                     return;
                 }
@@ -180,18 +187,19 @@ struct ControlServer::State : std::enable_shared_from_this<State> {
         json reply;
         try {
             json request = json::parse(line);
-            if (!request.is_object() || !request.contains("command") || !request["command"].is_string())
+            if (!request.is_object() || !request.contains(ControlProtocol::command) ||
+                !request[ControlProtocol::command].is_string())
                 throw std::runtime_error("a request is an object with a \"command\" string");
-            const std::string command = request["command"].get<std::string>();
+            const std::string command = request[ControlProtocol::command].get<std::string>();
             auto it = handlers.find(command);
             if (it == handlers.end()) throw std::runtime_error("unknown command: " + command);
-            reply = json{{"ok", true}, {"result", it->second(request)}};
+            reply = json{{ControlProtocol::ok, true}, {ControlProtocol::result, it->second(request)}};
         } catch (const json::exception& e) {
-            reply = json{{"ok", false}, {"error", std::string("bad request: ") + e.what()}};
+            reply = refusal(std::string("bad request: ") + e.what());
         } catch (const std::exception& e) {
-            reply = json{{"ok", false}, {"error", e.what()}};
+            reply = refusal(e.what());
         } catch (...) {
-            reply = json{{"ok", false}, {"error", "the command failed"}};
+            reply = refusal("the command failed");
         }
         return reply.dump(-1, ' ', false, json::error_handler_t::replace);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A process's control socket: a unix stream socket that takes one JSON object per line,
 // {"command": "<name>", ...arguments}, and answers each with one line,
-// {"ok": true, "result": ...} or {"ok": false, "error": "<one line>"}.
+// {"ok": true, "result": ...} or {"ok": false, "error": "<one line>"} (see ControlProtocol).
 //
 // Served from the main run loop. A request is handled only when no main-queue task is due, and
 // its reply is sent only once the tasks that handling made due have run too, so what a client

@@ -1,5 +1,7 @@
 #include "InputEvent.h"
 
+#include "sim/ControlProtocol.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -7,6 +9,7 @@
 namespace screen {
 
 using nlohmann::json;
+using Argument = sim::ControlProtocol::Argument;
 
 namespace {
 
@@ -17,17 +20,17 @@ struct KindInfo {
 };
 
 const KindInfo kinds[] = {
-    {InputEvent::Kind::Tap, "tap", {"target"}},
-    {InputEvent::Kind::LongPress, "long-press", {"target"}},
-    {InputEvent::Kind::TapMenu, "tap-menu", {"title"}},
-    {InputEvent::Kind::Press, "press", {"title"}},
-    {InputEvent::Kind::Type, "type", {"text"}},
+    {InputEvent::Kind::Tap, "tap", {Argument::target}},
+    {InputEvent::Kind::LongPress, "long-press", {Argument::target}},
+    {InputEvent::Kind::TapMenu, "tap-menu", {Argument::title}},
+    {InputEvent::Kind::Press, "press", {Argument::title}},
+    {InputEvent::Kind::Type, "type", {Argument::text}},
     {InputEvent::Kind::Swipe, "swipe", {"direction"}},
     {InputEvent::Kind::Home, "home", {}},
     {InputEvent::Kind::OpenApp, "open-app", {"bundleId"}},
-    {InputEvent::Kind::SettingsSet, "settings-set", {"key", "value"}},
-    {InputEvent::Kind::SettingsScroll, "settings-scroll", {"y"}},
-    {InputEvent::Kind::SettingsTap, "settings-tap", {"title"}},
+    {InputEvent::Kind::SettingsSet, "settings-set", {Argument::key, Argument::value}},
+    {InputEvent::Kind::SettingsScroll, "settings-scroll", {Argument::y}},
+    {InputEvent::Kind::SettingsTap, "settings-tap", {Argument::title}},
     {InputEvent::Kind::SettingsBack, "settings-back", {}},
 };
 
@@ -96,18 +99,18 @@ InputEvent InputEvent::fromJson(const json& e) {
     const char* n = info->name;
     switch (ev.kind) {
     case Kind::Tap:
-        if (e.contains("target")) ev.target = stringMember(e, n, "target", true);
+        if (e.contains(Argument::target)) ev.target = stringMember(e, n, Argument::target, true);
         break;
     case Kind::LongPress:
-        ev.target = stringMember(e, n, "target", true);
+        ev.target = stringMember(e, n, Argument::target, true);
         break;
     case Kind::TapMenu:
     case Kind::Press:
     case Kind::SettingsTap:
-        ev.title = stringMember(e, n, "title", true);
+        ev.title = stringMember(e, n, Argument::title, true);
         break;
     case Kind::Type:
-        ev.text = stringMember(e, n, "text", false);
+        ev.text = stringMember(e, n, Argument::text, false);
         break;
     case Kind::Swipe: {
         const std::string d = stringMember(e, n, "direction", true);
@@ -120,17 +123,17 @@ InputEvent InputEvent::fromJson(const json& e) {
         ev.bundleId = stringMember(e, n, "bundleId", true);
         break;
     case Kind::SettingsSet: {
-        ev.key = stringMember(e, n, "key", true);
-        auto v = e.find("value");
+        ev.key = stringMember(e, n, Argument::key, true);
+        auto v = e.find(Argument::value);
         if (v == e.end()) throw EventError("settings-set needs \"value\"");
-        if (v->is_string()) checkLength("value", v->get<std::string>());
+        if (v->is_string()) checkLength(Argument::value, v->get<std::string>());
         else if (v->is_number_float() && !std::isfinite(v->get<double>())) throw EventError("\"value\" must be finite");
         else if (!v->is_boolean() && !v->is_number()) throw EventError("\"value\" of settings-set must be a boolean, string or number");
         ev.value = *v;
         break;
     }
     case Kind::SettingsScroll: {
-        auto y = e.find("y");
+        auto y = e.find(Argument::y);
         if (y == e.end() || !y->is_number()) throw EventError("settings-scroll needs a number \"y\"");
         ev.y = y->get<double>();
         if (!std::isfinite(ev.y) || std::fabs(ev.y) > 1e6) throw EventError("\"y\" of settings-scroll is out of range");

@@ -2,6 +2,7 @@
 // One input event from the page (`POST /api/events`), checked before anything reaches a process:
 // a JSON object {"kind": …, …} with exactly the members its kind takes, each of its type, strings
 // at most maxText bytes. A bad event throws EventError with a one-line reason and changes nothing.
+// A member that a control command takes too has the command's argument name (sim::ControlProtocol).
 //
 //   tap            {target?}          an icon (app bundle id, folder name); none: the background
 //   long-press     {target}           opens the icon's context menu
