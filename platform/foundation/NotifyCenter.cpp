@@ -230,49 +230,11 @@ bool NotifyCenter::post(const std::string& name) {
 
 // CoreFoundation surface.
 
-namespace {
-struct CFObservers {
-    std::mutex mutex;
-    std::map<std::pair<const void*, std::string>, uint64_t> tokens;
-};
-CFObservers& cfObservers() {
-    static CFObservers* o = new CFObservers();
-    return *o;
-}
-} // namespace
-
 CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter() { return &NotifyCenter::darwin(); }
 
 void CFNotificationCenterPostNotification(CFNotificationCenterRef center, Id name, Id, Id, bool) {
     if (!center || !objc::cast<String>(name)) return;
     center->post(text(name));
-}
-
-void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer, CFNotificationCallback callback,
-                                     Id name, Id, int64_t) {
-    if (!center || !callback || !objc::cast<String>(name)) return;
-    const std::string n = text(name);
-    auto& o = cfObservers();
-    std::lock_guard<std::mutex> lock(o.mutex);
-    if (o.tokens.count({observer, n})) return;
-    uint64_t token = center->addObserver(n, [center, observer, callback](const std::string& delivered) {
-        callback(center, const_cast<void*>(observer), str(delivered), nullptr, nullptr);
-    });
-    if (token) o.tokens[{observer, n}] = token;
-}
-
-void CFNotificationCenterRemoveObserver(CFNotificationCenterRef center, const void* observer, Id name, Id) {
-    if (!center) return;
-    auto& o = cfObservers();
-    std::lock_guard<std::mutex> lock(o.mutex);
-    for (auto it = o.tokens.begin(); it != o.tokens.end();) {
-        if (it->first.first == observer && (!name || it->first.second == text(name))) {
-            center->removeObserver(it->second);
-            it = o.tokens.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 } // namespace ns
