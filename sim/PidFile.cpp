@@ -1,25 +1,20 @@
 #include "PidFile.h"
 
+#include "foundation/AtomicFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <string>
 
 namespace sim {
 
 bool PidFile::write(const std::string& path, pid_t pid) {
-    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string text = std::to_string(pid) + "\n";
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    // A pid file means nothing after the device restarts (launchd writes them anew), so nothing
+    // is flushed.
+    return ns::AtomicFile::write(path, std::to_string(pid) + "\n",
+                                 {.durability = ns::AtomicFile::Durability::None, .mode = 0644});
 }
 
 pid_t PidFile::read(const std::string& path) {

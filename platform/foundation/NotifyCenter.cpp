@@ -97,9 +97,12 @@ struct NotifyCenter::State {
             return;
         }
         ::unlink(socketPath.c_str()); // left by an earlier process with our pid
+        // The socket file is made by bind itself, so only the umask can keep other users from
+        // writing to it between its creation and any chmod.
         const mode_t old = ::umask(077);
         const int rc = ::bind(s, addr.get(), addr.size());
         ::umask(old);
+        // Each datagram then carries its sender's credentials, which receive checks.
         int on = 1;
         if (rc != 0 || ::setsockopt(s, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
             fail("cannot bind " + socketPath + ": " + std::strerror(errno));
@@ -136,6 +139,9 @@ struct NotifyCenter::State {
                     std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
                     sameUser = cred.uid == ::geteuid();
                 }
+            // Posts from another user are not this device's, whatever the socket's permissions
+            // let through. A truncated datagram was longer than any name, so cutting it
+            // down must not turn it into one.
             if (!sameUser || (msg.msg_flags & MSG_TRUNC) || n == 0) continue;
             deliver(std::string(buf, static_cast<size_t>(n)));
         }
@@ -165,6 +171,7 @@ NotifyCenter& NotifyCenter::darwin() {
 }
 
 NotifyCenter::State& NotifyCenter::state() {
+    // Never destroyed, like the centre: the main run loop may deliver to it while the process exits.
     static State* s = new State();
     return *s;
 }
@@ -211,6 +218,8 @@ bool NotifyCenter::post(const std::string& name) {
                 const std::string path = dir + "/" + file;
                 SocketAddress addr(path);
                 if (out < 0 || !addr.valid()) continue;
+                // A process that has stopped reading must not stall the poster: a full queue drops
+                // the post, as Darwin notifications may be dropped or coalesced.
                 ssize_t n = ::sendto(out, name.data(), name.size(), MSG_DONTWAIT | MSG_NOSIGNAL, addr.get(), addr.size());
                 if (n == static_cast<ssize_t>(name.size())) reached = true;
                 else if (n < 0 && errno == ECONNREFUSED) ::unlink(path.c_str()); // nobody reads it any more
@@ -230,49 +239,11 @@ bool NotifyCenter::post(const std::string& name) {
 
 // CoreFoundation surface.
 
-namespace {
-struct CFObservers {
-    std::mutex mutex;
-    std::map<std::pair<const void*, std::string>, uint64_t> tokens;
-};
-CFObservers& cfObservers() {
-    static CFObservers* o = new CFObservers();
-    return *o;
-}
-} // namespace
-
 CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter() { return &NotifyCenter::darwin(); }
 
 void CFNotificationCenterPostNotification(CFNotificationCenterRef center, Id name, Id, Id, bool) {
     if (!center || !objc::cast<String>(name)) return;
     center->post(text(name));
-}
-
-void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer, CFNotificationCallback callback,
-                                     Id name, Id, int64_t) {
-    if (!center || !callback || !objc::cast<String>(name)) return;
-    const std::string n = text(name);
-    auto& o = cfObservers();
-    std::lock_guard<std::mutex> lock(o.mutex);
-    if (o.tokens.count({observer, n})) return;
-    uint64_t token = center->addObserver(n, [center, observer, callback](const std::string& delivered) {
-        callback(center, const_cast<void*>(observer), str(delivered), nullptr, nullptr);
-    });
-    if (token) o.tokens[{observer, n}] = token;
-}
-
-void CFNotificationCenterRemoveObserver(CFNotificationCenterRef center, const void* observer, Id name, Id) {
-    if (!center) return;
-    auto& o = cfObservers();
-    std::lock_guard<std::mutex> lock(o.mutex);
-    for (auto it = o.tokens.begin(); it != o.tokens.end();) {
-        if (it->first.first == observer && (!name || it->first.second == text(name))) {
-            center->removeObserver(it->second);
-            it = o.tokens.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 } // namespace ns

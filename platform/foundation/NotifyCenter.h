@@ -55,18 +55,11 @@ private:
 
 // CoreFoundation's names for the Darwin centre.
 using CFNotificationCenterRef = NotifyCenter*;
-using CFNotificationCallback = void (*)(CFNotificationCenterRef center, void* observer, Id name, Id object, Id userInfo);
-inline constexpr int64_t CFNotificationSuspensionBehaviorDeliverImmediately = 4;
 
 CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter();
 // The object and user info must be none: Darwin notifications carry a name only (the platform
 // ignores them too). A name that is not a string posts nothing.
 void CFNotificationCenterPostNotification(CFNotificationCenterRef center, Id name, Id object, Id userInfo,
                                           bool deliverImmediately);
-// Registers callback(observer) for the name; the pair (observer, name) is registered once.
-void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer, CFNotificationCallback callback,
-                                     Id name, Id object, int64_t suspensionBehavior);
-// Removes the observer's registration for the name, or every one of its registrations when name is none.
-void CFNotificationCenterRemoveObserver(CFNotificationCenterRef center, const void* observer, Id name, Id object);
 
 } // namespace ns

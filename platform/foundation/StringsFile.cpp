@@ -3,6 +3,7 @@
 #include "Dictionary.h"
 #include "PropertyList.h"
 #include "String.h"
+#include "Utf8.h"
 
 #include <fstream>
 #include <iterator>
@@ -11,56 +12,7 @@ namespace ns {
 
 namespace {
 
-constexpr char32_t replacement = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = replacement;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-std::u32string decodeUtf8(const std::string& s, size_t start) {
-    std::u32string out;
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    for (size_t i = start; i < s.size();) {
-        unsigned char b = byte(i);
-        size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > s.size()) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? b : b & (0xFF >> (length + 1));
-        bool valid = true;
-        for (size_t k = 1; k < length; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) valid = false;
-            c = (c << 6) | (byte(i + k) & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not characters.
-        static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || c < minimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
+constexpr char32_t replacement = Utf8::replacement;
 
 std::u32string decodeUtf16(const std::string& s, bool bigEndian) {
     std::u32string out;
@@ -169,7 +121,7 @@ private:
         // A '/' that starts a comment ends a bare word.
         while (i_ < s_.size() && isBare(s_[i_]) &&
                !(s_[i_] == '/' && i_ + 1 < s_.size() && (s_[i_ + 1] == '/' || s_[i_ + 1] == '*'))) {
-            appendUtf8(out, s_[i_]);
+            Utf8::append(out, s_[i_]);
             ++i_;
         }
         return i_ > start;
@@ -192,7 +144,7 @@ private:
         const char32_t quote = s_[i_++];
         char32_t pendingHigh = 0; // a high surrogate waiting for its low half
         auto flushHigh = [&] {
-            if (pendingHigh) appendUtf8(out, replacement);
+            if (pendingHigh) Utf8::append(out, replacement);
             pendingHigh = 0;
         };
         while (i_ < s_.size()) {
@@ -203,7 +155,7 @@ private:
             }
             if (c != '\\') {
                 flushHigh();
-                appendUtf8(out, c);
+                Utf8::append(out, c);
                 continue;
             }
             if (i_ >= s_.size()) break;
@@ -213,7 +165,7 @@ private:
                 size_t n = hexDigits(i_, 4, unit);
                 if (n == 0) { // not an escape after all: the letter itself
                     flushHigh();
-                    appendUtf8(out, e);
+                    Utf8::append(out, e);
                     continue;
                 }
                 i_ += n;
@@ -221,12 +173,12 @@ private:
                     flushHigh();
                     pendingHigh = unit;
                 } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                    if (pendingHigh) appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
-                    else appendUtf8(out, replacement);
+                    if (pendingHigh) Utf8::append(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                    else Utf8::append(out, replacement);
                     pendingHigh = 0;
                 } else {
                     flushHigh();
-                    appendUtf8(out, unit);
+                    Utf8::append(out, unit);
                 }
                 continue;
             }
@@ -234,18 +186,18 @@ private:
             if (e >= '0' && e <= '7') {
                 char32_t v = e - '0';
                 for (int k = 0; k < 2 && i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '7'; ++k) v = v * 8 + (s_[i_++] - '0');
-                appendUtf8(out, v);
+                Utf8::append(out, v);
                 continue;
             }
             switch (e) {
-            case 'n': appendUtf8(out, '\n'); break;
-            case 't': appendUtf8(out, '\t'); break;
-            case 'r': appendUtf8(out, '\r'); break;
-            case 'a': appendUtf8(out, '\a'); break;
-            case 'b': appendUtf8(out, '\b'); break;
-            case 'f': appendUtf8(out, '\f'); break;
-            case 'v': appendUtf8(out, '\v'); break;
-            default: appendUtf8(out, e); break; // \" \' \\ and any other character stand for themselves
+            case 'n': Utf8::append(out, '\n'); break;
+            case 't': Utf8::append(out, '\t'); break;
+            case 'r': Utf8::append(out, '\r'); break;
+            case 'a': Utf8::append(out, '\a'); break;
+            case 'b': Utf8::append(out, '\b'); break;
+            case 'f': Utf8::append(out, '\f'); break;
+            case 'v': Utf8::append(out, '\v'); break;
+            default: Utf8::append(out, e); break; // \" \' \\ and any other character stand for themselves
             }
         }
         error_ = "an unterminated string";
@@ -284,7 +236,7 @@ StringsFile::Result StringsFile::parse(const std::string& bytes) {
     else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
         text = decodeUtf16(bytes, true);
     else
-        text = decodeUtf8(bytes, bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+        text = Utf8::decode(std::string_view(bytes).substr(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
     return TextParser(std::move(text)).parse();
 }
 

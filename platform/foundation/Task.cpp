@@ -58,6 +58,7 @@ bool Task::launch() {
     if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(hostPath.c_str(), X_OK) != 0)
         return refuse("launch path not accessible");
 
+    // The program sees its name on the device, never the host path the device root hides.
     std::vector<std::string> argv{devicePath.substr(devicePath.rfind('/') + 1)};
     if (arguments_) {
         auto list = objc::cast<Array>(arguments_);
@@ -73,6 +74,8 @@ bool Task::launch() {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // No input, and none of this process's descriptors (notify sockets, run-loop pipes, lock
+    // files) beyond standard output and error: a task that outlives us must not keep them open.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attr;

@@ -1,6 +1,6 @@
 #include "ScreenAddress.h"
 
-#include "AtomicFile.h"
+#include "foundation/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,10 +15,10 @@ void ScreenAddress::announce(const sim::DeviceLayout& layout, const ScreenAddres
     json j{{"pid", a.pid}};
     if (a.error.empty()) j["url"] = a.url;
     else j["error"] = a.error;
-    try {
-        AtomicFile::write(file(layout), j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
-    } catch (const std::exception&) {
-    }
+    // Announced anew by each backboardd, so nothing is flushed; a failure leaves simdevice
+    // waiting for an address until its deadline, which is how it learns of it.
+    ns::AtomicFile::write(file(layout), j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n",
+                          {.durability = ns::AtomicFile::Durability::None, .mode = 0600});
 }
 
 std::optional<ScreenAddress> ScreenAddress::of(const sim::DeviceLayout& layout, pid_t pid) {

@@ -1,14 +1,17 @@
 #include "ScreenConfig.h"
 
-#include "AtomicFile.h"
+#include "foundation/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace screen {
 
@@ -33,6 +36,9 @@ int parsePort(std::string_view text) {
         throw ConfigError("invalid port \"" + std::string(text) + "\" (expected 0 to 65535; 0 picks a free one)");
     return port;
 }
+
+// Rewritten at each boot, so nothing is flushed; readable by the device's owner only.
+constexpr ns::AtomicFile::Options fileOptions{.durability = ns::AtomicFile::Durability::None, .mode = 0600};
 
 } // namespace
 
@@ -64,7 +70,9 @@ ScreenConfig ScreenConfig::read(const sim::DeviceLayout& layout) {
 
 void ScreenConfig::write(const sim::DeviceLayout& layout) const {
     validate();
-    AtomicFile::write(file(layout), json{{"host", host}, {"port", port}}.dump() + "\n");
+    const std::string path = file(layout);
+    if (!ns::AtomicFile::write(path, json{{"host", host}, {"port", port}}.dump() + "\n", fileOptions))
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
 
 ScreenConfig ScreenConfig::fromArguments(const std::vector<std::string>& args) {

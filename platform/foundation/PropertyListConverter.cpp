@@ -1,0 +1,159 @@
+#include "PropertyListConverter.h"
+
+#include "Array.h"
+#include "Dictionary.h"
+#include "Number.h"
+#include "PropertyList.h"
+#include "String.h"
+#include "Utf8.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace ns {
+
+namespace {
+
+using Node = PropertyListConverter::Node;
+
+std::string isoDate(int32_t secondsSince2001) {
+    constexpr int64_t epoch2001 = 978307200; // seconds from 1970 to 2001-01-01T00:00:00Z
+    const time_t t = static_cast<time_t>(epoch2001 + secondsSince2001);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+// libplist keeps one integer type; whether a value with the top bit set was written as an
+// unsigned number only shows in the text it writes for it.
+bool isUnsignedInteger(plist_t node) {
+    Node copy(plist_copy(node));
+    char* xml = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(static_cast<plist_t>(copy.get()), &xml, &len);
+    if (!xml) return false;
+    std::string text(xml, len);
+    plist_to_xml_free(xml);
+    return text.find("<integer>-") == std::string::npos;
+}
+
+Id objectFor(plist_t node) {
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return boolean(b != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        if (v > static_cast<uint64_t>(INT64_MAX) && isUnsignedInteger(node)) return unsignedInteger(v);
+        return integer(static_cast<int64_t>(v));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return real(d);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        if (!text) return str("");
+        Id s = str(Utf8::valid(text));
+        std::free(text);
+        return s;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return str(isoDate(sec));
+    }
+    case PLIST_ARRAY: {
+        std::vector<Id> items;
+        const uint32_t n = plist_array_get_size(node);
+        items.reserve(n);
+        for (uint32_t k = 0; k < n; ++k)
+            if (Id o = objectFor(plist_array_get_item(node, k))) items.push_back(std::move(o));
+        return array(std::move(items));
+    }
+    case PLIST_DICT: {
+        Dictionary::Map m;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!value) {
+                std::free(key);
+                break;
+            }
+            if (Id o = objectFor(value); o && key) m[Utf8::valid(key)] = std::move(o);
+            std::free(key);
+        }
+        std::free(it);
+        return dictionary(std::move(m));
+    }
+    default: // data, UIDs, nulls: not read
+        return {};
+    }
+}
+
+plist_t unsignedNode(uint64_t v) {
+    // The one way libplist 2.2 makes an integer it will write as unsigned: reading it from text.
+    const std::string xml = "<plist version=\"1.0\"><integer>" + std::to_string(v) + "</integer></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &node);
+    return node;
+}
+
+// None for objects of other classes; nullopt when the value cannot be written at all (nesting
+// beyond maxDepth, which also catches a collection that contains itself).
+std::optional<Node> nodeFor(const Id& o, int level) {
+    if (auto s = objc::cast<String>(o)) return Node(plist_new_string(Utf8::valid(s->utf8()).c_str()));
+    if (auto num = objc::cast<Number>(o)) {
+        switch (num->kind()) {
+        case Number::Kind::Bool: return Node(plist_new_bool(num->boolValue()));
+        case Number::Kind::Int: return Node(plist_new_uint(static_cast<uint64_t>(num->integerValue())));
+        case Number::Kind::UInt:
+            if (num->unsignedValue() > static_cast<uint64_t>(INT64_MAX)) return Node(unsignedNode(num->unsignedValue()));
+            return Node(plist_new_uint(num->unsignedValue()));
+        case Number::Kind::Double: return Node(plist_new_real(num->doubleValue()));
+        }
+    }
+    const bool isArray = objc::cast<Array>(o) != nullptr, isDict = objc::cast<Dictionary>(o) != nullptr;
+    if ((isArray || isDict) && level >= PropertyList::maxDepth) return std::nullopt;
+    if (auto a = objc::cast<Array>(o)) {
+        Node node(plist_new_array());
+        for (const Id& e : a->items()) {
+            auto child = nodeFor(e, level + 1);
+            if (!child) return std::nullopt;
+            if (*child) plist_array_append_item(static_cast<plist_t>(node.get()), child->release());
+        }
+        return node;
+    }
+    if (auto d = objc::cast<Dictionary>(o)) {
+        Node node(plist_new_dict());
+        for (const auto& [k, v] : d->entries()) {
+            auto child = nodeFor(v, level + 1);
+            if (!child) return std::nullopt;
+            if (*child) plist_dict_set_item(static_cast<plist_t>(node.get()), Utf8::valid(k).c_str(), child->release());
+        }
+        return node;
+    }
+    return Node();
+}
+
+} // namespace
+
+Id PropertyListConverter::toObject(plist_t node) { return objectFor(node); }
+
+std::optional<PropertyListConverter::Node> PropertyListConverter::toNode(const Id& value) { return nodeFor(value, 0); }
+
+} // namespace ns
