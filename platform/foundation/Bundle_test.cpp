@@ -1,7 +1,6 @@
 #include "Bundle.h"
 
 #include "Array.h"
-#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Number.h"
 #include "PropertyList.h"

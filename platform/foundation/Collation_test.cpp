@@ -1,6 +1,5 @@
 #include "Collation.h"
 
-#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Number.h"
 #include "PropertyList.h"

@@ -1,4 +1,3 @@
-#include "foundation/DeviceRoot.h"
 #include "foundation/DynamicLoader.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
 

@@ -1,7 +1,6 @@
 #include "NumberFormatter.h"
 
 #include "Array.h"
-#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Locale.h"
 #include "Number.h"

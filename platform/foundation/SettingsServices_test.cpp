@@ -1,6 +1,5 @@
 // The Darwin notify centre across processes, tasks started by device path, and the system log.
 #include "Array.h"
-#include "DeviceRoot.h"
 #include "Log.h"
 #include "NotifyCenter.h"
 #include "ProcessInfo.h"

@@ -1,7 +1,6 @@
 #include "loader/Loader.h"
 
 #include "foundation/Array.h"
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
@@ -9,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 

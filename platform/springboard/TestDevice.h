@@ -8,7 +8,6 @@
 #include "loader/MethodHook.h"
 
 #include "foundation/Array.h"
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/PropertyList.h"
