@@ -5,11 +5,10 @@
 #include "FolderPicker.h"
 #include "Startup.h"
 #include "foundation/Array.h"
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
-#include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "host/Host.h"
 #include "springboard/Folder.h"
 #include "springboard/HomeScreen.h"
@@ -19,13 +18,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <random>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using objc::Id;
 
 constexpr int pages = 15;
@@ -33,15 +30,10 @@ constexpr int perPage = 24;
 
 // A device whose home screen has 15 full pages: apps and, on every page, two folders of four.
 struct Device {
-    std::string root;
+    ns::test::TemporaryDeviceRoot root{"corbelle-folders-bench"};
     Device() {
-        std::string tmpl = (fs::temp_directory_path() / "corbelle-folders-bench-XXXXXX").string();
-        root = mkdtemp(tmpl.data());
-        fs::create_directories(root + "/System/Library/CoreServices");
-        fs::create_directories(root + "/var/mobile/Library/SpringBoard");
-        fs::create_directories(root + "/var/mobile/Library/Preferences");
-        ns::PropertyList::writeFileAtomically(root + "/System/Library/CoreServices/SystemVersion.plist",
-                                              ns::dictionary({{"ProductVersion", ns::str("14.4.1")}}));
+        root.makeDirectories("/var/mobile/Library/Preferences");
+        root.writeSystemVersion("14.4.1");
         auto lists = ns::mutableArray();
         int app = 0;
         for (int p = 0; p < pages; ++p) {
@@ -57,13 +49,11 @@ struct Device {
             while (page->count() < perPage) page->add(ns::str("com.example.app" + std::to_string(app++)));
             lists->add(page);
         }
-        ns::PropertyList::writeFileAtomically(root + springboard::IconStateFile::devicePath,
-                                              ns::dictionary({{"iconLists", lists}, {"buttonBar", ns::array()}}));
-        ns::DeviceRoot::setRoot(root);
+        root.writePropertyList(springboard::IconStateFile::devicePath,
+                               ns::dictionary({{"iconLists", lists}, {"buttonBar", ns::array()}}));
         springboard::HomeScreen::start();
         corbelle::Startup::run();
     }
-    ~Device() { fs::remove_all(root); }
 };
 
 Device& device() {

@@ -3,31 +3,20 @@
 // SpringBoard because the library acts only in that process; benchmarks run in registration
 // order, so the library starts between the two halves.
 #include "Startup.h"
-#include "foundation/DeviceRoot.h"
-#include "foundation/Dictionary.h"
-#include "foundation/PropertyList.h"
-#include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "springboard/HomeScreen.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 namespace {
 
 struct Home {
-    std::string root;
+    ns::test::TemporaryDeviceRoot root{"corbelle-menu-bench"};
     Home() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "corbelle-menu-bench-XXXXXX").string();
-        root = mkdtemp(tmpl.data());
-        std::filesystem::create_directories(root + "/System/Library/CoreServices");
-        ns::PropertyList::writeFileAtomically(root + "/System/Library/CoreServices/SystemVersion.plist",
-                                              ns::dictionary({{"ProductVersion", ns::str("14.4.1")}}));
-        ns::DeviceRoot::setRoot(root);
+        root.writeSystemVersion("14.4.1");
         auto& home = springboard::HomeScreen::start();
         view = home.makeIconView(home.findIcon("com.apple.Maps"), listView);
     }
-    ~Home() { std::filesystem::remove_all(root); }
     objc::Ref<springboard::IconListView> listView;
     objc::Ref<springboard::IconView> view;
 };

@@ -4,9 +4,9 @@
 // value, both on the machine's steady clock. The median over all iterations is the counter
 // median_ms. (Timing from synchronize's return would be negative: the reader already sees the
 // renamed file while the writer is still flushing the directory to disk.)
-#include "foundation/DeviceRoot.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "settingskit/Preferences.h"
 #include "settingskit/testing/WriterProcess.h"
 
@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
+#include <exception>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -33,30 +33,14 @@ double medianMs(std::vector<int64_t> ns) {
     return static_cast<double>(ns[ns.size() / 2]) / 1e6;
 }
 
-// A device root of its own for the benchmark's run, removed and given back on every path.
-class ScratchRoot {
-public:
-    ScratchRoot() {
-        char tmpl[] = "/tmp/settingskit-bench-XXXXXX";
-        if (::mkdtemp(tmpl)) path_ = tmpl;
-        if (!path_.empty()) ns::DeviceRoot::setRoot(path_);
-    }
-    ~ScratchRoot() {
-        if (path_.empty()) return;
-        ns::DeviceRoot::setRoot(""); // the other benchmarks of this binary see the environment's root again
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 void BM_StoreUpdateAcrossProcesses(benchmark::State& state) {
-    ScratchRoot root;
-    if (root.path().empty()) {
-        state.SkipWithError("cannot make a device root");
+    // A device root of its own for the benchmark's run, removed on every path; the other
+    // benchmarks of this binary see the environment's root again.
+    std::optional<ns::test::TemporaryDeviceRoot> root;
+    try {
+        root.emplace("settingskit-bench");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
         return;
     }
     auto store = settingskit::Preferences::preferencesForIdentifier("com.velmaro.corbelle");
@@ -67,7 +51,7 @@ void BM_StoreUpdateAcrossProcesses(benchmark::State& state) {
         ~Unbind() { s->unbindAll(); } // `title` ends with this function; the store does not
     } unbind{store.get()};
 
-    settingskit::testing::WriterProcess writer(SETTINGSKIT_WRITER, root.path(), {"com.velmaro.corbelle", "--serve"},
+    settingskit::testing::WriterProcess writer(SETTINGSKIT_WRITER, root->root(), {"com.velmaro.corbelle", "--serve"},
                                                true);
     if (!writer.started()) {
         state.SkipWithError("cannot start the writer");

@@ -4,6 +4,7 @@
 #include "UnixAddress.h"
 
 #include "foundation/RunLoop.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,7 @@ using namespace std::chrono_literals;
 
 class ControlServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "control-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = dir_ + "/test.sock";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { path_ = dir_.path("/test.sock"); }
 
     // Runs fn on another thread while the main run loop serves; fails instead of hanging.
     void whileServing(const std::function<void()>& fn) {
@@ -45,7 +40,7 @@ protected:
         ASSERT_TRUE(ok) << "the client did not finish";
     }
 
-    std::string dir_;
+    ns::test::TemporaryDeviceRoot dir_{"control-test", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave};
     std::string path_;
 };
 

@@ -16,6 +16,7 @@
 #include "springboard/Folder.h"
 #include "springboard/HomeScreen.h"
 #include "springboard/IconStateFile.h"
+#include "springboard/testing/LayoutWalker.h"
 #include "uikit/AlertDriver.h"
 #include "uikit/Application.h"
 #include "uikit/Screen.h"
@@ -23,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ using corbelle::testing::pumpUntil;
 using corbelle::testing::TempDevice;
 using nlohmann::json;
 using springboard::HomeScreen;
+using springboard::test::LayoutWalker;
 
 namespace {
 
@@ -55,35 +58,11 @@ void settle() {
 }
 
 // Where an app stands: "page N", "dock", "folder NAME" or "" when nowhere.
-std::string where(const std::string& bundleId, const json& layout) {
-    auto inList = [&](const json& list, const std::string& here) -> std::string {
-        for (const json& icon : list) {
-            if (icon["kind"] == "app" && icon["bundleId"] == bundleId) return here;
-            if (icon["kind"] == "folder")
-                for (const json& page : icon["pages"])
-                    for (const json& inner : page)
-                        if (inner["kind"] == "app" && inner["bundleId"] == bundleId)
-                            return "folder " + icon["displayName"].get<std::string>();
-        }
-        return "";
-    };
-    for (size_t p = 0; p < layout["pages"].size(); ++p)
-        if (auto w = inList(layout["pages"][p], "page " + std::to_string(p + 1)); !w.empty()) return w;
-    return inList(layout["dock"], "dock");
-}
+std::string where(const std::string& bundleId, const json& layout) { return LayoutWalker::where(layout, bundleId); }
 std::string where(const std::string& bundleId) { return where(bundleId, home().describe()); }
 
 // The apps of a folder, in order; empty when no such folder stands on the home screen.
-std::vector<std::string> appsIn(const std::string& folderName) {
-    json layout = home().describe();
-    std::vector<std::string> apps;
-    for (const json& page : layout["pages"])
-        for (const json& icon : page)
-            if (icon["kind"] == "folder" && icon["displayName"] == folderName)
-                for (const json& p : icon["pages"])
-                    for (const json& inner : p) apps.push_back(inner["bundleId"]);
-    return apps;
-}
+std::vector<std::string> appsIn(const std::string& folderName) { return LayoutWalker::appsIn(home().describe(), folderName); }
 
 // The layout without the open menu: what must come back after a restart.
 json layout() {
@@ -280,18 +259,10 @@ void pageNumbersOfEveryShape(const char* version) {
     device.storePreference("showMoveToPageEntry", ns::boolean(true));
     start();
     auto appCount = [] {
-        json d = home().describe();
-        size_t n = 0;
-        std::function<void(const json&)> count = [&](const json& list) {
-            for (const json& icon : list) {
-                if (icon["kind"] == "app") ++n;
-                if (icon["kind"] == "folder")
-                    for (const json& p : icon["pages"]) count(p);
-            }
-        };
-        for (const json& page : d["pages"]) count(page);
-        count(d["dock"]);
-        return n;
+        auto items = LayoutWalker::items(home().describe());
+        return static_cast<size_t>(std::count_if(items.begin(), items.end(), [](const LayoutWalker::Item& item) {
+            return item.icon["kind"] == "app";
+        }));
     };
     const size_t apps = appCount();
     struct Case {

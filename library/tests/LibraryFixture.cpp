@@ -1,6 +1,5 @@
 #include "LibraryFixture.h"
 
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
@@ -18,23 +17,11 @@ int& scenarioFailures() {
     return failures;
 }
 
-TempDevice::TempDevice(const std::string& systemVersion) : version_(systemVersion) {
-    std::string tmpl = (fs::temp_directory_path() / "corbelle-lib-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
-    fs::create_directories(root_ + "/System/Library/CoreServices");
-    fs::create_directories(root_ + "/var/mobile/Library/Preferences");
-    fs::create_directories(root_ + "/var/mobile/Library/SpringBoard");
-    fs::create_directories(root_ + "/Library/MobileSubstrate/DynamicLibraries");
-    fs::create_directories(root_ + "/usr/lib");
-    ns::PropertyList::writeFileAtomically(
-        path("/System/Library/CoreServices/SystemVersion.plist"),
-        ns::dictionary({{"ProductVersion", ns::str(systemVersion)}, {"ProductName", ns::str("iPhone OS")}}));
-    ns::DeviceRoot::setRoot(root_);
-}
-
-TempDevice::~TempDevice() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+TempDevice::TempDevice(const std::string& systemVersion) {
+    for (const char* dir : {"/var/mobile/Library/Preferences", "/var/mobile/Library/SpringBoard",
+                            "/Library/MobileSubstrate/DynamicLibraries", "/usr/lib"})
+        device_.makeDirectories(dir);
+    device_.writeSystemVersion(systemVersion);
 }
 
 void TempDevice::storePreference(const std::string& key, objc::Id value) {
@@ -52,9 +39,7 @@ void TempDevice::installDebugClient() {
                   fs::copy_options::overwrite_existing);
 }
 
-void TempDevice::installDebugServer() {
-    std::ofstream(path("/Library/MobileSubstrate/DynamicLibraries/VLDebugServer.dylib")) << "";
-}
+void TempDevice::installDebugServer() { device_.write("/Library/MobileSubstrate/DynamicLibraries/VLDebugServer.dylib", ""); }
 
 std::vector<std::string> TempDevice::debugClientCalls() const {
     std::vector<std::string> lines;

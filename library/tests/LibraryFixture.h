@@ -1,6 +1,7 @@
 #pragma once
 // Test support for the library: a temporary device root, and scenarios that run in a fresh
 // process of their own (the library's state is process-wide and made once, as in the host).
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "objc/objc.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,13 @@
 
 namespace corbelle::testing {
 
-// A temporary device root with the files the home screen reads; removed on destruction.
+// The process's device root, with the files the home screen reads; removed, and the root given
+// back, on destruction.
 class TempDevice {
 public:
     explicit TempDevice(const std::string& systemVersion = "14.4.1");
-    ~TempDevice();
-    const std::string& root() const { return root_; }
-    std::string path(const std::string& devicePath) const { return root_ + devicePath; }
+    const std::string& root() const { return device_.root(); }
+    std::string path(const std::string& devicePath) const { return device_.path(devicePath); }
     // Stores values in the library's preference domain before anything reads it.
     void storePreference(const std::string& key, objc::Id value);
     void installDebugClient();
@@ -26,8 +27,7 @@ public:
     std::vector<std::string> debugClientCalls() const;
 
 private:
-    std::string root_;
-    std::string version_;
+    ns::test::TemporaryDeviceRoot device_{"corbelle-lib"};
 };
 
 // Pumps the main run loop until the condition holds or the timeout passes.

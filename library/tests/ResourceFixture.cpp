@@ -1,7 +1,6 @@
 #include "ResourceFixture.h"
 
 #include "foundation/Array.h"
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
@@ -9,27 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace corbelle::testing {
 
 ResourceDevice::ResourceDevice(const std::string& systemVersion) {
-    std::string tmpl = (fs::temp_directory_path() / "corbelle-res-XXXXXX").string();
-    root_ = ::mkdtemp(tmpl.data());
-    fs::create_directories(root_ + "/System/Library/CoreServices");
-    fs::create_directories(root_ + "/var/mobile/Library/Preferences");
-    EXPECT_TRUE(ns::PropertyList::writeFileAtomically(
-        path("/System/Library/CoreServices/SystemVersion.plist"),
-        ns::dictionary({{"ProductVersion", ns::str(systemVersion)}, {"ProductName", ns::str("iPhone OS")}})));
-    ns::DeviceRoot::setRoot(root_);
-}
-
-ResourceDevice::~ResourceDevice() {
-    ns::DeviceRoot::setRoot("");
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    EXPECT_TRUE(device_.makeDirectories("/var/mobile/Library/Preferences"));
+    EXPECT_TRUE(device_.writeSystemVersion(systemVersion));
 }
 
 void ResourceDevice::installBundle() {
@@ -39,8 +25,7 @@ void ResourceDevice::installBundle() {
 }
 
 void ResourceDevice::write(const std::string& devicePath, const std::string& bytes) {
-    fs::create_directories(fs::path(path(devicePath)).parent_path());
-    std::ofstream(path(devicePath), std::ios::binary) << bytes;
+    EXPECT_TRUE(device_.write(devicePath, bytes)) << devicePath;
 }
 
 void ResourceDevice::setLocale(const std::string& locale, const std::vector<std::string>& languages) {

@@ -2,6 +2,7 @@
 // Test support for the resource utilities: a temporary device root with a system version, the
 // device's locale and languages, and the library's resource bundle installed from the source
 // tree (or a bundle of the test's own making). Removed, and the root reset, on destruction.
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "objc/objc.h"
 
 #include <string>
@@ -14,11 +15,8 @@ public:
     static constexpr const char* bundleDirectory = "/Library/Application Support/CorbelleBundle.bundle";
 
     explicit ResourceDevice(const std::string& systemVersion = "14.4.1");
-    ~ResourceDevice();
-    ResourceDevice(const ResourceDevice&) = delete;
-    ResourceDevice& operator=(const ResourceDevice&) = delete;
 
-    std::string path(const std::string& devicePath) const { return root_ + devicePath; }
+    std::string path(const std::string& devicePath) const { return device_.path(devicePath); }
     // Copies the committed CorbelleBundle.bundle onto the device.
     void installBundle();
     // Writes a file on the device, making its directories.
@@ -27,7 +25,7 @@ public:
     void setLocale(const std::string& locale, const std::vector<std::string>& languages = {});
 
 private:
-    std::string root_;
+    ns::test::TemporaryDeviceRoot device_{"corbelle-res"};
 };
 
 } // namespace corbelle::testing

@@ -10,6 +10,7 @@
 #include "foundation/String.h"
 #include "settingskit/Preferences.h"
 #include "springboard/HomeScreen.h"
+#include "springboard/testing/LayoutWalker.h"
 #include "foundation/RunLoop.h"
 #include "uikit/Screen.h"
 
@@ -87,13 +88,13 @@ TEST(ShortcutItems, FoldersAndWidgetsKeepTheHostsMenu) {
         TempDevice device("14.4.1");
         start(device);
         auto& home = springboard::HomeScreen::start();
-        json screen = home.describe();
         std::string folder, widget;
-        for (auto& page : screen["pages"])
-            for (auto& icon : page) {
-                if (icon["kind"] == "folder" && folder.empty()) folder = icon["displayName"];
-                if (icon["kind"] == "widget" && widget.empty()) widget = "widget:" + icon["identifier"].get<std::string>();
-            }
+        for (const auto& item : springboard::test::LayoutWalker::items(home.describe())) {
+            if (item.page == 0 || !item.folder.empty()) continue; // what stands on the pages themselves
+            const json& icon = item.icon;
+            if (icon["kind"] == "folder" && folder.empty()) folder = icon["displayName"];
+            if (icon["kind"] == "widget" && widget.empty()) widget = "widget:" + icon["identifier"].get<std::string>();
+        }
         SCENARIO_CHECK(!folder.empty());
         SCENARIO_CHECK(!widget.empty());
         itemsOf("com.apple.Maps");

@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,12 +17,7 @@ using ns::AtomicFile;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/atomicfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ns::test::TemporaryDeviceRoot host{"atomicfile", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave};
 
     static std::string contents(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -34,7 +30,7 @@ protected:
     }
     size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
 
-    fs::path dir;
+    fs::path dir = host.root();
 };
 
 TEST_F(AtomicFileTest, ReplacesTheFileWithTheModeAskedForAtEveryDurability) {

@@ -1,15 +1,14 @@
 #include "Bundle.h"
 
 #include "Array.h"
-#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Number.h"
 #include "PropertyList.h"
 #include "String.h"
 #include "StringsFile.h"
+#include "testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,21 +107,11 @@ protected:
     static constexpr const char* bundle = "/Library/Application Support/Test.bundle";
 
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("bundle-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "var/mobile/Library/Preferences");
-        fs::create_directories(host(bundle));
-        ns::DeviceRoot::setRoot(root_.string());
+        ASSERT_TRUE(device_.makeDirectories("/var/mobile/Library/Preferences"));
+        ASSERT_TRUE(device_.makeDirectories(bundle));
     }
-    void TearDown() override {
-        ns::DeviceRoot::setRoot("");
-        fs::remove_all(root_);
-    }
-    fs::path host(const std::string& devicePath) const { return root_.string() + devicePath; }
-    void write(const std::string& devicePath, const std::string& bytes) {
-        fs::create_directories(host(devicePath).parent_path());
-        std::ofstream(host(devicePath), std::ios::binary) << bytes;
-    }
+    fs::path host(const std::string& devicePath) const { return device_.path(devicePath); }
+    void write(const std::string& devicePath, const std::string& bytes) { ASSERT_TRUE(device_.write(devicePath, bytes)); }
     void setLanguages(std::vector<std::string> languages) {
         auto list = ns::mutableArray();
         for (auto& l : languages) list->add(ns::str(l));
@@ -141,7 +130,7 @@ protected:
     static Id localized(const Id& b, Id key, Id value, Id table = Id()) {
         return send<Id>(b, "localizedStringForKey:value:table:", key, value, table);
     }
-    fs::path root_;
+    ns::test::TemporaryDeviceRoot device_{"bundle"};
 };
 
 TEST_F(BundleOnDevice, OnlyAReadableDirectoryIsABundle) {

@@ -1,16 +1,17 @@
 #include "Collation.h"
 
-#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Number.h"
 #include "PropertyList.h"
 #include "String.h"
+#include "testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -22,15 +23,13 @@ using ns::Collation;
 class DeviceLocale : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("collation-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "var/mobile/Library/Preferences");
-        ns::DeviceRoot::setRoot(root_.string());
+        device_ = std::make_unique<ns::test::TemporaryDeviceRoot>("collation");
+        root_ = device_->root();
+        ASSERT_TRUE(device_->makeDirectories("/var/mobile/Library/Preferences"));
     }
     void TearDown() override {
-        ns::DeviceRoot::setRoot("");
-        Collation::reloadLocale();
-        fs::remove_all(root_);
+        device_.reset();
+        Collation::reloadLocale(); // the next test starts from the environment's locale
     }
 
 public:
@@ -41,6 +40,7 @@ public:
         ASSERT_TRUE(ns::PropertyList::writeFileAtomically(prefsFile().string(), prefs));
         Collation::reloadLocale();
     }
+    std::unique_ptr<ns::test::TemporaryDeviceRoot> device_;
     fs::path root_;
 };
 

@@ -1,5 +1,5 @@
-#include "foundation/DeviceRoot.h"
 #include "foundation/DynamicLoader.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,9 @@ namespace fs = std::filesystem;
 #endif
 
 TEST(DynamicLoader, LoadsByDevicePathUnderTheRootOnly) {
-    char tmpl[] = "/tmp/dynamicloader_test.XXXXXX";
-    const fs::path root = ::mkdtemp(tmpl);
-    fs::create_directories(root / "usr/lib");
-    fs::copy_file(PROBE_LIBRARY, root / "usr/lib/Probe.dylib");
-    DeviceRoot::setRoot(root.string());
+    const test::TemporaryDeviceRoot device("dynamicloader_test");
+    ASSERT_TRUE(device.makeDirectories("/usr/lib"));
+    fs::copy_file(PROBE_LIBRARY, device.path("/usr/lib/Probe.dylib"));
 
     void* handle = DynamicLoader::open("/usr/lib/Probe.dylib", RTLD_LAZY | RTLD_GLOBAL);
     ASSERT_NE(handle, nullptr) << DynamicLoader::lastError();
@@ -35,6 +33,4 @@ TEST(DynamicLoader, LoadsByDevicePathUnderTheRootOnly) {
         EXPECT_EQ(DynamicLoader::open(p, RTLD_LAZY), nullptr) << p;
         EXPECT_NE(DynamicLoader::lastError(), "") << p;
     }
-    DeviceRoot::setRoot("");
-    fs::remove_all(root);
 }

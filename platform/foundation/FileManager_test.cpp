@@ -1,6 +1,7 @@
 #include "foundation/DeviceRoot.h"
 #include "foundation/FileManager.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,9 @@ using namespace ns;
 namespace fs = std::filesystem;
 
 TEST(FileManager, FileExistsOnlyUnderTheDeviceRoot) {
-    char tmpl[] = "/tmp/filemanager_test.XXXXXX";
-    const fs::path base = ::mkdtemp(tmpl);
+    // The root is a directory inside the temporary one, so that something stands just outside it.
+    const test::TemporaryDeviceRoot temporary("filemanager_test", test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    const fs::path base = temporary.root();
     const fs::path root = base / "root";
     fs::create_directories(root / "Library/MobileSubstrate/DynamicLibraries");
     std::ofstream(root / "Library/MobileSubstrate/DynamicLibraries/VLDebugServer.dylib") << "x";
@@ -36,5 +38,4 @@ TEST(FileManager, FileExistsOnlyUnderTheDeviceRoot) {
     EXPECT_FALSE(objc::send<bool>(fm, "fileExistsAtPath:", Id(objc::getClass("NSObject")->createInstance())));
 
     DeviceRoot::setRoot("");
-    fs::remove_all(base);
 }

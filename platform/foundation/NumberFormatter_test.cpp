@@ -1,15 +1,14 @@
 #include "NumberFormatter.h"
 
 #include "Array.h"
-#include "DeviceRoot.h"
 #include "Dictionary.h"
 #include "Locale.h"
 #include "Number.h"
 #include "PropertyList.h"
 #include "String.h"
+#include "testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -22,26 +21,17 @@ using objc::send;
 // A device root whose .GlobalPreferences the test writes.
 class DeviceLocale : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("locale-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "var/mobile/Library/Preferences");
-        ns::DeviceRoot::setRoot(root_.string());
-    }
-    void TearDown() override {
-        ns::DeviceRoot::setRoot("");
-        fs::remove_all(root_);
-    }
+    void SetUp() override { ASSERT_TRUE(device_.makeDirectories("/var/mobile/Library/Preferences")); }
     void writePreferences(const char* key, Id value) {
         auto prefs = ns::mutableDictionary();
         prefs->set(key, std::move(value));
-        ASSERT_TRUE(ns::PropertyList::writeFileAtomically(
-            (root_ / "var/mobile/Library/Preferences/.GlobalPreferences.plist").string(), prefs));
+        ASSERT_TRUE(device_.writePropertyList("/var/mobile/Library/Preferences/.GlobalPreferences.plist", prefs));
     }
     static std::string currentIdentifier() {
         return ns::text(send<Id>(send<Id>(objc::getClass("NSLocale"), "currentLocale"), "localeIdentifier"));
     }
-    fs::path root_;
+    ns::test::TemporaryDeviceRoot device_{"locale"};
+    fs::path root_ = device_.root();
 };
 
 TEST_F(DeviceLocale, CurrentLocaleIsTheDevicesAppleLocaleReadAfresh) {

@@ -4,13 +4,13 @@
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -73,13 +73,10 @@ std::string nestedArrays(int levels) {
     return PropertyList::serialize(v);
 }
 
+// Files on the host, in a directory of the test's own that goes with it.
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/plist_test.XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
+    test::TemporaryDeviceRoot directory{"plist_test", test::TemporaryDeviceRoot::ProcessRoot::Leave};
+    fs::path path = directory.root();
 };
 
 } // namespace

@@ -1,12 +1,12 @@
 // The Darwin notify centre across processes, tasks started by device path, and the system log.
 #include "Array.h"
-#include "DeviceRoot.h"
 #include "Log.h"
 #include "NotifyCenter.h"
 #include "ProcessInfo.h"
 #include "RunLoop.h"
 #include "String.h"
 #include "Task.h"
+#include "testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -27,18 +28,15 @@ class DeviceRoot : public ::testing::Test {
 protected:
     void SetUp() override {
         RunLoop::main();
-        std::string pattern = (fs::temp_directory_path() / "settings-services-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (const char* d : {"/usr/bin", "/var/log", "/var/run"}) fs::create_directories(root + d);
+        device = std::make_unique<test::TemporaryDeviceRoot>("settings-services");
+        root = device->root();
+        for (const char* d : {"/usr/bin", "/var/log", "/var/run"}) ASSERT_TRUE(device->makeDirectories(d));
         fs::copy_file(NOTIFY_POST_TOOL, root + "/usr/bin/notifypost");
-        ns::DeviceRoot::setRoot(root);
         ::setenv("SIMDEVICE_ROOT", root.c_str(), 1); // what the started tool runs under
     }
     void TearDown() override {
         ::unsetenv("SIMDEVICE_ROOT");
-        ns::DeviceRoot::setRoot("");
-        fs::remove_all(root);
+        device.reset();
     }
     Ref<Task> task(const std::string& path, std::vector<std::string> args) {
         Ref<Task> t = objc::cast<Task>(objc::send<Id>(objc::getClass("NSTask"), "new"));
@@ -53,6 +51,7 @@ protected:
         while (!done() && std::chrono::steady_clock::now() < deadline) RunLoop::main().runFor(std::chrono::milliseconds(5));
         return done();
     }
+    std::unique_ptr<test::TemporaryDeviceRoot> device;
     std::string root;
 };
 

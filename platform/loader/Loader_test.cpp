@@ -1,14 +1,13 @@
 #include "loader/Loader.h"
 
 #include "foundation/Array.h"
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "testdata/Probe.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -81,18 +80,8 @@ TEST(LoaderFilter, SelectsTheProcessesItNames) {
 class LoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corbelle-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        dir_ = root_ / "Library/MobileSubstrate/DynamicLibraries";
-        fs::create_directories(dir_);
-        ns::DeviceRoot::setRoot(root_.string());
+        ASSERT_TRUE(device_.makeDirectories("/Library/MobileSubstrate/DynamicLibraries"));
         loader::probe::takeRecords();
-    }
-    void TearDown() override {
-        ns::DeviceRoot::setRoot("");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     void addLibrary(const std::string& name) { fs::copy_file(LOADER_TEST_PROBE, dir_ / (name + ".dylib")); }
@@ -111,8 +100,8 @@ protected:
         return out;
     }
 
-    fs::path root_;
-    fs::path dir_;
+    ns::test::TemporaryDeviceRoot device_{"corbelle-loader"};
+    fs::path dir_ = device_.path("/Library/MobileSubstrate/DynamicLibraries");
 };
 
 const std::string springBoardFilter = "<key>Bundles</key><array><string>com.apple.springboard</string></array>";

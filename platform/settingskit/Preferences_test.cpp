@@ -8,6 +8,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,9 @@ std::string xmlPlist(const std::string& body) {
 // Every test runs on a device root of its own, so it gets fresh stores.
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/settingskit-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        ns::DeviceRoot::setRoot(root_.string());
-    }
     void TearDown() override {
         // The stores outlive the test; its bound fields do not.
         for (auto& s : opened_) s->unbindAll();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     objc::Ref<Preferences> open(const std::string& d) {
@@ -85,7 +78,8 @@ protected:
         return child.wait();
     }
 
-    fs::path root_;
+    ns::test::TemporaryDeviceRoot device_{"settingskit-test"};
+    fs::path root_ = device_.root();
     std::vector<objc::Ref<Preferences>> opened_;
 };
 

@@ -4,6 +4,7 @@
 #include "IconStateFile.h"
 #include "TestDevice.h"
 
+#include "foundation/DeviceRoot.h"
 #include "foundation/Set.h"
 
 namespace springboard::test {

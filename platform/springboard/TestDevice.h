@@ -8,18 +8,19 @@
 #include "loader/MethodHook.h"
 
 #include "foundation/Array.h"
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace springboard::test {
 
@@ -54,6 +55,7 @@ inline json folder(const std::string& name, const std::vector<std::vector<std::s
 }
 
 struct TestDevice {
+    std::unique_ptr<ns::test::TemporaryDeviceRoot> device;
     fs::path root;
     static TestDevice& get() {
         static TestDevice* d = new TestDevice();
@@ -66,14 +68,10 @@ struct TestDevice {
     fs::path layoutFile() const { return root / "var/mobile/Library/SpringBoard/IconState.plist"; }
 
 private:
-    TestDevice() {
-        std::string tmpl = (fs::temp_directory_path() / "springboard-test-XXXXXX").string();
-        root = mkdtemp(tmpl.data());
-        fs::create_directories(root / "System/Library/CoreServices");
-        ns::PropertyList::writeFileAtomically((root / "System/Library/CoreServices/SystemVersion.plist").string(),
-                                              toPlist({{"ProductVersion", version()}}));
-        ns::DeviceRoot::setRoot(root.string());
-        std::atexit([] { fs::remove_all(get().root); });
+    // The home screen lives as long as the process, so the device does too.
+    TestDevice() : device(std::make_unique<ns::test::TemporaryDeviceRoot>("springboard-test")), root(device->root()) {
+        device->writeSystemVersion(version());
+        std::atexit([] { get().device.reset(); });
     }
 };
 

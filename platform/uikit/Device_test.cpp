@@ -1,7 +1,7 @@
 #include "Device.h"
 
-#include "foundation/DeviceRoot.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,7 @@ namespace {
 
 class DeviceVersion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("uikit-device-" + std::to_string(::getpid()));
-        fs::create_directories(root_ / "System/Library/CoreServices");
-        ns::DeviceRoot::setRoot(root_.string());
-    }
-    void TearDown() override {
-        ns::DeviceRoot::setRoot("");
-        fs::remove_all(root_);
-    }
+    void SetUp() override { ASSERT_TRUE(device_.makeDirectories("/System/Library/CoreServices")); }
     void write(const std::string& bytes) {
         std::ofstream(root_ / "System/Library/CoreServices/SystemVersion.plist", std::ios::binary | std::ios::trunc)
             << bytes;
@@ -36,7 +28,8 @@ protected:
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>";
     }
     std::string version() { return ns::text(objc::send<Id>(objc::send<Id>(objc::getClass("UIDevice"), "currentDevice"), "systemVersion")); }
-    fs::path root_;
+    ns::test::TemporaryDeviceRoot device_{"uikit-device"};
+    fs::path root_ = device_.root();
 };
 
 TEST_F(DeviceVersion, ReadsTheDeviceFileAndFollowsItsChanges) {

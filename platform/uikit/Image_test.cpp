@@ -2,7 +2,7 @@
 
 #include "Constants.h"
 
-#include "foundation/DeviceRoot.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "foundation/String.h"
 
 #include <gtest/gtest.h>
@@ -77,16 +77,7 @@ PngPicture rgba(uint32_t w, uint32_t h, std::vector<png_byte> data) {
 
 class ImageFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("image-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "img");
-        ns::DeviceRoot::setRoot(root_.string());
-    }
-    void TearDown() override {
-        ns::DeviceRoot::setRoot("");
-        fs::remove_all(root_);
-    }
+    void SetUp() override { ASSERT_TRUE(device_.makeDirectories("/img")); }
     // Writes the PNG at the device path /img/<name>; returns the device path.
     std::string put(const std::string& name, const PngPicture& picture) {
         EXPECT_TRUE(writePng(root_ / "img" / name, picture)) << name;
@@ -104,7 +95,8 @@ protected:
         return objc::cast<Image>(
             send<Id>(objc::getClass("UIImage"), "imageWithContentsOfFile:", Id(ns::str(devicePath))));
     }
-    fs::path root_;
+    ns::test::TemporaryDeviceRoot device_{"image"};
+    fs::path root_ = device_.root();
 };
 
 using Pixel = std::array<uint8_t, 4>;

@@ -3,7 +3,6 @@
 #include "Classes.h"
 
 #include "foundation/Bundle.h"
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/ProcessInfo.h"
 #include "foundation/PropertyList.h"
@@ -27,22 +26,18 @@ constexpr const char* bundleDevicePath = "/Library/PreferenceBundles/CorbellePre
 void PaneFixture::SetUp() {
     ns::RunLoop::main(); // the test's thread is the main thread
     registerClasses();
-    std::string pattern = (fs::temp_directory_path() / "corbelleprefs-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    device = std::make_unique<ns::test::TemporaryDeviceRoot>("corbelleprefs-test");
+    root = device->root();
     for (const char* dir : {"/var/mobile/Library/Preferences", "/var/log", "/var/run", "/usr/bin", bundleDevicePath})
-        fs::create_directories(root + dir);
-    bundleDir = root + bundleDevicePath;
-    ns::DeviceRoot::setRoot(root);
+        ASSERT_TRUE(device->makeDirectories(dir));
+    bundleDir = device->path(bundleDevicePath);
     host = std::make_unique<ps::SettingsHost>();
 }
 
 void PaneFixture::TearDown() {
     host.reset();
     ns::RunLoop::main().drain();
-    ns::DeviceRoot::setRoot("");
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    device.reset();
 }
 
 void PaneFixture::writeBundleFile(const std::string& name, const std::string& contents) {

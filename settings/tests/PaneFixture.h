@@ -2,6 +2,7 @@
 // A temporary device root with the settings bundle's files, a settings host, and helpers that
 // drive and read the open pane the way the Settings app does. Each test gets a fresh root, so a
 // fresh preferences store, log and bundle.
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "preferences/SettingsHost.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ protected:
     // Pumps the main run loop until the predicate holds or five seconds pass.
     bool pumpUntil(const std::function<bool()>& done) const;
 
+    std::unique_ptr<ns::test::TemporaryDeviceRoot> device;
     std::string root;
     std::string bundleDir; // host path
     std::unique_ptr<ps::SettingsHost> host;

@@ -2,42 +2,18 @@
 // moved and the layout saved, on both sides of 14.0, and the layout surviving a restart.
 #include "TempDevice.h"
 
+#include "springboard/testing/LayoutWalker.h"
+
 #include <gtest/gtest.h>
 
 using devicetest::TempDevice;
+using springboard::test::LayoutWalker;
 using nlohmann::json;
 
 namespace {
 
-// Where an app stands on the screen: "page N", "dock", "folder NAME", or "" when nowhere.
-std::string where(const json& screen, const std::string& bundleId) {
-    std::function<std::string(const json&, const std::string&)> find = [&](const json& list, const std::string& here) {
-        for (const auto& icon : list) {
-            if (icon.value("bundleId", "") == bundleId) return here;
-            if (icon.value("kind", "") == "folder")
-                for (const auto& page : icon["pages"]) {
-                    std::string inside = find(page, "folder " + icon.value("displayName", ""));
-                    if (!inside.empty()) return inside;
-                }
-        }
-        return std::string();
-    };
-    std::string found = find(screen["dock"], "dock");
-    for (size_t p = 0; found.empty() && p < screen["pages"].size(); ++p)
-        found = find(screen["pages"][p], "page " + std::to_string(p + 1));
-    return found;
-}
-
-size_t folderSize(const json& screen, const std::string& name) {
-    for (const auto& page : screen["pages"])
-        for (const auto& icon : page)
-            if (icon.value("kind", "") == "folder" && icon.value("displayName", "") == name) {
-                size_t n = 0;
-                for (const auto& p : icon["pages"]) n += p.size();
-                return n;
-            }
-    return 0;
-}
+std::string where(const json& screen, const std::string& bundleId) { return LayoutWalker::where(screen, bundleId); }
+size_t folderSize(const json& screen, const std::string& name) { return LayoutWalker::appsIn(screen, name).size(); }
 
 std::vector<std::string> buttons(const json& alert) {
     std::vector<std::string> out;

@@ -3,6 +3,7 @@
 #include "TempDevice.h"
 
 #include "foundation/PropertyList.h"
+#include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,10 @@
 #include <thread>
 
 using devicetest::TempDevice;
+using springboard::test::LayoutWalker;
 using nlohmann::json;
 
 namespace {
-
-bool folderHolds(const json& screen, const std::string& folder, const std::string& bundleId) {
-    for (const auto& page : screen["pages"])
-        for (const auto& icon : page)
-            if (icon.value("kind", "") == "folder" && icon.value("displayName", "") == folder)
-                for (const auto& p : icon["pages"])
-                    for (const auto& app : p)
-                        if (app.value("bundleId", "") == bundleId) return true;
-    return false;
-}
 
 TEST(LayoutDurability, KilledWhileMovingTheLayoutFileIsAlwaysWhole) {
     TempDevice device;
@@ -64,10 +56,12 @@ TEST(LayoutDurability, KilledWhileMovingTheLayoutFileIsAlwaysWhole) {
         json screen = device.json({"screen"});
         EXPECT_FALSE(screen["pages"].empty());
         // The app is where the old layout or the new one has it: in Utilities or on the pages, never lost.
-        bool inFolder = folderHolds(screen, "Utilities", app);
-        bool onPages = false;
-        for (const auto& page : screen["pages"])
-            for (const auto& icon : page) onPages = onPages || icon.value("bundleId", "") == app;
+        bool inFolder = false, onPages = false;
+        for (const LayoutWalker::Item& item : LayoutWalker::items(screen)) {
+            if (item.icon.value("bundleId", "") != app) continue;
+            inFolder = inFolder || item.folder == "Utilities";
+            onPages = onPages || (item.page > 0 && item.folder.empty());
+        }
         EXPECT_TRUE(inFolder != onPages) << app << " must stand in exactly one place";
     }
 }

@@ -2,9 +2,12 @@
 // the loader, settings written by another process of the device, restarts.
 #include "TempDevice.h"
 
+#include "springboard/testing/LayoutWalker.h"
+
 #include <gtest/gtest.h>
 
 using devicetest::TempDevice;
+using springboard::test::LayoutWalker;
 using nlohmann::json;
 
 namespace {
@@ -87,11 +90,11 @@ TEST(MenuEntry, FoldersAndWidgetsKeepTheirMenusOnBothSidesOf14) {
         ASSERT_TRUE(device.boot());
         json screen = device.json({"screen"});
         std::vector<std::string> others;
-        for (const auto& page : screen["pages"])
-            for (const auto& icon : page) {
-                if (icon["kind"] == "folder") others.push_back(icon["displayName"]);
-                if (icon["kind"] == "widget") others.push_back("widget:" + icon.value("identifier", ""));
-            }
+        for (const LayoutWalker::Item& item : LayoutWalker::items(screen)) {
+            if (item.page == 0 || !item.folder.empty()) continue; // what stands on the pages themselves
+            if (item.icon["kind"] == "folder") others.push_back(item.icon["displayName"]);
+            if (item.icon["kind"] == "widget") others.push_back("widget:" + item.icon.value("identifier", ""));
+        }
         ASSERT_FALSE(others.empty());
         EXPECT_EQ(version == "14.4.1", std::any_of(others.begin(), others.end(), [](const std::string& t) {
                       return t.rfind("widget:", 0) == 0;

@@ -7,24 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 namespace devicetest {
 
-TempDevice::TempDevice(std::string nameSuffix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "simdevice-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return;
-    }
-    parent_ = pattern;
-    root_ = parent_ + "/device" + nameSuffix;
-}
+TempDevice::TempDevice(std::string nameSuffix) : root_(parent_.path("/device" + nameSuffix)) {}
 
 TempDevice::~TempDevice() {
-    if (parent_.empty()) return;
     if (sim::DeviceLayout(root_).exists()) {
         CommandResult r = run({"shutdown"});
         if (r.status != 0) ADD_FAILURE() << "shutdown of the test device failed: " << r.describe();
@@ -37,8 +27,6 @@ TempDevice::~TempDevice() {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(parent_, ec);
 }
 
 CommandResult TempDevice::run(const std::vector<std::string>& args) const {

@@ -1,9 +1,11 @@
 #pragma once
 // A device in a fresh temporary directory for one test. The destructor shuts it down and, should
 // that fail, kills whatever of the device is still running (only pids from the device's own pid
-// files that run the device's executables), then removes the directory. So a failing test leaves
-// no process behind.
+// files that run the device's executables); then the directory goes. So a failing test leaves no
+// process behind. The device is another process's: this process's own device root is left alone.
 #include "SimDeviceRunner.h"
+
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +25,7 @@ public:
 
     // The root (which does not exist until create()).
     const std::string& root() const { return root_; }
-    const std::string& parent() const { return parent_; }
+    const std::string& parent() const { return parent_.root(); }
 
     // `simdevice --device <root> args...`.
     CommandResult run(const std::vector<std::string>& args) const;
@@ -39,7 +41,7 @@ public:
     pid_t pidOf(const std::string& process) const;
 
 private:
-    std::string parent_;
+    ns::test::TemporaryDeviceRoot parent_{"simdevice-test", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave};
     std::string root_;
 };
 
