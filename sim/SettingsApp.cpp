@@ -35,8 +35,8 @@ double offsetArgument(const json& request) {
 }
 } // namespace
 
-void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
-    ps::SettingsHost* h = &host;
+void SettingsApp::serve(DeviceProcess& process, SettingsHost& host) {
+    SettingsHost* h = &host;
     process.on("settings-open", [h](const json& r) {
         std::string entry = r.contains("entry") ? ControlServer::stringArgument(r, "entry") : std::string();
         if (entry.empty()) {

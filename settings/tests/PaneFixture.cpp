@@ -10,7 +10,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "preferences/Specifier.h"
-#include "settingskit/Preferences.h"
+#include "settingskit/Store.h"
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +34,7 @@ void PaneFixture::SetUp() {
         fs::create_directories(root + dir);
     bundleDir = root + bundleDevicePath;
     ns::DeviceRoot::setRoot(root);
-    host = std::make_unique<ps::SettingsHost>();
+    host = std::make_unique<sim::SettingsHost>();
 }
 
 void PaneFixture::TearDown() {
@@ -86,7 +86,7 @@ Id PaneFixture::storedValue(const std::string& key) const {
 }
 
 void PaneFixture::storeValue(const std::string& key, Id value) const {
-    auto store = settingskit::Preferences::preferencesForIdentifier("com.velmaro.corbelle");
+    auto store = settingskit::Store::preferencesForIdentifier("com.velmaro.corbelle");
     store->setObject(std::move(value), key);
     store->synchronize();
 }

@@ -2,7 +2,7 @@
 // A temporary device root with the settings bundle's files, a settings host, and helpers that
 // drive and read the open pane the way the Settings app does. Each test gets a fresh root, so a
 // fresh preferences store, log and bundle.
-#include "preferences/SettingsHost.h"
+#include "sim/SettingsHost.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,7 +45,7 @@ protected:
 
     std::string root;
     std::string bundleDir; // host path
-    std::unique_ptr<ps::SettingsHost> host;
+    std::unique_ptr<sim::SettingsHost> host;
 };
 
 // A specifier plist from rows written as plist XML fragments ("<dict>…</dict>").
