@@ -5,9 +5,9 @@
 // process sets through the platform's calls reaches the bound fields too.
 //
 // Bound fields always hold the key's current value, or the default when the domain holds none
-// or holds a value of the wrong type. They are written on the thread that binds them or calls
-// setObject/synchronize, and on the main thread (from its run loop) when another process
-// synchronises a change. Callers only read them, and must keep them alive for the process's
+// or holds a value of the wrong type. They are written on the thread that binds them or that
+// changes or synchronises the domain in this process (through the store or the platform's
+// calls), and on the main thread (from its run loop) when another process synchronises a change. Callers only read them, and must keep them alive for the process's
 // life (the store is never destroyed) or call unbindAll() before they end.
 #include "cfprefs/AppDomain.h"
 
