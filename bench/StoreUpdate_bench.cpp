@@ -4,11 +4,11 @@
 // value, both on the machine's steady clock. The median over all iterations is the counter
 // median_ms. (Timing from synchronize's return would be negative: the reader already sees the
 // renamed file while the writer is still flushing the directory to disk.)
+#include "cfprefs/testing/WriterProcess.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
-#include "settingskit/Preferences.h"
-#include "settingskit/testing/WriterProcess.h"
+#include "settingskit/Store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,16 +43,15 @@ void BM_StoreUpdateAcrossProcesses(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    auto store = settingskit::Preferences::preferencesForIdentifier("com.velmaro.corbelle");
+    auto store = settingskit::Store::preferencesForIdentifier("com.velmaro.corbelle");
     objc::Id title;
     store->registerObject(&title, "corbelleLocalizedTitle", ns::str("Corbelle"));
     struct Unbind {
-        settingskit::Preferences* s;
+        settingskit::Store* s;
         ~Unbind() { s->unbindAll(); } // `title` ends with this function; the store does not
     } unbind{store.get()};
 
-    settingskit::testing::WriterProcess writer(SETTINGSKIT_WRITER, root->root(), {"com.velmaro.corbelle", "--serve"},
-                                               true);
+    cfprefs::testing::WriterProcess writer(CFPREFS_WRITER, root->root(), {"com.velmaro.corbelle", "--serve"}, true);
     if (!writer.started()) {
         state.SkipWithError("cannot start the writer");
         return;

@@ -11,7 +11,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "loader/MethodHook.h"
-#include "settingskit/Preferences.h"
+#include "settingskit/Store.h"
 #include "util/BundleHelper.h"
 #include "util/LocalizationHelper.h"
 #include "util/VelmaroTweakUtils.h"
@@ -39,7 +39,7 @@ bool isHomeScreenProcess() {
     return ns::equals(send<Id>(info, "processName"), homeScreenProcessName);
 }
 
-void bindSettings(settingskit::Preferences& store) {
+void bindSettings(settingskit::Store& store) {
     store.registerBool(&CorbelleManager::sharedInstance()->enabled, "enabled", true);
     store.registerBool(&CorbelleManager::sharedInstance()->showItemAfterOtherOnes, "showItemAfterOtherOnes", true);
     store.registerObject(&CorbelleManager::sharedInstance()->corbelleLocalizedTitle, "corbelleLocalizedTitle",
@@ -82,7 +82,7 @@ void Startup::run() {
     registerVelmaroTweakUtilsClass();
     StartupState& state = mutableState();
 
-    auto store = settingskit::Preferences::preferencesForIdentifier(preferenceDomain);
+    auto store = settingskit::Store::preferencesForIdentifier(preferenceDomain);
     state.preferences = store;
     if (!store) return;
     bindSettings(*store);

@@ -19,7 +19,7 @@
 // write) puts the value into the row's "defaults" domain before the reload reads it: the master
 // switch's row must therefore name "defaults" (Prefs.plist does); without it the rows follow on
 // their next display.
-#include "settingskit/RootListController.h"
+#include "settingskitui/RootListController.h"
 
 namespace corbelleprefs {
 
@@ -28,7 +28,7 @@ using objc::Ref;
 
 inline constexpr const char* preferenceDomain = "com.velmaro.corbelle";
 
-class CRBBasePreferences : public settingskit::RootListController {
+class CRBBasePreferences : public settingskitui::RootListController {
 public:
     static constexpr double tintRed = 0.573, tintGreen = 0.212, tintBlue = 0.443;
     static constexpr double disabledTextFieldAlpha = 0.4;

@@ -1,12 +1,11 @@
 #include "DefaultsTool.h"
 
+#include "cfprefs/AppDomain.h"
 #include "foundation/Array.h"
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
-#include "settingskit/DomainFile.h"
-#include "settingskit/Preferences.h"
 
 #include <cerrno>
 #include <charconv>
@@ -28,36 +27,36 @@ struct Failure : std::runtime_error {
 
 const char* const usage = "usage: defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]";
 
-objc::Ref<settingskit::Preferences> storeFor(const std::string& domain) {
-    if (!settingskit::Preferences::isValidIdentifier(domain)) throw Failure("invalid domain name \"" + domain + "\"");
-    auto store = settingskit::Preferences::preferencesForIdentifier(domain);
-    if (!store) throw Failure("cannot open the domain " + domain);
-    return store;
+cfprefs::AppDomain& domainFor(const std::string& appId) {
+    if (!cfprefs::AppDomain::isValidAppId(appId)) throw Failure("invalid domain name \"" + appId + "\"");
+    cfprefs::AppDomain* domain = cfprefs::AppDomain::forAppId(appId);
+    if (!domain) throw Failure("cannot open the domain " + appId);
+    return *domain;
 }
 
-// The domain as the file holds it now; the store keeps no list of its keys.
-objc::Ref<ns::Dictionary> contents(const settingskit::Preferences& store, bool mustExist) {
-    auto snapshot = settingskit::DomainFile(store.hostPath()).read();
-    if (snapshot.state == settingskit::DomainFile::State::Unreadable)
-        throw Failure("the domain " + store.identifier() + " is unreadable: " + snapshot.error);
-    if (mustExist && snapshot.state == settingskit::DomainFile::State::Absent)
-        throw Failure("the domain " + store.identifier() + " does not exist");
+// The domain as the file holds it now; the process's view keeps no list of its keys.
+objc::Ref<ns::Dictionary> contents(const cfprefs::AppDomain& domain, bool mustExist) {
+    auto snapshot = domain.file().read();
+    if (snapshot.state == cfprefs::DomainFile::State::Unreadable)
+        throw Failure("the domain " + domain.appId() + " is unreadable: " + snapshot.error);
+    if (mustExist && snapshot.state == cfprefs::DomainFile::State::Absent)
+        throw Failure("the domain " + domain.appId() + " does not exist");
     return snapshot.values;
 }
 
-void synchronize(settingskit::Preferences& store) {
-    if (!store.synchronize()) throw Failure("cannot write the domain " + store.identifier());
+void synchronize(cfprefs::AppDomain& domain) {
+    if (!domain.synchronize()) throw Failure("cannot write the domain " + domain.appId());
 }
 
 int read(const std::vector<std::string>& a) {
     if (a.size() < 2 || a.size() > 3) throw Failure(usage, 2);
-    auto store = storeFor(a[1]);
-    auto values = contents(*store, true);
+    cfprefs::AppDomain& domain = domainFor(a[1]);
+    auto values = contents(domain, true);
     if (a.size() == 2) {
         std::cout << DefaultsTool::toJson(values).dump(2) << "\n";
         return 0;
     }
-    objc::Id value = store->objectForKey(a[2]);
+    objc::Id value = domain.value(a[2]);
     if (!value) throw Failure("the domain " + a[1] + " has no key " + a[2]);
     std::cout << DefaultsTool::toJson(value).dump(2) << "\n";
     return 0;
@@ -72,23 +71,23 @@ int write(const std::vector<std::string>& a) {
     } catch (const std::invalid_argument& e) {
         throw Failure(e.what(), 2);
     }
-    auto store = storeFor(a[1]);
-    store->setObject(value, a[2]);
-    synchronize(*store);
+    cfprefs::AppDomain& domain = domainFor(a[1]);
+    domain.setValue(a[2], value);
+    synchronize(domain);
     return 0;
 }
 
 int remove(const std::vector<std::string>& a) {
     if (a.size() < 2 || a.size() > 3) throw Failure(usage, 2);
-    auto store = storeFor(a[1]);
-    auto values = contents(*store, true);
+    cfprefs::AppDomain& domain = domainFor(a[1]);
+    auto values = contents(domain, true);
     if (a.size() == 3) {
         if (!values->objectForKey(a[2])) throw Failure("the domain " + a[1] + " has no key " + a[2]);
-        store->setObject(objc::Id(), a[2]);
+        domain.setValue(a[2], objc::Id());
     } else {
-        for (const auto& [key, v] : values->entries()) store->setObject(objc::Id(), key);
+        for (const auto& [key, v] : values->entries()) domain.setValue(key, objc::Id());
     }
-    synchronize(*store);
+    synchronize(domain);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The device's `defaults` tool, a process of the device (root from SIMDEVICE_ROOT) that reads
-// and changes preference domains through the platform's preferences store:
+// and changes preference domains through the platform's preference layer (cfprefs):
 //
 //   defaults read <domain> [<key>]          prints the domain, or the key's value, as JSON
 //   defaults write <domain> <key> <value>   value: -bool B | -string S | -int N | a bare string

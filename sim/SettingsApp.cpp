@@ -38,8 +38,8 @@ double offsetArgument(const json& request) {
 }
 } // namespace
 
-void SettingsApp::serve(DeviceProcess& process, ps::SettingsHost& host) {
-    ps::SettingsHost* h = &host;
+void SettingsApp::serve(DeviceProcess& process, SettingsHost& host) {
+    SettingsHost* h = &host;
     process.on(Command::settingsOpen, [h](const json& r) {
         std::string entry = r.contains(Argument::entry) ? ControlServer::stringArgument(r, Argument::entry) : std::string();
         if (entry.empty()) {

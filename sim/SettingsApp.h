@@ -1,7 +1,7 @@
 #pragma once
 // The Settings app's control commands (the device's Preferences process): each drives the
 // settings host as the user would and answers with the pane shown afterwards (see
-// ps::SettingsHost::describe).
+// SettingsDescription).
 //
 //   settings-open {entry, rows: [label…]}  closes every pane, opens the entry, then each row's pane
 //   settings-show {}
@@ -11,13 +11,13 @@
 //   settings-back {}
 #include "DeviceProcess.h"
 
-#include "preferences/SettingsHost.h"
+#include "SettingsHost.h"
 
 namespace sim {
 
 class SettingsApp {
 public:
-    static void serve(DeviceProcess& process, ps::SettingsHost& host);
+    static void serve(DeviceProcess& process, SettingsHost& host);
 };
 
 } // namespace sim

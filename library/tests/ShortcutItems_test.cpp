@@ -8,7 +8,7 @@
 #include "foundation/Array.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
-#include "settingskit/Preferences.h"
+#include "settingskit/Store.h"
 #include "springboard/HomeScreen.h"
 #include "springboard/testing/LayoutWalker.h"
 #include "foundation/RunLoop.h"
@@ -39,7 +39,7 @@ json hostItemsOf(const std::string& icon) {
     return host;
 }
 
-settingskit::Preferences& store() { return *objc::cast<settingskit::Preferences>(Startup::state().preferences); }
+settingskit::Store& store() { return *objc::cast<settingskit::Store>(Startup::state().preferences); }
 
 void start(TempDevice&) {
     springboard::HomeScreen::start();

@@ -5,13 +5,13 @@
 #include "Specifier.h"
 #include "SpecifierPlist.h"
 
+#include "cfprefs/CFPreferences.h"
 #include "foundation/Array.h"
 #include "uikit/Constants.h"
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "foundation/NotifyCenter.h"
 #include "foundation/String.h"
-#include "settingskit/Preferences.h"
 #include "uikit/IndexPath.h"
 #include "uikit/Screen.h"
 
@@ -20,12 +20,6 @@
 namespace ps {
 
 namespace {
-
-Ref<settingskit::Preferences> storeFor(const Ref<Specifier>& s) {
-    Id domain = s ? s->property("defaults") : Id();
-    if (!objc::cast<ns::String>(domain)) return nullptr;
-    return settingskit::Preferences::preferencesForIdentifier(ns::text(domain));
-}
 
 Ref<Specifier> specifierOf(const Id& o) { return objc::cast<Specifier>(o); }
 
@@ -54,20 +48,17 @@ Id ListController::loadSpecifiersFromPlistName(Id name, Id target) {
 Id ListController::readPreferenceValue(Id specifier) {
     auto s = specifierOf(specifier);
     if (!s) return nullptr;
-    Id key = s->property("key");
-    if (auto store = storeFor(s); store && objc::cast<ns::String>(key))
-        if (Id v = store->objectForKey(ns::text(key))) return v;
+    if (Id v = cfprefs::copyAppValue(s->property("key"), s->property("defaults"))) return v;
     return s->property("default");
 }
 
 void ListController::setPreferenceValue(Id value, Id specifier) {
     auto s = specifierOf(specifier);
     if (!s) return;
-    Id key = s->property("key");
-    auto store = storeFor(s);
-    if (store && objc::cast<ns::String>(key)) {
-        store->setObject(value, ns::text(key));
-        store->synchronize();
+    Id key = s->property("key"), domain = s->property("defaults");
+    if (objc::cast<ns::String>(key) && objc::cast<ns::String>(domain)) {
+        cfprefs::setAppValue(key, value, domain);
+        cfprefs::appSynchronize(domain);
     }
     Id note = s->property("PostNotification");
     if (objc::cast<ns::String>(note)) ns::CFNotificationCenterPostNotification(ns::CFNotificationCenterGetDarwinNotifyCenter(), note, nullptr, nullptr, true);

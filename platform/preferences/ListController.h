@@ -12,9 +12,9 @@
 // tableView:numberOfRowsInSection:, tableView:cellForRowAtIndexPath:,
 // tableView:willDisplayCell:forRowAtIndexPath:, scrollViewDidScroll:).
 //
-// Values: the base reads a row's value from the preferences store of its "defaults" domain,
-// else its "default"; it writes a change to that store, synchronises it and posts the row's
-// "PostNotification". Cells are made once per specifier and kept while the specifier list
+// Values: the base reads a row's value from its "defaults" domain through the platform's
+// preference calls (cfprefs), else its "default"; it sets a change there, synchronises the
+// domain and posts the row's "PostNotification". Cells are made once per specifier and kept while the specifier list
 // stands; their enabled state is set when they are made (from the row's "enabled", default
 // true) and afterwards only by the pane. Main thread only.
 #include "TableCell.h"

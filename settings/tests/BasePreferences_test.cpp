@@ -107,7 +107,7 @@ TEST_F(Base, TheMasterSwitchGreysOutEveryOtherRowAtOnceAndBack) {
     }
     EXPECT_EQ(row("title")["textFieldAlpha"], 0.4);
     EXPECT_EQ(row("other")["controlEnabled"], false);
-    EXPECT_THROW(host->set("other", "on"), ps::SettingsError) << "a greyed-out row takes no change";
+    EXPECT_THROW(host->set("other", "on"), sim::SettingsError) << "a greyed-out row takes no change";
 
     host->set("enabled", "on");
     for (const auto& r : nlohmann::json(show()["rows"]))

@@ -9,7 +9,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "preferences/Specifier.h"
-#include "settingskit/Preferences.h"
+#include "settingskit/Store.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,7 +31,7 @@ void PaneFixture::SetUp() {
     for (const char* dir : {"/var/mobile/Library/Preferences", "/var/log", "/var/run", "/usr/bin", bundleDevicePath})
         ASSERT_TRUE(device->makeDirectories(dir));
     bundleDir = device->path(bundleDevicePath);
-    host = std::make_unique<ps::SettingsHost>();
+    host = std::make_unique<sim::SettingsHost>();
 }
 
 void PaneFixture::TearDown() {
@@ -81,7 +81,7 @@ Id PaneFixture::storedValue(const std::string& key) const {
 }
 
 void PaneFixture::storeValue(const std::string& key, Id value) const {
-    auto store = settingskit::Preferences::preferencesForIdentifier("com.velmaro.corbelle");
+    auto store = settingskit::Store::preferencesForIdentifier("com.velmaro.corbelle");
     store->setObject(std::move(value), key);
     store->synchronize();
 }

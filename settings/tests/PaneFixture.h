@@ -3,7 +3,7 @@
 // drive and read the open pane the way the Settings app does. Each test gets a fresh root, so a
 // fresh preferences store, log and bundle.
 #include "foundation/testing/TemporaryDeviceRoot.h"
-#include "preferences/SettingsHost.h"
+#include "sim/SettingsHost.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -47,7 +47,7 @@ protected:
     std::unique_ptr<ns::test::TemporaryDeviceRoot> device;
     std::string root;
     std::string bundleDir; // host path
-    std::unique_ptr<ps::SettingsHost> host;
+    std::unique_ptr<sim::SettingsHost> host;
 };
 
 // A specifier plist from rows written as plist XML fragments ("<dict>…</dict>").

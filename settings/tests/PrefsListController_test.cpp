@@ -94,7 +94,7 @@ TEST_F(Root, MasterSwitchOffGreysTheWholePaneButItselfAtOnce) {
     EXPECT_EQ(row("showItemAfterOtherOnes")["enabled"], false);
     EXPECT_EQ(row("corbelleLocalizedTitle")["enabled"], false);
     EXPECT_EQ(row("More options")["enabled"], false);
-    EXPECT_THROW(host->openRow("More options"), ps::SettingsError);
+    EXPECT_THROW(host->openRow("More options"), sim::SettingsError);
     host->set("enabled", "on");
     EXPECT_EQ(row("More options")["enabled"], true);
 }

@@ -4,9 +4,9 @@
 #include "InjectionReport.h"
 #include "Log.h"
 #include "SettingsApp.h"
+#include "SettingsHost.h"
 
 #include "loader/Loader.h"
-#include "preferences/SettingsHost.h"
 
 int main() {
     sim::DeviceProcess process("Preferences");
@@ -14,7 +14,7 @@ int main() {
     loader::Loader::process().injectInto("Preferences", {"com.apple.Preferences"});
     for (const auto& lib : loader::Loader::process().loaded()) sim::Log::line("injected " + lib.path);
     process.setStatusReport(&sim::InjectionReport::current);
-    ps::SettingsHost host;
+    sim::SettingsHost host;
     sim::SettingsApp::serve(process, host);
     return process.run();
 }

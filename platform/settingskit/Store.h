@@ -1,15 +1,15 @@
 #pragma once
-// The preferences store: one per domain and process, registered in the runtime as
-// "HBPreferences" (an NSObject subclass). It keeps the domain's values, binds fields to keys
-// with defaults, and persists the domain at "/var/mobile/Library/Preferences/<domain>.plist" on
-// the device (a binary property list; XML is read too).
+// The package's preferences store: one per domain and process, registered in the runtime as
+// "HBPreferences" (an NSObject subclass). It binds fields to keys with defaults on top of the
+// platform's domain (cfprefs::AppDomain), whose values it reads and writes: what anyone in the
+// process sets through the platform's calls reaches the bound fields too.
 //
 // Bound fields always hold the key's current value, or the default when the domain holds none
-// or holds a value of the wrong type. They are written on the thread that binds them or calls
-// setObject/synchronize, and on the main thread (from its run loop) when another process
-// synchronises a change. Callers only read them, and must keep them alive for the process's
+// or holds a value of the wrong type. They are written on the thread that binds them or that
+// changes or synchronises the domain in this process (through the store or the platform's
+// calls), and on the main thread (from its run loop) when another process synchronises a change. Callers only read them, and must keep them alive for the process's
 // life (the store is never destroyed) or call unbindAll() before they end.
-#include "DomainFile.h"
+#include "cfprefs/AppDomain.h"
 
 #include "objc/objc.h"
 
@@ -20,7 +20,10 @@
 
 namespace settingskit {
 
-class Preferences : public objc::Object {
+using objc::Id;
+using objc::Ref;
+
+class Store : public objc::Object {
     struct Private {};
 
 public:
@@ -28,13 +31,13 @@ public:
     // root). A domain is a file name: only [A-Za-z0-9._-], no "..", and a leading dot only
     // before a letter or digit (".GlobalPreferences"). Any other identifier is refused with a
     // message on standard error, and the result is none.
-    static Ref<Preferences> preferencesForIdentifier(std::string domain);
+    static Ref<Store> preferencesForIdentifier(std::string domain);
     static bool isValidIdentifier(std::string_view domain) noexcept;
 
-    Preferences(Private, std::string domain, std::string hostPath);
+    Store(Private, cfprefs::AppDomain& domain);
 
-    const std::string& identifier() const noexcept { return domain_; }
-    const std::string& hostPath() const noexcept { return file_.path(); }
+    const std::string& identifier() const noexcept { return domain_.appId(); }
+    const std::string& hostPath() const noexcept { return domain_.hostPath(); }
 
     // Binds *field to key: written at once and on every change of the key's value. Any number
     // is read as a boolean; anything else (a string, say) leaves the field at the default.
@@ -62,8 +65,7 @@ public:
     // standard error, when the write fails; the changes then stay pending.
     bool synchronize();
 
-    // Re-reads the file and refreshes the bindings; pending changes stay on top. The watcher
-    // calls this on the main thread when another process wrote the file.
+    // Re-reads the file and refreshes the bindings; pending changes stay on top.
     void reload();
 
     // Changes not yet written.
@@ -78,15 +80,12 @@ private:
         Id objectDefault;
     };
 
-    void adoptLocked(const Ref<ns::Dictionary>& fileValues);
+    // Called by the domain after each change of its values.
+    void refreshBindings();
     void applyLocked(const Binding& b) const;
-    Id valueLocked(const std::string& key) const;
 
-    const std::string domain_;
-    const DomainFile file_;
-    mutable std::mutex mutex_;
-    Ref<ns::Dictionary> values_;  // what the file held when last read or written
-    DomainFile::Changes pending_; // set since the last successful synchronize; none = removed
+    cfprefs::AppDomain& domain_; // lives until the process ends
+    std::mutex mutex_;           // guards bindings_; taken before the domain's own lock
     std::vector<Binding> bindings_;
 };
 

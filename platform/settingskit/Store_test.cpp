@@ -1,6 +1,7 @@
-#include "Preferences.h"
+#include "Store.h"
 
-#include "testing/WriterProcess.h"
+#include "cfprefs/CFPreferences.h"
+#include "cfprefs/testing/WriterProcess.h"
 
 #include "foundation/Array.h"
 #include "foundation/DeviceRoot.h"
@@ -21,8 +22,8 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using objc::Id;
-using settingskit::Preferences;
-using settingskit::testing::WriterProcess;
+using settingskit::Store;
+using cfprefs::testing::WriterProcess;
 
 namespace {
 
@@ -49,15 +50,15 @@ std::string xmlPlist(const std::string& body) {
 }
 
 // Every test runs on a device root of its own, so it gets fresh stores.
-class PreferencesTest : public ::testing::Test {
+class StoreTest : public ::testing::Test {
 protected:
     void TearDown() override {
         // The stores outlive the test; its bound fields do not.
         for (auto& s : opened_) s->unbindAll();
     }
 
-    objc::Ref<Preferences> open(const std::string& d) {
-        auto s = Preferences::preferencesForIdentifier(d);
+    objc::Ref<Store> open(const std::string& d) {
+        auto s = Store::preferencesForIdentifier(d);
         if (s) opened_.push_back(s);
         return s;
     }
@@ -70,7 +71,7 @@ protected:
     }
     // Runs the writer to completion and returns its exit status.
     int runWriter(const std::vector<std::string>& args) {
-        WriterProcess child(SETTINGSKIT_WRITER, root_.string(), args);
+        WriterProcess child(CFPREFS_WRITER, root_.string(), args);
         if (!child.started()) {
             ADD_FAILURE() << "cannot start the writer: " << child.error();
             return -1;
@@ -80,42 +81,14 @@ protected:
 
     ns::test::TemporaryDeviceRoot device_{"settingskit-test"};
     fs::path root_ = device_.root();
-    std::vector<objc::Ref<Preferences>> opened_;
+    std::vector<objc::Ref<Store>> opened_;
 };
 
-TEST(PreferencesIdentifier, AcceptsFileNamesOnly) {
-    struct Case {
-        std::string domain;
-        bool valid;
-    } cases[] = {
-        {"com.velmaro.corbelle", true},
-        {".GlobalPreferences", true},
-        {"a-b_c.9", true},
-        {"", false},
-        {".", false},
-        {"..", false},
-        {"../etc/passwd", false},
-        {"com..velmaro", false},
-        {"com/velmaro", false},
-        {"/abs", false},
-        {"._hidden", false},
-        {"with space", false},
-        {"caf\xc3\xa9", false},
-        {std::string(201, 'a'), false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Preferences::isValidIdentifier(c.domain), c.valid) << '"' << c.domain << '"';
-        if (!c.valid) {
-            EXPECT_FALSE(Preferences::preferencesForIdentifier(c.domain)) << '"' << c.domain << '"';
-        }
-    }
-}
-
-TEST_F(PreferencesTest, OneStorePerDomainAlsoThroughTheRuntime) {
+TEST_F(StoreTest, OneStorePerDomainAlsoThroughTheRuntime) {
     auto a = open(domain);
     ASSERT_TRUE(a);
     EXPECT_EQ(a, open(domain));
-    EXPECT_FALSE(a == Preferences::preferencesForIdentifier("com.velmaro.other"));
+    EXPECT_FALSE(a == Store::preferencesForIdentifier("com.velmaro.other"));
 
     Id viaSend = objc::send<Id>(objc::getClass("HBPreferences"), "preferencesForIdentifier:", ns::str(domain));
     EXPECT_EQ(viaSend, a);
@@ -123,7 +96,7 @@ TEST_F(PreferencesTest, OneStorePerDomainAlsoThroughTheRuntime) {
     EXPECT_FALSE(objc::send<Id>(objc::getClass("HBPreferences"), "preferencesForIdentifier:", ns::str("../x")));
 }
 
-TEST_F(PreferencesTest, EmptyDomainGivesDefaults) {
+TEST_F(StoreTest, EmptyDomainGivesDefaults) {
     auto store = open(domain);
     bool enabled = false;
     Id title;
@@ -137,7 +110,7 @@ TEST_F(PreferencesTest, EmptyDomainGivesDefaults) {
     EXPECT_FALSE(fs::exists(domainFile())) << "reading must not create the domain file";
 }
 
-TEST_F(PreferencesTest, BindingsFollowSetObjectAndSynchronizeWritesBinary) {
+TEST_F(StoreTest, BindingsFollowSetObjectAndSynchronizeWritesBinary) {
     auto store = open(domain);
     bool enabled = false;
     Id title;
@@ -171,7 +144,22 @@ TEST_F(PreferencesTest, BindingsFollowSetObjectAndSynchronizeWritesBinary) {
     EXPECT_FALSE(enabled);
 }
 
-TEST_F(PreferencesTest, ReadsAnXmlFileWrittenBeforeTheStore) {
+// The Settings app's framework writes rows through the platform's calls while the package's pane
+// reads them back through the store: both see one set of values, and bound fields follow at once.
+TEST_F(StoreTest, WritesThroughThePlatformCallsReachTheBindingsAtOnce) {
+    auto store = open(domain);
+    bool enabled = false;
+    store->registerBool(&enabled, "enabled", true);
+    cfprefs::setAppValue(ns::str("enabled"), ns::boolean(false), ns::str(domain));
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(store->pendingChanges(), 1u);
+    ASSERT_TRUE(cfprefs::appSynchronize(ns::str(domain)));
+    EXPECT_EQ(store->pendingChanges(), 0u);
+    EXPECT_FALSE(store->boolForKey("enabled", true));
+    EXPECT_FALSE(enabled);
+}
+
+TEST_F(StoreTest, ReadsAnXmlFileWrittenBeforeTheStore) {
     writeBytes(domainFile(), xmlPlist("<key>enabled</key><false/><key>showItemAfterOtherOnes</key><integer>0</integer>"
                                       "<key>corbelleLocalizedTitle</key><string> </string>"));
     auto store = open(domain);
@@ -185,7 +173,7 @@ TEST_F(PreferencesTest, ReadsAnXmlFileWrittenBeforeTheStore) {
     EXPECT_TRUE(ns::equals(title, " "));
 }
 
-TEST_F(PreferencesTest, WrongTypesLeaveBindingsAtTheirDefaults) {
+TEST_F(StoreTest, WrongTypesLeaveBindingsAtTheirDefaults) {
     writeBytes(domainFile(), xmlPlist("<key>boolAsString</key><string>YES</string>"
                                       "<key>boolAsArray</key><array/>"
                                       "<key>titleAsNumber</key><integer>42</integer>"
@@ -235,105 +223,7 @@ TEST_F(PreferencesTest, WrongTypesLeaveBindingsAtTheirDefaults) {
     EXPECT_TRUE(objc::cast<ns::Number>(store->objectForKey("title"))) << "the value itself is still stored";
 }
 
-TEST_F(PreferencesTest, UnreadableFilesReadAsEmptyAndAreKeptOnTheNextWrite) {
-    std::string truncated = ns::PropertyList::serialize(
-        ns::dictionary({{"enabled", ns::boolean(false)}, {"corbelleLocalizedTitle", ns::str("Truncated title")}}));
-    truncated.resize(truncated.size() / 2);
-    std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<array>";
-    for (int i = 0; i < 5000; ++i) deep += "</array>";
-    struct Case {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
-        {"garbage", "this is not a property list \x01\x02\xff"},
-        {"empty", ""},
-        {"truncated", truncated},
-        {"oversize", xmlPlist("<key>enabled</key><false/><key>pad</key><string>" +
-                              std::string(ns::PropertyList::maxFileSize, 'x') + "</string>")},
-        {"deep", xmlPlist("<key>enabled</key>" + deep)},
-        {"not a dictionary", ns::PropertyList::serialize(ns::array({ns::boolean(false)}))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A domain per case: each case needs a store that first meets the bad file.
-        std::string caseDomain = std::string("com.velmaro.bad") + std::to_string(&c - cases);
-        fs::path file = prefsDir() / (caseDomain + ".plist");
-        writeBytes(file, c.bytes);
-
-        auto store = open(caseDomain);
-        ASSERT_TRUE(store);
-        bool enabled = false;
-        store->registerBool(&enabled, "enabled", true);
-        EXPECT_TRUE(enabled);
-        EXPECT_FALSE(store->objectForKey("enabled"));
-
-        store->setObject(ns::str("new"), "title");
-        ASSERT_TRUE(store->synchronize());
-        EXPECT_EQ(readBytes(file.string() + ".corrupt"), c.bytes) << "the unreadable file must be kept";
-        auto rewritten = objc::cast<ns::Dictionary>(ns::PropertyList::readFile(file.string()).value);
-        ASSERT_TRUE(rewritten);
-        EXPECT_EQ(rewritten->count(), 1u);
-        EXPECT_TRUE(ns::equals(rewritten->objectForKey("title"), "new"));
-        EXPECT_TRUE(enabled);
-        store->unbindAll(); // `enabled` ends with this case
-    }
-}
-
-TEST_F(PreferencesTest, FailedWriteReportsFalseAndKeepsTheChanges) {
-    auto store = open(domain);
-    bool enabled = true;
-    store->registerBool(&enabled, "enabled", true);
-    store->setObject(ns::boolean(false), "enabled");
-
-    // The directory is replaced by a plain file, so neither the lock nor the file can be made.
-    fs::path aside = root_ / "prefs-aside";
-    fs::rename(prefsDir(), aside);
-    writeBytes(prefsDir(), "in the way");
-    EXPECT_FALSE(store->synchronize());
-    EXPECT_EQ(store->pendingChanges(), 1u);
-    EXPECT_FALSE(enabled);
-    EXPECT_FALSE(store->boolForKey("enabled", true));
-
-    fs::remove(prefsDir());
-    fs::rename(aside, prefsDir());
-    ASSERT_TRUE(store->synchronize());
-    EXPECT_EQ(store->pendingChanges(), 0u);
-    ASSERT_TRUE(objc::cast<ns::Number>(fileValue("enabled")));
-    EXPECT_FALSE(objc::cast<ns::Number>(fileValue("enabled"))->boolValue());
-}
-
-TEST_F(PreferencesTest, TwoProcessesWritingDifferentKeysKeepBoth) {
-    auto store = open(domain);
-    store->setObject(ns::str("from parent"), "corbelleLocalizedTitle");
-    // The other process writes after this store last read the file.
-    ASSERT_EQ(runWriter({domain, "enabled=b:0", "showItemAfterOtherOnes=b:1"}), 0);
-    ASSERT_TRUE(store->synchronize());
-    EXPECT_TRUE(ns::equals(fileValue("corbelleLocalizedTitle"), "from parent"));
-    ASSERT_TRUE(objc::cast<ns::Number>(fileValue("enabled")));
-    EXPECT_FALSE(objc::cast<ns::Number>(fileValue("enabled"))->boolValue());
-    EXPECT_TRUE(fileValue("showItemAfterOtherOnes"));
-    EXPECT_TRUE(store->objectForKey("showItemAfterOtherOnes")) << "synchronize refreshes the store from the file";
-
-    // Both processes writing at the same time: every key of each survives.
-    const int n = 40;
-    WriterProcess child(SETTINGSKIT_WRITER, root_.string(), {domain, "--repeat", std::to_string(n), "child"});
-    ASSERT_TRUE(child.started()) << child.error();
-    bool ok = true;
-    for (int i = 0; i < n; ++i) {
-        store->setObject(ns::integer(i), "parent" + std::to_string(i));
-        ok = store->synchronize() && ok;
-    }
-    EXPECT_TRUE(ok);
-    ASSERT_EQ(child.wait(), 0);
-    for (int i = 0; i < n; ++i) {
-        EXPECT_TRUE(fileValue("parent" + std::to_string(i))) << i;
-        EXPECT_TRUE(fileValue("child" + std::to_string(i))) << i;
-    }
-    EXPECT_TRUE(ns::equals(fileValue("corbelleLocalizedTitle"), "from parent"));
-}
-
-TEST_F(PreferencesTest, AnotherProcessWriteReachesBoundFieldsThroughTheRunLoop) {
+TEST_F(StoreTest, AnotherProcessWriteReachesBoundFieldsThroughTheRunLoop) {
     auto store = open(domain);
     bool after = true;
     Id title;

@@ -4,7 +4,7 @@
 // setTableViewCellSeparatorColor:. Unset colours (none) leave the platform's own.
 #include "objc/objc.h"
 
-namespace settingskit {
+namespace settingskitui {
 
 using objc::Id;
 using objc::Ref;
@@ -21,4 +21,4 @@ private:
     Id separator_;
 };
 
-} // namespace settingskit
+} // namespace settingskitui

@@ -1,7 +1,7 @@
 #include "RootListController.h"
 
 #include "AppearanceSettings.h"
-#include "Preferences.h"
+#include "settingskit/Store.h"
 
 #include "foundation/Array.h"
 #include "foundation/String.h"
@@ -9,19 +9,19 @@
 #include "preferences/Specifier.h"
 #include "uikit/NavigationController.h"
 
-namespace settingskit {
+namespace settingskitui {
 
 namespace {
 using objc::Object;
 using objc::Sel;
 
-Ref<Preferences> storeFor(const Id& specifier, std::string& key) {
+Ref<settingskit::Store> storeFor(const Id& specifier, std::string& key) {
     auto s = objc::cast<ps::Specifier>(specifier);
     if (!s) return nullptr;
     Id k = s->property("key"), domain = s->property("defaults");
     if (!objc::cast<ns::String>(k) || !objc::cast<ns::String>(domain)) return nullptr;
     key = ns::text(k);
-    return Preferences::preferencesForIdentifier(ns::text(domain));
+    return settingskit::Store::preferencesForIdentifier(ns::text(domain));
 }
 } // namespace
 
@@ -86,4 +86,4 @@ objc::Class* rootClass() { return objc::getClass("HBRootListController"); }
 }();
 } // namespace
 
-} // namespace settingskit
+} // namespace settingskitui

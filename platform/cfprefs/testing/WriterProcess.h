@@ -1,5 +1,5 @@
 #pragma once
-// Runs settingskit-writer as a child process on a given device root, for tests and benchmarks.
+// Runs cfprefs-writer as a child process on a given device root, for tests and benchmarks.
 // The child is killed and reaped when the object goes away, also when a test fails early.
 #include <cerrno>
 #include <csignal>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace settingskit::testing {
+namespace cfprefs::testing {
 
 class WriterProcess {
 public:
@@ -109,4 +109,4 @@ private:
     std::string error_;
 };
 
-} // namespace settingskit::testing
+} // namespace cfprefs::testing

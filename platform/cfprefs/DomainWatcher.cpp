@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace settingskit {
+namespace cfprefs {
 
 struct DomainWatcher::State {
     std::mutex mutex;
@@ -38,11 +38,11 @@ bool DomainWatcher::watch(const std::string& directory, const std::string& name,
     if (s.fd < 0) {
         int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd < 0) {
-            std::fprintf(stderr, "settingskit: cannot follow preference changes: inotify: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "cfprefs: cannot follow preference changes: inotify: %s\n", std::strerror(errno));
             return false;
         }
         if (ns::RunLoop::main().watchFd(fd, [this](int readyFd) { onReadable(readyFd); }) == 0) {
-            std::fprintf(stderr, "settingskit: cannot follow preference changes: the run loop refused the descriptor\n");
+            std::fprintf(stderr, "cfprefs: cannot follow preference changes: the run loop refused the descriptor\n");
             ::close(fd);
             return false;
         }
@@ -50,7 +50,7 @@ bool DomainWatcher::watch(const std::string& directory, const std::string& name,
     }
     int wd = ::inotify_add_watch(s.fd, directory.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE);
     if (wd < 0) {
-        std::fprintf(stderr, "settingskit: cannot follow preference changes in %s: %s\n", directory.c_str(),
+        std::fprintf(stderr, "cfprefs: cannot follow preference changes in %s: %s\n", directory.c_str(),
                      std::strerror(errno));
         return false;
     }
@@ -98,4 +98,4 @@ void DomainWatcher::onReadable(int fd) {
     for (const Callback& cb : due) cb();
 }
 
-} // namespace settingskit
+} // namespace cfprefs

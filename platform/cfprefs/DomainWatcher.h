@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace settingskit {
+namespace cfprefs {
 
 class DomainWatcher {
 public:
@@ -31,4 +31,4 @@ private:
     State& state();
 };
 
-} // namespace settingskit
+} // namespace cfprefs

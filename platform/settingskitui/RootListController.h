@@ -15,7 +15,7 @@
 // without a string "key" or "defaults" is not stored.
 #include "preferences/ListController.h"
 
-namespace settingskit {
+namespace settingskitui {
 
 using objc::Id;
 using objc::Ref;
@@ -35,4 +35,4 @@ private:
     Id appearance_;
 };
 
-} // namespace settingskit
+} // namespace settingskitui

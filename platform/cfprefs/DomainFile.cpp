@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace settingskit {
+namespace cfprefs {
 
 namespace {
 
@@ -91,4 +91,4 @@ DomainFile::UpdateResult DomainFile::update(const Changes& changes) const {
     return {true, ns::dictionary(merged->entries()), {}};
 }
 
-} // namespace settingskit
+} // namespace cfprefs

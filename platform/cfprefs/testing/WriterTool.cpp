@@ -1,15 +1,16 @@
-// settingskit-writer: writes a preference domain through the store from a separate process, the
-// way the Settings app does. The device root comes from SIMDEVICE_ROOT.
+// cfprefs-writer: writes a preference domain through the platform's preference calls from a
+// separate process, the way the Settings app does. The device root comes from SIMDEVICE_ROOT.
 //
-//   settingskit-writer DOMAIN KEY=VALUE...      set each key, then synchronize once
-//   settingskit-writer DOMAIN --repeat N PREFIX set PREFIX<i> = i and synchronize, for i < N
-//   settingskit-writer DOMAIN --serve           per stdin line "KEY=VALUE": set, synchronize and
-//                                               print "<ns before synchronize> <ns after>" on the
-//                                               steady clock, until end of input
+//   cfprefs-writer DOMAIN KEY=VALUE...      set each key, then synchronize once
+//   cfprefs-writer DOMAIN --repeat N PREFIX set PREFIX<i> = i and synchronize, for i < N
+//   cfprefs-writer DOMAIN --serve           per stdin line "KEY=VALUE": set, synchronize and
+//                                           print "<ns before synchronize> <ns after>" on the
+//                                           steady clock, until end of input
 //
 // VALUE is s:TEXT (string), b:0 / b:1 (boolean), i:N (integer), or - (remove the key).
 // Exit status 0 when every synchronize succeeded.
-#include "settingskit/Preferences.h"
+#include "cfprefs/AppDomain.h"
+#include "cfprefs/CFPreferences.h"
 
 #include "foundation/Number.h"
 #include "foundation/String.h"
@@ -21,8 +22,6 @@
 #include <string>
 
 namespace {
-
-using settingskit::Preferences;
 
 bool parseAssignment(const std::string& arg, std::string& key, objc::Id& value) {
     size_t eq = arg.find('=');
@@ -43,7 +42,7 @@ int64_t nowNs() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: settingskit-writer DOMAIN (KEY=VALUE... | --repeat N PREFIX | --serve)\n");
+    std::fprintf(stderr, "usage: cfprefs-writer DOMAIN (KEY=VALUE... | --repeat N PREFIX | --serve)\n");
     return 2;
 }
 
@@ -51,8 +50,8 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
-    objc::Ref<Preferences> store = Preferences::preferencesForIdentifier(argv[1]);
-    if (!store) return 2;
+    if (!cfprefs::AppDomain::isValidAppId(argv[1])) return 2;
+    const objc::Id appId = ns::str(argv[1]);
     std::string mode = argv[2];
 
     if (mode == "--repeat") {
@@ -60,8 +59,8 @@ int main(int argc, char** argv) {
         long n = std::strtol(argv[3], nullptr, 10);
         bool ok = true;
         for (long i = 0; i < n; ++i) {
-            store->setObject(ns::integer(i), argv[4] + std::to_string(i));
-            ok = store->synchronize() && ok;
+            cfprefs::setAppValue(ns::str(argv[4] + std::to_string(i)), ns::integer(i), appId);
+            ok = cfprefs::appSynchronize(appId) && ok;
         }
         return ok ? 0 : 1;
     }
@@ -71,9 +70,9 @@ int main(int argc, char** argv) {
         bool ok = true;
         while (std::getline(std::cin, line)) {
             if (!parseAssignment(line, key, value)) return usage();
-            store->setObject(value, key);
+            cfprefs::setAppValue(ns::str(key), value, appId);
             int64_t before = nowNs();
-            ok = store->synchronize() && ok;
+            ok = cfprefs::appSynchronize(appId) && ok;
             int64_t after = nowNs();
             std::printf("%lld %lld\n", static_cast<long long>(before), static_cast<long long>(after));
             std::fflush(stdout);
@@ -84,7 +83,7 @@ int main(int argc, char** argv) {
         std::string key;
         objc::Id value;
         if (!parseAssignment(argv[i], key, value)) return usage();
-        store->setObject(value, key);
+        cfprefs::setAppValue(ns::str(key), value, appId);
     }
-    return store->synchronize() ? 0 : 1;
+    return cfprefs::appSynchronize(appId) ? 0 : 1;
 }

@@ -10,41 +10,40 @@
 // controller, as in the app. The user can change, tap or open only rows that are on screen and
 // not greyed out; asking for anything else throws SettingsError with one line that says why.
 // Main thread only.
+#include "SettingsError.h"
+
 #include "objc/objc.h"
 
 #include <nlohmann/json.hpp>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+namespace ps {
+class ListController;
+}
 namespace ui {
 class NavigationController;
 }
 
-namespace ps {
+namespace sim {
 
 using objc::Id;
 using objc::Ref;
 
-class SettingsError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct SettingsEntry {
-    std::string label;
-    std::string bundle;
-    std::string cell;
-    std::string detail;
-    std::string icon;
-    bool isController = false;
-    std::string file; // the entry plist's device path
-    Id properties;    // the whole entry dictionary
-};
-
 class SettingsHost {
 public:
+    struct Entry {
+        std::string label;
+        std::string bundle;
+        std::string cell;
+        std::string detail;
+        std::string icon;
+        bool isController = false;
+        std::string file; // the entry plist's device path
+        Id properties;    // the whole entry dictionary
+    };
+
     static constexpr const char* entriesDirectory = "/Library/PreferenceLoader/Preferences";
     static constexpr const char* bundlesDirectory = "/Library/PreferenceBundles";
     static constexpr double restingOffset = -64;
@@ -56,7 +55,7 @@ public:
 
     // Every readable entry, by label. Entries that are not plists with an "entry" dictionary
     // holding a string "label" and a plain "bundle" name are left out (and logged).
-    std::vector<SettingsEntry> entries() const;
+    std::vector<Entry> entries() const;
 
     // Closes every pane, then opens the entry with that label as the first pane.
     Id openEntry(const std::string& label);
@@ -76,18 +75,18 @@ public:
     void tap(const std::string& title);
 
     Id topPane() const;
+    // The view controller under the top pane (the app's list under the first pane), or none.
+    Id belowTopPane() const;
     size_t depth() const;
-    // The top pane, see the device's `settings show`: {pane (its class), depth, title,
-    // canGoBack, backTitle, titleLabel {text, alpha}, iconAlpha, headerImageFrame [x, y, w, h],
-    // rightBarButton, contentOffset, rows [{label, cell, key, value, enabled, visible, …}]}; an
-    // absent view or value is null. With no pane open, the app's list: its entries as link rows.
+    // Whether a row of the pane has a cell on screen.
+    static bool isOnScreen(ps::ListController* pane, const Id& specifier);
+
+    // What the device's `settings show` reports (see SettingsDescription).
     nlohmann::json describe() const;
-    nlohmann::json describeList() const;
-    nlohmann::json describeEntries() const;
 
 private:
     Ref<ui::NavigationController> outer_;
     Ref<ui::NavigationController> inner_;
 };
 
-} // namespace ps
+} // namespace sim

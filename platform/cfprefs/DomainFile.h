@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-namespace settingskit {
+namespace cfprefs {
 
 using objc::Id;
 using objc::Ref;
@@ -53,4 +53,4 @@ private:
     std::string path_;
 };
 
-} // namespace settingskit
+} // namespace cfprefs
