@@ -1,0 +1,68 @@
+// Talking to the device. The device describes what it shows (GET /api/state and the stream at
+// /api/stream); the page sends the user's input back as events (POST /api/events), one at a time
+// and in order. A state, from the stream or in an event's reply, is drawn only when it is newer
+// than the one shown.
+import { $, phone, toast } from './dom.js';
+import { view } from './state.js';
+
+let drawState = () => {};
+let queue = Promise.resolve();
+
+// Sends one event after the ones before it have been answered; resolves with the reply body.
+export function send(event) {
+  const next = queue.then(() => post(event));
+  queue = next.catch(() => {});
+  return next;
+}
+
+async function post(event) {
+  let body;
+  try {
+    const res = await fetch('/api/events', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(event),
+    });
+    body = await res.json();
+  } catch (e) {
+    body = { ok: false, error: 'the device did not answer' };
+  }
+  if (body.state) apply(body.state);
+  if (!body.ok) toast(body.error || 'the device refused');
+  return body;
+}
+
+// Opens the stream; draw(state) is called with every state that is newer than the one shown.
+export function connect(draw) {
+  drawState = draw;
+  const stream = new EventSource('/api/stream');
+  stream.addEventListener('open', () => setConnected(true));
+  stream.addEventListener('state', (e) => {
+    setConnected(true);
+    try { apply(JSON.parse(e.data)); } catch (err) { /* a torn message: the next one will do */ }
+  });
+  stream.addEventListener('error', () => setConnected(false)); // EventSource reconnects by itself
+}
+
+function setConnected(on) {
+  if (view.connected === on) return;
+  view.connected = on;
+  $('connection').textContent = on ? 'connected' : 'waiting for the device…';
+  updateDark();
+}
+
+// The screen stays dark while there is no device to show, or while its home screen is starting.
+export function updateDark() {
+  const dark = !view.connected || !view.state || !view.state.ready;
+  phone.classList.toggle('dark', dark);
+}
+
+// A state from the device: drawn when it is newer than the one shown, or from a new server.
+function apply(state) {
+  if (!state || typeof state !== 'object') return;
+  if (state.server === view.server && state.version <= view.version) return;
+  view.server = state.server;
+  view.version = state.version;
+  view.state = state;
+  drawState(state);
+}

@@ -1,0 +1,109 @@
+// The home screen: its pages, the dock, the page dots and an open folder, drawn from the state's
+// "home" and "display". An icon's element carries what input needs to name it to the device
+// (data-target, data-kind).
+import { $, el } from './dom.js';
+
+export function targetOf(icon) {
+  if (icon.kind === 'app') return icon.bundleId;
+  if (icon.kind === 'folder') return icon.displayName;
+  if (icon.kind === 'widget') return 'widget:' + icon.identifier;
+  return '';
+}
+
+function appArt(bundleId, name) {
+  const art = el('div', 'art');
+  const img = el('img');
+  img.alt = '';
+  img.draggable = false;
+  img.src = '/icons/' + encodeURIComponent(bundleId) + '.svg';
+  img.addEventListener('error', () => {
+    img.remove();
+    art.append(el('div', 'letter', (name || '?').trim().charAt(0).toUpperCase() || '?'));
+  }, { once: true });
+  art.append(img);
+  return art;
+}
+
+function miniIcon(icon) {
+  const mini = el('div', 'mini');
+  if (icon && icon.kind === 'app') {
+    const img = el('img');
+    img.alt = '';
+    img.src = '/icons/' + encodeURIComponent(icon.bundleId) + '.svg';
+    img.addEventListener('error', () => img.remove(), { once: true });
+    mini.append(img);
+  }
+  return mini;
+}
+
+export function iconElement(icon) {
+  const box = el('div', 'icon ' + icon.kind);
+  box.dataset.target = targetOf(icon);
+  box.dataset.kind = icon.kind;
+  if (icon.bundleId) box.dataset.bundleId = icon.bundleId;
+  if (icon.kind === 'app') {
+    box.append(appArt(icon.bundleId, icon.displayName));
+  } else if (icon.kind === 'folder') {
+    const art = el('div', 'art');
+    const first = (icon.pages && icon.pages[0]) || [];
+    for (const inner of first.slice(0, 9)) art.append(miniIcon(inner));
+    box.append(art);
+  } else if (icon.kind === 'widget') {
+    box.classList.add('span-' + (['small', 'medium', 'large'].includes(icon.gridSize) ? icon.gridSize : 'small'));
+    const art = el('div', 'widget-art');
+    art.append(el('div', 'city', 'Cupertino'), el('div', 'temp', '21°'), el('div', 'cond', icon.displayName || 'Widget'));
+    box.append(art);
+  }
+  box.append(el('div', 'label', icon.displayName || ''));
+  return box;
+}
+
+export function drawHome(home) {
+  const pages = $('pages');
+  pages.replaceChildren();
+  for (const page of home.pages || []) {
+    const p = el('div', 'page');
+    for (const icon of page) if (icon && typeof icon === 'object') p.append(iconElement(icon));
+    pages.append(p);
+  }
+  const dock = $('dock');
+  dock.replaceChildren();
+  for (const icon of home.dock || []) if (icon && typeof icon === 'object') dock.append(iconElement(icon));
+}
+
+function findFolder(home, name) {
+  for (const list of [...(home.pages || []), home.dock || []])
+    for (const icon of list) if (icon && icon.kind === 'folder' && icon.displayName === name) return icon;
+  return null;
+}
+
+export function drawDisplay(home, display) {
+  const count = (home.pages || []).length;
+  const page = Math.min(display.page || 0, Math.max(count - 1, 0));
+  $('pages').style.transform = `translateX(${-390 * page}px)`;
+  const dots = $('dots');
+  dots.replaceChildren();
+  for (let i = 0; i < count; i++) dots.append(el('div', 'dot' + (i === page ? ' current' : '')));
+
+  const layer = $('folder-layer');
+  const folder = display.openFolder ? findFolder(home, display.openFolder) : null;
+  layer.classList.toggle('hidden', !folder);
+  layer.replaceChildren();
+  if (!folder) return;
+  layer.append(el('div', 'folder-title', folder.displayName));
+  const panel = el('div', 'folder-panel');
+  const strip = el('div', 'folder-pages');
+  const fpages = folder.pages && folder.pages.length ? folder.pages : [[]];
+  for (const fp of fpages) {
+    const p = el('div', 'folder-page');
+    for (const icon of fp) if (icon && typeof icon === 'object') p.append(iconElement(icon));
+    strip.append(p);
+  }
+  const fpage = Math.min(display.folderPage || 0, fpages.length - 1);
+  strip.style.transform = `translateX(${-320 * fpage}px)`;
+  panel.append(strip);
+  layer.append(panel);
+  const fdots = el('div', 'folder-dots');
+  if (fpages.length > 1) for (let i = 0; i < fpages.length; i++) fdots.append(el('div', 'dot' + (i === fpage ? ' current' : '')));
+  layer.append(fdots);
+}
