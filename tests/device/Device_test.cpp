@@ -90,10 +90,8 @@ TEST(Device, BootsDetachedReportsItsProcessesAndShutsDownWithoutLeftovers) {
     }
     EXPECT_NE(::getsid(pids[0]), ::getsid(0)) << "launchd runs in a session of its own";
     EXPECT_EQ(processEntry(status, "backboardd")["injected"], json::array()) << "the filter selects only SpringBoard";
-#if CORBELLE_BUILT
     EXPECT_EQ(processEntry(status, "SpringBoard")["injected"],
               (json{{{"name", "Corbelle"}, {"path", "/Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib"}}}));
-#endif
 
     CommandResult down = device.run({"shutdown"});
     ASSERT_EQ(down.status, 0) << down.describe();
@@ -208,7 +206,6 @@ TEST(Device, DrivesTheHomeScreenAndFollowsSettingsWrittenOnTheDevice) {
     EXPECT_NE(noRow.status, 0);
     EXPECT_TRUE(isOneLine(noRow.err)) << noRow.err;
 
-#if CORBELLE_BUILT
     // Written by another process of the device; the very next menu shows it, without a restart.
     CommandResult w = device.run({"defaults", "write", "com.velmaro.corbelle", "corbelleLocalizedTitle", "-string", "Into a folder"});
     ASSERT_EQ(w.status, 0) << w.describe();
@@ -216,7 +213,6 @@ TEST(Device, DrivesTheHomeScreenAndFollowsSettingsWrittenOnTheDevice) {
     bool found = false;
     for (const auto& item : next["items"]) found = found || item.value("title", "") == "Into a folder";
     EXPECT_TRUE(found) << next.dump();
-#endif
 }
 
 TEST(Device, CommandErrorsAreOneLineAndNonZero) {
@@ -290,9 +286,7 @@ TEST(Device, CreateLaysOutTheSystemAndTheDeliverables) {
     ASSERT_TRUE(bundles);
     EXPECT_EQ(bundles->count(), 1u);
     EXPECT_EQ(ns::text(bundles->objectAt(0)), "com.apple.springboard");
-#if CORBELLE_BUILT
     EXPECT_TRUE(fs::is_regular_file(layout.injectionDir() + "/Corbelle.dylib"));
-#endif
     EXPECT_TRUE(fs::exists(layout.injectionDir() + "/VLDebugServer.dylib"));
     EXPECT_FALSE(fs::exists(layout.path("/usr/lib/VLDebugClient.dylib"))) << "only installed when asked";
     for (const auto& e : sim::DeviceLayout::executables())
@@ -302,13 +296,11 @@ TEST(Device, CreateLaysOutTheSystemAndTheDeliverables) {
     EXPECT_EQ(status["booted"], false);
     EXPECT_EQ(status["systemVersion"], "13.7");
 
-#if DEBUG_CLIENT_BUILT
     TempDevice withClient;
     ASSERT_TRUE(withClient.create({"--debug-client"}));
     sim::DeviceLayout clientLayout(withClient.root());
     EXPECT_TRUE(fs::is_regular_file(clientLayout.path("/usr/lib/VLDebugClient.dylib")));
     EXPECT_FALSE(fs::exists(clientLayout.injectionDir() + "/VLDebugServer.dylib")) << "only installed when asked";
-#endif
 }
 
 TEST(Device, CreateRefusesBadOptionsAndOccupiedDirectories) {
