@@ -49,8 +49,10 @@ using objc::Sel;
 [[maybe_unused]] const bool registered = [] {
     objc::define<ProcessInfo>("NSProcessInfo", "NSObject")
         .classMethod<&ProcessInfo::processInfo>("processInfo")
-        .method("processName", +[](Object* o, Sel) -> Id { return str(objc::self<ProcessInfo>(o)->processName()); })
-        .method("setProcessName:", +[](Object* o, Sel, Id name) { objc::self<ProcessInfo>(o)->setProcessName(text(name)); })
+        .method("processName",
+                +[](Object* o, Sel) -> Id { return str(objc::self<ProcessInfo>(o)->processName()); })
+        .method("setProcessName:",
+                +[](Object* o, Sel, Id name) { objc::self<ProcessInfo>(o)->setProcessName(text(name)); })
         .method<&ProcessInfo::processIdentifier>("processIdentifier");
     return true;
 }();

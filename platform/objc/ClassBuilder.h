@@ -43,7 +43,8 @@ template <class T, class R, class... A> struct MemberCall {
     static SigId sig() { return signatureOf<R, A...>(); }
 };
 template <auto MF> struct MemberThunk;
-template <class T, class R, class... A, R (T::*mf)(A...)> struct MemberThunk<mf> : MemberCall<T, R, A...> {
+template <class T, class R, class... A, R (T::*mf)(A...)>
+struct MemberThunk<mf> : MemberCall<T, R, A...> {
     static norm_t<R> call(Object* self, Sel, norm_t<A>... a) {
         if constexpr (std::is_void_v<R>) (static_cast<T*>(self)->*mf)(fromNorm<A>(a)...);
         else return toNorm<R>((static_cast<T*>(self)->*mf)(fromNorm<A>(a)...));
@@ -51,7 +52,8 @@ template <class T, class R, class... A, R (T::*mf)(A...)> struct MemberThunk<mf>
     // A property's setter answers nothing on the platform, whatever the C++ member reports.
     static void set(Object* self, Sel, norm_t<A>... a) { (static_cast<T*>(self)->*mf)(fromNorm<A>(a)...); }
 };
-template <class T, class R, class... A, R (T::*mf)(A...) const> struct MemberThunk<mf> : MemberCall<T, R, A...> {
+template <class T, class R, class... A, R (T::*mf)(A...) const>
+struct MemberThunk<mf> : MemberCall<T, R, A...> {
     static norm_t<R> call(Object* self, Sel, norm_t<A>... a) {
         if constexpr (std::is_void_v<R>) (static_cast<const T*>(self)->*mf)(fromNorm<A>(a)...);
         else return toNorm<R>((static_cast<const T*>(self)->*mf)(fromNorm<A>(a)...));
@@ -96,18 +98,20 @@ public:
     }
     // A property whose getter the platform names apart, as a boolean's "isHidden" beside
     // "setHidden:". The setter takes what the getter gives and answers nothing.
-    template <auto Getter, auto Setter> ClassBuilder& property(std::string_view name, std::string_view getterName) {
+    template <auto Getter, auto Setter>
+    ClassBuilder& property(std::string_view name, std::string_view getterName) {
         using G = detail::MemberThunk<Getter>;
         using S = detail::MemberThunk<Setter>;
         static_assert(std::tuple_size_v<typename G::Args> == 0, "a property's getter takes no arguments");
         static_assert(std::tuple_size_v<typename S::Args> == 1, "a property's setter takes one value");
-        static_assert(std::is_same_v<norm_t<typename G::Result>, norm_t<std::tuple_element_t<0, typename S::Args>>>,
+        using Value = std::tuple_element_t<0, typename S::Args>;
+        static_assert(std::is_same_v<norm_t<typename G::Result>, norm_t<Value>>,
                       "a property's setter takes the type its getter gives");
         method<Getter>(getterName);
         std::string setter = "set" + std::string(name) + ":";
         setter[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(setter[3])));
         Runtime::addMethod(cls_, sel(setter), reinterpret_cast<Imp>(&S::set),
-                           signatureOf<void, std::tuple_element_t<0, typename S::Args>>());
+                           signatureOf<void, Value>());
         return *this;
     }
     template <class R, class... A> ClassBuilder& method(std::string_view name, R (*fn)(Object*, Sel, A...)) {

@@ -38,8 +38,8 @@ void setActive(Id list, bool active) {
 void registerSettingsViewClasses() {
     using objc::define;
     objc::extend("UIView")
-        .property<&View::isUserInteractionEnabled, &View::setUserInteractionEnabled>("userInteractionEnabled",
-                                                                                     "isUserInteractionEnabled")
+        .property<&View::isUserInteractionEnabled, &View::setUserInteractionEnabled>(
+            "userInteractionEnabled", "isUserInteractionEnabled")
         .property<&View::translatesAutoresizingMaskIntoConstraints, &View::setTranslatesAutoresizingMaskIntoConstraints>(
             "translatesAutoresizingMaskIntoConstraints")
         .method("topAnchor", +[](Object* o, Sel) { return anchor(o, LayoutAttribute::Top); })
@@ -83,7 +83,8 @@ void registerSettingsViewClasses() {
         .property<&Label::font, &Label::setFont>("font")
         .property<&Label::textColor, &Label::setTextColor>("textColor")
         .property<&Label::textAlignment, &Label::setTextAlignment>("textAlignment")
-        .property<&Label::adjustsFontSizeToFitWidth, &Label::setAdjustsFontSizeToFitWidth>("adjustsFontSizeToFitWidth")
+        .property<&Label::adjustsFontSizeToFitWidth, &Label::setAdjustsFontSizeToFitWidth>(
+            "adjustsFontSizeToFitWidth")
         .property<&Label::minimumScaleFactor, &Label::setMinimumScaleFactor>("minimumScaleFactor")
         .property<&Label::isEnabled, &Label::setEnabled>("enabled", "isEnabled");
 
@@ -115,12 +116,16 @@ void registerSettingsViewClasses() {
     define<NavigationItem>("UINavigationItem", "NSObject")
         .property<&NavigationItem::title, &NavigationItem::setTitle>("title")
         .property<&NavigationItem::titleView, &NavigationItem::setTitleView>("titleView")
-        .property<&NavigationItem::rightBarButtonItem, &NavigationItem::setRightBarButtonItem>("rightBarButtonItem")
-        .property<&NavigationItem::leftBarButtonItem, &NavigationItem::setLeftBarButtonItem>("leftBarButtonItem")
-        .property<&NavigationItem::largeTitleDisplayMode, &NavigationItem::setLargeTitleDisplayMode>("largeTitleDisplayMode");
+        .property<&NavigationItem::rightBarButtonItem, &NavigationItem::setRightBarButtonItem>(
+            "rightBarButtonItem")
+        .property<&NavigationItem::leftBarButtonItem, &NavigationItem::setLeftBarButtonItem>(
+            "leftBarButtonItem")
+        .property<&NavigationItem::largeTitleDisplayMode, &NavigationItem::setLargeTitleDisplayMode>(
+            "largeTitleDisplayMode");
 
     define<NavigationBar>("UINavigationBar", "UIView")
-        .property<&NavigationBar::prefersLargeTitles, &NavigationBar::setPrefersLargeTitles>("prefersLargeTitles")
+        .property<&NavigationBar::prefersLargeTitles, &NavigationBar::setPrefersLargeTitles>(
+            "prefersLargeTitles")
         .property<&NavigationBar::tintColor, &NavigationBar::setTintColor>("tintColor");
 
     define<NavigationController>("UINavigationController", "UIViewController")
@@ -136,7 +141,8 @@ void registerSettingsViewClasses() {
         .method("setContentOffset:animated:", +[](Object* o, Sel, CGPoint p, bool) { self<ScrollView>(o)->setContentOffset(p); })
         .method<&ScrollView::contentSize>("contentSize")
         .property<&ScrollView::delegate, &ScrollView::setDelegate>("delegate")
-        .property<&ScrollView::keyboardDismissMode, &ScrollView::setKeyboardDismissMode>("keyboardDismissMode");
+        .property<&ScrollView::keyboardDismissMode, &ScrollView::setKeyboardDismissMode>(
+            "keyboardDismissMode");
 
     define<TableView>("UITableView", "UIScrollView")
         .method("initWithFrame:style:", +[](Object* o, Sel, CGRect frame, int64_t style) -> Id {

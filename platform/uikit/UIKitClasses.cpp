@@ -47,7 +47,8 @@ using objc::self;
         .property<&TextField::text, &TextField::setText>("text")
         .property<&TextField::placeholder, &TextField::setPlaceholder>("placeholder")
         .property<&TextField::keyboardType, &TextField::setKeyboardType>("keyboardType")
-        .property<&TextField::autocapitalizationType, &TextField::setAutocapitalizationType>("autocapitalizationType");
+        .property<&TextField::autocapitalizationType, &TextField::setAutocapitalizationType>(
+            "autocapitalizationType");
 
     define<Window>("UIWindow", "UIView")
         .property<&Window::rootViewController, &Window::setRootViewController>("rootViewController")
