@@ -53,8 +53,8 @@ using objc::Sel;
         .method<&Bundle::localizedString>("localizedStringForKey:value:table:")
         .method<&Bundle::infoDictionary>("infoDictionary")
         .method<&Bundle::objectForInfoDictionaryKey>("objectForInfoDictionaryKey:")
-        .method("bundleIdentifier", +[](Object* self, Sel) -> Id {
-            Id id = static_cast<Bundle*>(self)->objectForInfoDictionaryKey(str("CFBundleIdentifier"));
+        .method("bundleIdentifier", +[](Object* o, Sel) -> Id {
+            Id id = objc::self<Bundle>(o)->objectForInfoDictionaryKey(str("CFBundleIdentifier"));
             return objc::cast<String>(id) ? id : Id();
         });
     return true;

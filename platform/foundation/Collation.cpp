@@ -108,7 +108,7 @@ void Collation::reloadLocale() {
 }
 
 int64_t localizedCaseInsensitiveCompare(objc::Object* self, objc::Sel, objc::Id other) {
-    auto* a = static_cast<String*>(self);
+    auto* a = objc::self<String>(self);
     auto* b = dynamic_cast<String*>(other.get());
     return Collation::compare(a->utf8(), b ? std::string_view(b->utf8()) : std::string_view());
 }

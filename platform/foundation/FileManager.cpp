@@ -25,11 +25,11 @@ using objc::Sel;
 
 [[maybe_unused]] const bool registered = [] {
     objc::define<FileManager>("NSFileManager", "NSObject")
-        .classMethod("defaultManager", +[](Object*, Sel) -> Id { return FileManager::defaultManager(); })
+        .classMethod<&FileManager::defaultManager>("defaultManager")
         .method("fileExistsAtPath:", +[](Object* o, Sel, Id path) -> bool {
             // A none or non-string path names no file.
             if (!objc::isKindOf(path, "NSString")) return false;
-            return static_cast<FileManager*>(o)->fileExistsAtPath(text(path));
+            return objc::self<FileManager>(o)->fileExistsAtPath(text(path));
         });
     return true;
 }();

@@ -32,8 +32,7 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
 
 [[maybe_unused]] const bool registered = [] {
     using objc::define;
-    objc::Runtime::addMethod(objc::getClass("NSObject"), objc::sel("description"),
-                             reinterpret_cast<objc::Imp>(&description), objc::signatureOf<Id>());
+    objc::extend("NSObject").method("description", &description);
 
     define<String>("NSString", "NSObject")
         .method<&String::isEqualToString>("isEqualToString:")
@@ -54,11 +53,11 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
         .method<&Number::unsignedValue>("unsignedIntegerValue")
         .method<&Number::doubleValue>("doubleValue")
         .method("stringValue", +[](Object* o, Sel) -> Id { return str(self<Number>(o)->stringValue()); })
-        .classMethod("numberWithBool:", +[](Object*, Sel, bool b) -> Id { return boolean(b); })
-        .classMethod("numberWithInteger:", +[](Object*, Sel, int64_t i) -> Id { return integer(i); });
+        .classMethod<&boolean>("numberWithBool:")
+        .classMethod<&integer>("numberWithInteger:");
 
     define<Array>("NSArray", "NSObject")
-        .method("count", +[](Object* o, Sel) -> uint64_t { return self<Array>(o)->count(); })
+        .method<&Array::count>("count")
         .method("objectAtIndex:", +[](Object* o, Sel, uint64_t i) -> Id {
             Array* a = self<Array>(o);
             if (i >= a->count())
@@ -70,18 +69,17 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
             Array* a = self<Array>(o);
             return a->count() ? a->objectAt(a->count() - 1) : Id();
         })
-        .method("containsObject:", +[](Object* o, Sel, Id e) -> bool { return self<Array>(o)->containsObject(e); })
+        .method<&Array::containsObject>("containsObject:")
         .method("valueForKey:", &arrayValueForKey)
         .method("mutableCopy", &arrayMutableCopy)
         .method("copy", &arrayCopy);
     define<MutableArray>("NSMutableArray", "NSArray")
-        .method("addObject:", +[](Object* o, Sel, Id e) { self<MutableArray>(o)->add(std::move(e)); })
-        .method("insertObject:atIndex:",
-                +[](Object* o, Sel, Id e, uint64_t i) { self<MutableArray>(o)->insert(std::move(e), i); })
-        .method("removeObjectAtIndex:", +[](Object* o, Sel, uint64_t i) { self<MutableArray>(o)->removeAt(i); });
+        .method<&MutableArray::add>("addObject:")
+        .method<&MutableArray::insert>("insertObject:atIndex:")
+        .method<&MutableArray::removeAt>("removeObjectAtIndex:");
 
     define<Dictionary>("NSDictionary", "NSObject")
-        .method("count", +[](Object* o, Sel) -> uint64_t { return self<Dictionary>(o)->count(); })
+        .method<&Dictionary::count>("count")
         .method("objectForKey:", +[](Object* o, Sel, Id k) -> Id { return self<Dictionary>(o)->objectForKey(text(k)); })
         .method("allKeys", +[](Object* o, Sel) -> Id {
             auto keys = mutableArray();
@@ -93,12 +91,12 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
         .method("removeObjectForKey:", +[](Object* o, Sel, Id k) { self<MutableDictionary>(o)->remove(text(k)); });
 
     define<Set>("NSSet", "NSObject")
-        .method("count", +[](Object* o, Sel) -> uint64_t { return self<Set>(o)->count(); })
+        .method<&Set::count>("count")
         .method("allObjects", +[](Object* o, Sel) -> Id { return array(self<Set>(o)->allObjects()); })
-        .method("containsObject:", +[](Object* o, Sel, Id e) -> bool { return self<Set>(o)->containsObject(e); });
+        .method<&Set::containsObject>("containsObject:");
     define<MutableSet>("NSMutableSet", "NSSet")
-        .method("addObject:", +[](Object* o, Sel, Id e) { self<MutableSet>(o)->add(std::move(e)); })
-        .method("removeObject:", +[](Object* o, Sel, Id e) { self<MutableSet>(o)->remove(e); });
+        .method<&MutableSet::add>("addObject:")
+        .method<&MutableSet::remove>("removeObject:");
     return true;
 }();
 } // namespace

@@ -30,8 +30,8 @@ using objc::Sel;
 
 [[maybe_unused]] const bool registered = [] {
     objc::define<Locale>("NSLocale", "NSObject")
-        .classMethod("currentLocale", +[](Object*, Sel) -> Id { return Locale::current(); })
-        .classMethod("autoupdatingCurrentLocale", +[](Object*, Sel) -> Id { return Locale::current(); })
+        .classMethod<&Locale::current>("currentLocale")
+        .classMethod<&Locale::current>("autoupdatingCurrentLocale")
         .classMethod("localeWithLocaleIdentifier:",
                      +[](Object*, Sel, Id identifier) -> Id { return Locale::withIdentifier(text(identifier)); })
         .classMethod("preferredLanguages", +[](Object*, Sel) -> Id {

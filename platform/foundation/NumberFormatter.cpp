@@ -72,10 +72,8 @@ using objc::Sel;
 
 [[maybe_unused]] const bool registered = [] {
     objc::define<NumberFormatter>("NSNumberFormatter", "NSObject")
-        .method<&NumberFormatter::locale>("locale")
-        .method<&NumberFormatter::setLocale>("setLocale:")
-        .method<&NumberFormatter::numberStyle>("numberStyle")
-        .method<&NumberFormatter::setNumberStyle>("setNumberStyle:")
+        .property<&NumberFormatter::locale, &NumberFormatter::setLocale>("locale")
+        .property<&NumberFormatter::numberStyle, &NumberFormatter::setNumberStyle>("numberStyle")
         .method<&NumberFormatter::stringFromNumber>("stringFromNumber:");
     return true;
 }();

@@ -48,9 +48,11 @@ using objc::Sel;
 
 [[maybe_unused]] const bool registered = [] {
     objc::define<ProcessInfo>("NSProcessInfo", "NSObject")
-        .classMethod("processInfo", +[](Object*, Sel) -> Id { return ProcessInfo::processInfo(); })
-        .method("processName", +[](Object* o, Sel) -> Id { return str(static_cast<ProcessInfo*>(o)->processName()); })
-        .method("setProcessName:", +[](Object* o, Sel, Id name) { static_cast<ProcessInfo*>(o)->setProcessName(text(name)); })
+        .classMethod<&ProcessInfo::processInfo>("processInfo")
+        .method("processName",
+                +[](Object* o, Sel) -> Id { return str(objc::self<ProcessInfo>(o)->processName()); })
+        .method("setProcessName:",
+                +[](Object* o, Sel, Id name) { objc::self<ProcessInfo>(o)->setProcessName(text(name)); })
         .method<&ProcessInfo::processIdentifier>("processIdentifier");
     return true;
 }();

@@ -45,7 +45,7 @@ int StringCompare::compare(std::string_view a, std::string_view b, uint64_t opti
 }
 
 int64_t compareOptions(objc::Object* self, objc::Sel, objc::Id other, uint64_t options) {
-    auto* a = static_cast<String*>(self);
+    auto* a = objc::self<String>(self);
     auto* b = dynamic_cast<String*>(other.get());
     return StringCompare::compare(a->utf8(), b ? std::string_view(b->utf8()) : std::string_view(), options);
 }

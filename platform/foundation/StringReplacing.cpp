@@ -18,7 +18,7 @@ std::string StringReplacing::replacingOccurrences(std::string_view text, std::st
 }
 
 objc::Id stringByReplacingOccurrences(objc::Object* self, objc::Sel, objc::Id target, objc::Id replacement) {
-    auto* s = static_cast<String*>(self);
+    auto* s = objc::self<String>(self);
     const std::string find = text(target);
     if (find.empty() || s->utf8().find(find) == std::string::npos) return objc::Id(self);
     return str(StringReplacing::replacingOccurrences(s->utf8(), find, text(replacement)));

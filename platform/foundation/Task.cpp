@@ -140,16 +140,13 @@ std::string Task::launchError() const {
 namespace {
 using objc::Object;
 using objc::Sel;
-Task* self(Object* o) { return static_cast<Task*>(o); }
 
 // NSTask needs only NSObject, which the runtime's own library registers before this one loads.
 [[maybe_unused]] const bool registered = [] {
     objc::define<Task>("NSTask", "NSObject")
-        .method<&Task::launchPath>("launchPath")
-        .method<&Task::setLaunchPath>("setLaunchPath:")
-        .method<&Task::arguments>("arguments")
-        .method<&Task::setArguments>("setArguments:")
-        .method("launch", +[](Object* o, Sel) { self(o)->launch(); })
+        .property<&Task::launchPath, &Task::setLaunchPath>("launchPath")
+        .property<&Task::arguments, &Task::setArguments>("arguments")
+        .method("launch", +[](Object* o, Sel) { objc::self<Task>(o)->launch(); })
         .method<&Task::isRunning>("isRunning")
         .method<&Task::processIdentifier>("processIdentifier")
         .method<&Task::terminationStatus>("terminationStatus")

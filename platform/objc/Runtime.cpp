@@ -135,24 +135,23 @@ void Runtime::signatureMismatch(const Object* receiver, Sel s, SigId registered,
 
 // The root class. Its class-level side falls back to its instance methods, as on the platform.
 namespace {
-Id rootAlloc(Object* self, Sel) { return static_cast<Class*>(self)->createInstance(); }
-Id rootNew(Object* self, Sel) {
-    Id o = static_cast<Class*>(self)->createInstance();
-    return send<Id>(o, "init");
+Id rootAlloc(Object* o, Sel) { return self<Class>(o)->createInstance(); }
+Id rootNew(Object* o, Sel) {
+    Id fresh = self<Class>(o)->createInstance();
+    return send<Id>(fresh, "init");
 }
-Id rootInit(Object* self, Sel) { return Id(self); }
-Id rootSelf(Object* self, Sel) { return Id(self); }
-Id rootClass(Object* self, Sel) {
-    const Class* c = self->isa();
-    return Id(c->isMetaClass() ? static_cast<Class*>(self) : const_cast<Class*>(c));
+Id rootInit(Object* o, Sel) { return Id(o); }
+Id rootSelf(Object* o, Sel) { return Id(o); }
+Id rootClass(Object* o, Sel) {
+    const Class* c = o->isa();
+    return Id(c->isMetaClass() ? self<Class>(o) : const_cast<Class*>(c));
 }
-bool rootResponds(Object* self, Sel, Sel s) { return respondsTo(self, s); }
-bool rootIsKindOfClass(Object* self, Sel, Id cls) {
+bool rootResponds(Object* o, Sel, Sel s) { return respondsTo(o, s); }
+bool rootIsKindOfClass(Object* o, Sel, Id cls) {
     auto* c = dynamic_cast<Class*>(cls.get());
-    return c && isKindOf(self, c);
+    return c && isKindOf(o, c);
 }
-bool rootIsEqual(Object* self, Sel, Id other) { return self->isEqual(other.get()); }
-uint64_t rootHash(Object* self, Sel) { return self->hash(); }
+bool rootIsEqual(Object* o, Sel, Id other) { return o->isEqual(other.get()); }
 
 [[maybe_unused]] const bool registered = [] {
     define<Object>("NSObject", "")
@@ -164,7 +163,7 @@ uint64_t rootHash(Object* self, Sel) { return self->hash(); }
         .method("respondsToSelector:", &rootResponds)
         .method("isKindOfClass:", &rootIsKindOfClass)
         .method("isEqual:", &rootIsEqual)
-        .method("hash", &rootHash);
+        .method<&Object::hash>("hash");
     return true;
 }();
 } // namespace

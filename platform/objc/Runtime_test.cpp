@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 using namespace objc;
 
@@ -62,6 +63,55 @@ TEST(Runtime, SendDispatchesOwnAndInheritedMethods) {
     Id alloced = send<Id>(fx().dog, "new");
     EXPECT_EQ(alloced->isa(), fx().dog);
     EXPECT_TRUE(dynamic_cast<Dog*>(alloced.get()));
+}
+
+enum class Gait { Walk, Trot, Gallop };
+class Horse : public Object {
+public:
+    bool isSaddled() const { return saddled_; }
+    // Reports whether anything changed; the platform's setter answers nothing.
+    bool setSaddled(bool on) { return std::exchange(saddled_, on) != on; }
+    Gait gait() const { return gait_; }
+    void setGait(Gait g) { gait_ = g; }
+    Id rider() const { return rider_; }
+    void setRider(Id r) { rider_ = std::move(r); }
+    static Ref<Horse> withGait(Gait g) {
+        auto h = make<Horse>();
+        h->gait_ = g;
+        return h;
+    }
+
+private:
+    bool saddled_ = false;
+    Gait gait_ = Gait::Walk;
+    Id rider_;
+};
+
+TEST(ClassBuilder, PropertiesAndStaticMembersUseThePlatformsSpelling) {
+    static Class* horse = define<Horse>("TestHorse", "NSObject")
+                              .property<&Horse::isSaddled, &Horse::setSaddled>("saddled", "isSaddled")
+                              .property<&Horse::gait, &Horse::setGait>("gait")
+                              .property<&Horse::rider, &Horse::setRider>("rider")
+                              .classMethod<&Horse::withGait>("horseWithGait:")
+                              .cls();
+    Id h = send<Id>(horse, "horseWithGait:", int64_t(2));
+    ASSERT_TRUE(isKindOf(h, "TestHorse"));
+    EXPECT_EQ(send<int64_t>(h, "gait"), 2);
+    send<void>(h, "setGait:", int64_t(1));
+    EXPECT_EQ(send<int64_t>(h, "gait"), 1);
+
+    send<void>(h, "setSaddled:", true);
+    EXPECT_TRUE(send<bool>(h, "isSaddled"));
+    EXPECT_FALSE(respondsTo(h, "saddled"));
+    EXPECT_FALSE(respondsTo(h, "setIsSaddled:"));
+    EXPECT_DEATH(send<bool>(h, "setSaddled:", false), "-\\[TestHorse setSaddled:\\]: sent as");
+
+    Id rider = make<Horse>();
+    send<void>(h, "setRider:", rider);
+    EXPECT_EQ(send<Id>(h, "rider"), rider);
+    EXPECT_EQ(rider->retainCount(), 2) << "the setter keeps one reference, the thunk none";
+
+    EXPECT_DEATH(extend("NoSuchClass"), "cannot extend NoSuchClass");
 }
 
 TEST(Runtime, MessagesToNoneYieldNoneFalseZero) {

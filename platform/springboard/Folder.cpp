@@ -9,11 +9,10 @@ namespace springboard {
 
 void Folder::registerClass() {
     objc::define<Folder>("SBFolder", "NSObject")
-        .method<&Folder::displayName>("displayName")
-        .method<&Folder::setDisplayName>("setDisplayName:")
+        .property<&Folder::displayName, &Folder::setDisplayName>("displayName")
         .method<&Folder::icon>("icon")
         .method<&Folder::listsObject>("lists")
-        .method("iconCount", +[](objc::Object* o, objc::Sel) -> uint64_t { return static_cast<Folder*>(o)->iconCount(); });
+        .method<&Folder::iconCount>("iconCount");
 }
 
 Ref<Folder> Folder::make(std::string name) {

@@ -12,7 +12,7 @@ Ref<IconController>& sharedSlot() {
 
 void IconController::registerClass() {
     objc::define<IconController>("SBIconController", "NSObject")
-        .classMethod("sharedInstance", +[](objc::Object*, objc::Sel) -> Id { return IconController::shared(); })
+        .classMethod<&IconController::shared>("sharedInstance")
         .method<&IconController::model>("model")
         .method<&IconController::iconManager>("iconManager");
 }

@@ -19,7 +19,7 @@ void IconView::registerClass(bool modern) {
         .method<&IconView::applicationBundleIdentifier>(modern ? "applicationBundleIdentifierForShortcuts"
                                                                : "applicationBundleIdentifier")
         .method<&IconView::applicationShortcutItems>("applicationShortcutItems")
-        .classMethod("activateShortcut:withBundleIdentifier:forIconView:", &IconView::activateShortcut);
+        .classMethod<&IconView::activateShortcut>("activateShortcut:withBundleIdentifier:forIconView:");
 }
 
 Id IconView::applicationBundleIdentifier() const {
@@ -34,7 +34,7 @@ Id IconView::applicationShortcutItems() const {
 
 const std::vector<std::string>& IconView::launches() { return launchLog(); }
 
-void IconView::activateShortcut(objc::Object*, objc::Sel, Id item, Id bundleId, Id) {
+void IconView::activateShortcut(Id item, Id bundleId, Id) {
     std::string bundle = ns::text(bundleId);
     if (bundle.empty()) bundle = ns::text(objc::send<Id>(item, "bundleIdentifierToLaunch"));
     launchLog().push_back("launched " + bundle + " with " + ns::text(objc::send<Id>(item, "type")));

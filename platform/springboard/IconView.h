@@ -29,7 +29,7 @@ public:
 
     // Every launch the host's own activation made in this process, oldest first.
     static const std::vector<std::string>& launches();
-    static void activateShortcut(objc::Object* cls, objc::Sel, Id item, Id bundleId, Id iconView);
+    static void activateShortcut(Id item, Id bundleId, Id iconView);
 
 private:
     Ref<Icon> icon_;

@@ -14,7 +14,7 @@ void RootFolder::registerClass() {
         .method<&RootFolder::maxIconCountInLists>("maxIconCountInLists")
         .method<&RootFolder::insertIcon>("insertIcon:atIndexPath:options:")
         .method("dock", +[](objc::Object* o, objc::Sel) -> Id {
-            const List& d = static_cast<RootFolder*>(o)->dock();
+            const List& d = objc::self<RootFolder>(o)->dock();
             return ns::array(std::vector<Id>(d.begin(), d.end()));
         });
 }

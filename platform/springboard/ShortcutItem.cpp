@@ -6,14 +6,11 @@ namespace springboard {
 
 void ShortcutItem::registerClass() {
     objc::define<ShortcutItem>("SBSApplicationShortcutItem", "NSObject")
-        .method<&ShortcutItem::localizedTitle>("localizedTitle")
-        .method<&ShortcutItem::setLocalizedTitle>("setLocalizedTitle:")
-        .method<&ShortcutItem::localizedSubtitle>("localizedSubtitle")
-        .method<&ShortcutItem::setLocalizedSubtitle>("setLocalizedSubtitle:")
-        .method<&ShortcutItem::type>("type")
-        .method<&ShortcutItem::setType>("setType:")
-        .method<&ShortcutItem::bundleIdentifierToLaunch>("bundleIdentifierToLaunch")
-        .method<&ShortcutItem::setBundleIdentifierToLaunch>("setBundleIdentifierToLaunch:");
+        .property<&ShortcutItem::localizedTitle, &ShortcutItem::setLocalizedTitle>("localizedTitle")
+        .property<&ShortcutItem::localizedSubtitle, &ShortcutItem::setLocalizedSubtitle>("localizedSubtitle")
+        .property<&ShortcutItem::type, &ShortcutItem::setType>("type")
+        .property<&ShortcutItem::bundleIdentifierToLaunch, &ShortcutItem::setBundleIdentifierToLaunch>(
+            "bundleIdentifierToLaunch");
 }
 
 Ref<ShortcutItem> ShortcutItem::make(const std::string& title, const std::string& type, const std::string& bundleId) {

@@ -37,12 +37,11 @@ void setActive(Id list, bool active) {
 
 void registerSettingsViewClasses() {
     using objc::define;
-    objc::Class* view = objc::getClass("UIView");
-    objc::ClassBuilder(view)
-        .method<&View::isUserInteractionEnabled>("isUserInteractionEnabled")
-        .method<&View::setUserInteractionEnabled>("setUserInteractionEnabled:")
-        .method<&View::translatesAutoresizingMaskIntoConstraints>("translatesAutoresizingMaskIntoConstraints")
-        .method<&View::setTranslatesAutoresizingMaskIntoConstraints>("setTranslatesAutoresizingMaskIntoConstraints:")
+    objc::extend("UIView")
+        .property<&View::isUserInteractionEnabled, &View::setUserInteractionEnabled>(
+            "userInteractionEnabled", "isUserInteractionEnabled")
+        .property<&View::translatesAutoresizingMaskIntoConstraints, &View::setTranslatesAutoresizingMaskIntoConstraints>(
+            "translatesAutoresizingMaskIntoConstraints")
         .method("topAnchor", +[](Object* o, Sel) { return anchor(o, LayoutAttribute::Top); })
         .method("bottomAnchor", +[](Object* o, Sel) { return anchor(o, LayoutAttribute::Bottom); })
         .method("leadingAnchor", +[](Object* o, Sel) { return anchor(o, LayoutAttribute::Leading); })
@@ -55,7 +54,7 @@ void registerSettingsViewClasses() {
                          Animation::animate(duration, animations, std::move(completion));
                      });
 
-    objc::ClassBuilder(objc::getClass("UIViewController"))
+    objc::extend("UIViewController")
         .method<&ViewController::navigationItem>("navigationItem")
         .method<&ViewController::navigationController>("navigationController");
 
@@ -66,16 +65,12 @@ void registerSettingsViewClasses() {
     define<LayoutConstraint>("NSLayoutConstraint", "NSObject")
         .classMethod("activateConstraints:", +[](Object*, Sel, Id list) { setActive(list, true); })
         .classMethod("deactivateConstraints:", +[](Object*, Sel, Id list) { setActive(list, false); })
-        .method("firstItem", +[](Object* o, Sel) -> Id { return Id(self<LayoutConstraint>(o)->firstView()); })
-        .method("secondItem", +[](Object* o, Sel) -> Id { return Id(self<LayoutConstraint>(o)->secondView()); })
-        .method("firstAttribute",
-                +[](Object* o, Sel) -> int64_t { return static_cast<int64_t>(self<LayoutConstraint>(o)->firstAttribute()); })
-        .method("secondAttribute",
-                +[](Object* o, Sel) -> int64_t { return static_cast<int64_t>(self<LayoutConstraint>(o)->secondAttribute()); })
-        .method<&LayoutConstraint::constant>("constant")
-        .method<&LayoutConstraint::setConstant>("setConstant:")
-        .method<&LayoutConstraint::isActive>("isActive")
-        .method("setActive:", +[](Object* o, Sel, bool on) { self<LayoutConstraint>(o)->setActive(on); });
+        .method<&LayoutConstraint::firstView>("firstItem")
+        .method<&LayoutConstraint::secondView>("secondItem")
+        .method<&LayoutConstraint::firstAttribute>("firstAttribute")
+        .method<&LayoutConstraint::secondAttribute>("secondAttribute")
+        .property<&LayoutConstraint::constant, &LayoutConstraint::setConstant>("constant")
+        .property<&LayoutConstraint::isActive, &LayoutConstraint::setActive>("active", "isActive");
 
     define<Font>("UIFont", "NSObject")
         .classMethod("systemFontOfSize:", +[](Object*, Sel, double size) -> Id { return Font::system(size, false); })
@@ -84,69 +79,54 @@ void registerSettingsViewClasses() {
         .method("fontName", +[](Object* o, Sel) -> Id { return ns::str(self<Font>(o)->fontName()); });
 
     define<Label>("UILabel", "UIView")
-        .method<&Label::text>("text")
-        .method<&Label::setText>("setText:")
-        .method<&Label::font>("font")
-        .method<&Label::setFont>("setFont:")
-        .method<&Label::textColor>("textColor")
-        .method<&Label::setTextColor>("setTextColor:")
-        .method<&Label::textAlignment>("textAlignment")
-        .method<&Label::setTextAlignment>("setTextAlignment:")
-        .method<&Label::adjustsFontSizeToFitWidth>("adjustsFontSizeToFitWidth")
-        .method<&Label::setAdjustsFontSizeToFitWidth>("setAdjustsFontSizeToFitWidth:")
-        .method<&Label::minimumScaleFactor>("minimumScaleFactor")
-        .method<&Label::setMinimumScaleFactor>("setMinimumScaleFactor:")
-        .method<&Label::isEnabled>("isEnabled")
-        .method<&Label::setEnabled>("setEnabled:");
+        .property<&Label::text, &Label::setText>("text")
+        .property<&Label::font, &Label::setFont>("font")
+        .property<&Label::textColor, &Label::setTextColor>("textColor")
+        .property<&Label::textAlignment, &Label::setTextAlignment>("textAlignment")
+        .property<&Label::adjustsFontSizeToFitWidth, &Label::setAdjustsFontSizeToFitWidth>(
+            "adjustsFontSizeToFitWidth")
+        .property<&Label::minimumScaleFactor, &Label::setMinimumScaleFactor>("minimumScaleFactor")
+        .property<&Label::isEnabled, &Label::setEnabled>("enabled", "isEnabled");
 
     define<ImageView>("UIImageView", "UIView")
         .method("initWithImage:", +[](Object* o, Sel, Id image) -> Id {
             self<ImageView>(o)->setImage(std::move(image));
             return Id(o);
         })
-        .method<&ImageView::image>("image")
-        .method<&ImageView::setImage>("setImage:")
-        .method<&ImageView::contentMode>("contentMode")
-        .method<&ImageView::setContentMode>("setContentMode:");
+        .property<&ImageView::image, &ImageView::setImage>("image")
+        .property<&ImageView::contentMode, &ImageView::setContentMode>("contentMode");
 
     define<Control>("UIControl", "UIView")
-        .method<&Control::isEnabled>("isEnabled")
-        .method<&Control::setEnabled>("setEnabled:");
+        .property<&Control::isEnabled, &Control::setEnabled>("enabled", "isEnabled");
     define<Switch>("UISwitch", "UIControl")
-        .method<&Switch::isOn>("isOn")
-        .method<&Switch::setOn>("setOn:")
+        .property<&Switch::isOn, &Switch::setOn>("on", "isOn")
         .method("setOn:animated:", +[](Object* o, Sel, bool on, bool) { self<Switch>(o)->setOn(on); })
-        .method<&Switch::onTintColor>("onTintColor")
-        .method<&Switch::setOnTintColor>("setOnTintColor:");
+        .property<&Switch::onTintColor, &Switch::setOnTintColor>("onTintColor");
 
     define<BarButtonItem>("UIBarButtonItem", "NSObject")
         .method("initWithTitle:style:target:action:", +[](Object* o, Sel, Id title, int64_t style, Id target, Sel action) -> Id {
             self<BarButtonItem>(o)->initWith(std::move(title), style, target.get(), action);
             return Id(o);
         })
-        .method<&BarButtonItem::title>("title")
-        .method<&BarButtonItem::setTitle>("setTitle:")
+        .property<&BarButtonItem::title, &BarButtonItem::setTitle>("title")
         .method<&BarButtonItem::style>("style")
         .method<&BarButtonItem::target>("target")
         .method<&BarButtonItem::action>("action");
 
     define<NavigationItem>("UINavigationItem", "NSObject")
-        .method<&NavigationItem::title>("title")
-        .method<&NavigationItem::setTitle>("setTitle:")
-        .method<&NavigationItem::titleView>("titleView")
-        .method<&NavigationItem::setTitleView>("setTitleView:")
-        .method<&NavigationItem::rightBarButtonItem>("rightBarButtonItem")
-        .method<&NavigationItem::setRightBarButtonItem>("setRightBarButtonItem:")
-        .method<&NavigationItem::leftBarButtonItem>("leftBarButtonItem")
-        .method<&NavigationItem::setLeftBarButtonItem>("setLeftBarButtonItem:")
-        .method<&NavigationItem::largeTitleDisplayMode>("largeTitleDisplayMode")
-        .method<&NavigationItem::setLargeTitleDisplayMode>("setLargeTitleDisplayMode:");
+        .property<&NavigationItem::title, &NavigationItem::setTitle>("title")
+        .property<&NavigationItem::titleView, &NavigationItem::setTitleView>("titleView")
+        .property<&NavigationItem::rightBarButtonItem, &NavigationItem::setRightBarButtonItem>(
+            "rightBarButtonItem")
+        .property<&NavigationItem::leftBarButtonItem, &NavigationItem::setLeftBarButtonItem>(
+            "leftBarButtonItem")
+        .property<&NavigationItem::largeTitleDisplayMode, &NavigationItem::setLargeTitleDisplayMode>(
+            "largeTitleDisplayMode");
 
     define<NavigationBar>("UINavigationBar", "UIView")
-        .method<&NavigationBar::prefersLargeTitles>("prefersLargeTitles")
-        .method<&NavigationBar::setPrefersLargeTitles>("setPrefersLargeTitles:")
-        .method<&NavigationBar::tintColor>("tintColor")
-        .method<&NavigationBar::setTintColor>("setTintColor:");
+        .property<&NavigationBar::prefersLargeTitles, &NavigationBar::setPrefersLargeTitles>(
+            "prefersLargeTitles")
+        .property<&NavigationBar::tintColor, &NavigationBar::setTintColor>("tintColor");
 
     define<NavigationController>("UINavigationController", "UIViewController")
         .method<&NavigationController::initWithRootViewController>("initWithRootViewController:")
@@ -157,14 +137,12 @@ void registerSettingsViewClasses() {
         .method<&NavigationController::navigationBar>("navigationBar");
 
     define<ScrollView>("UIScrollView", "UIView")
-        .method<&ScrollView::contentOffset>("contentOffset")
-        .method<&ScrollView::setContentOffset>("setContentOffset:")
+        .property<&ScrollView::contentOffset, &ScrollView::setContentOffset>("contentOffset")
         .method("setContentOffset:animated:", +[](Object* o, Sel, CGPoint p, bool) { self<ScrollView>(o)->setContentOffset(p); })
-        .method("contentSize", +[](Object* o, Sel) -> CGSize { return self<ScrollView>(o)->contentSize(); })
-        .method<&ScrollView::delegate>("delegate")
-        .method<&ScrollView::setDelegate>("setDelegate:")
-        .method<&ScrollView::keyboardDismissMode>("keyboardDismissMode")
-        .method<&ScrollView::setKeyboardDismissMode>("setKeyboardDismissMode:");
+        .method<&ScrollView::contentSize>("contentSize")
+        .property<&ScrollView::delegate, &ScrollView::setDelegate>("delegate")
+        .property<&ScrollView::keyboardDismissMode, &ScrollView::setKeyboardDismissMode>(
+            "keyboardDismissMode");
 
     define<TableView>("UITableView", "UIScrollView")
         .method("initWithFrame:style:", +[](Object* o, Sel, CGRect frame, int64_t style) -> Id {
@@ -172,8 +150,7 @@ void registerSettingsViewClasses() {
             self<TableView>(o)->setStyle(style);
             return Id(o);
         })
-        .method<&TableView::dataSource>("dataSource")
-        .method<&TableView::setDataSource>("setDataSource:")
+        .property<&TableView::dataSource, &TableView::setDataSource>("dataSource")
         .method<&TableView::reloadData>("reloadData")
         .method<&TableView::layoutIfNeeded>("layoutIfNeeded")
         .method<&TableView::numberOfSections>("numberOfSections")
@@ -182,20 +159,16 @@ void registerSettingsViewClasses() {
         .method<&TableView::indexPathsForVisibleRows>("indexPathsForVisibleRows")
         .method<&TableView::reloadRows>("reloadRowsAtIndexPaths:withRowAnimation:")
         .method<&TableView::rectForRowAtIndexPath>("rectForRowAtIndexPath:")
-        .method<&TableView::tableHeaderView>("tableHeaderView")
-        .method<&TableView::setTableHeaderView>("setTableHeaderView:")
-        .method<&TableView::separatorColor>("separatorColor")
-        .method<&TableView::setSeparatorColor>("setSeparatorColor:")
-        .method<&TableView::tintColor>("tintColor")
-        .method<&TableView::setTintColor>("setTintColor:");
+        .property<&TableView::tableHeaderView, &TableView::setTableHeaderView>("tableHeaderView")
+        .property<&TableView::separatorColor, &TableView::setSeparatorColor>("separatorColor")
+        .property<&TableView::tintColor, &TableView::setTintColor>("tintColor");
 
     define<TableViewCell>("UITableViewCell", "UIView")
         .method<&TableViewCell::textLabel>("textLabel")
         .method<&TableViewCell::detailTextLabel>("detailTextLabel");
 
     define<IndexPath>("NSIndexPath", "NSObject")
-        .classMethod("indexPathForRow:inSection:",
-                     +[](Object*, Sel, int64_t row, int64_t section) -> Id { return IndexPath::make(row, section); })
+        .classMethod<&IndexPath::make>("indexPathForRow:inSection:")
         .method<&IndexPath::row>("row")
         .method<&IndexPath::section>("section");
 }

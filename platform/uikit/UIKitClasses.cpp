@@ -31,17 +31,12 @@ using objc::self;
         .method<&View::addSubview>("addSubview:")
         .method<&View::removeFromSuperview>("removeFromSuperview")
         .method<&View::subviews>("subviews")
-        .method<&View::frame>("frame")
-        .method<&View::setFrame>("setFrame:")
+        .property<&View::frame, &View::setFrame>("frame")
         .method<&View::bounds>("bounds")
-        .method<&View::backgroundColor>("backgroundColor")
-        .method<&View::setBackgroundColor>("setBackgroundColor:")
-        .method<&View::alpha>("alpha")
-        .method<&View::setAlpha>("setAlpha:")
-        .method<&View::isHidden>("isHidden")
-        .method("setHidden:", +[](Object* o, Sel, bool h) { self<View>(o)->setHidden(h); })
-        .method<&View::tag>("tag")
-        .method<&View::setTag>("setTag:")
+        .property<&View::backgroundColor, &View::setBackgroundColor>("backgroundColor")
+        .property<&View::alpha, &View::setAlpha>("alpha")
+        .property<&View::isHidden, &View::setHidden>("hidden", "isHidden")
+        .property<&View::tag, &View::setTag>("tag")
         .method<&View::window>("window")
         .method("initWithFrame:", +[](Object* o, Sel, CGRect f) -> Id {
             self<View>(o)->setFrame(f);
@@ -49,45 +44,35 @@ using objc::self;
         });
 
     define<TextField>("UITextField", "UIView")
-        .method<&TextField::text>("text")
-        .method<&TextField::setText>("setText:")
-        .method<&TextField::placeholder>("placeholder")
-        .method<&TextField::setPlaceholder>("setPlaceholder:")
-        .method<&TextField::keyboardType>("keyboardType")
-        .method<&TextField::setKeyboardType>("setKeyboardType:")
-        .method<&TextField::autocapitalizationType>("autocapitalizationType")
-        .method<&TextField::setAutocapitalizationType>("setAutocapitalizationType:");
+        .property<&TextField::text, &TextField::setText>("text")
+        .property<&TextField::placeholder, &TextField::setPlaceholder>("placeholder")
+        .property<&TextField::keyboardType, &TextField::setKeyboardType>("keyboardType")
+        .property<&TextField::autocapitalizationType, &TextField::setAutocapitalizationType>(
+            "autocapitalizationType");
 
     define<Window>("UIWindow", "UIView")
-        .method<&Window::rootViewController>("rootViewController")
-        .method<&Window::setRootViewController>("setRootViewController:")
-        .method<&Window::windowLevel>("windowLevel")
-        .method<&Window::setWindowLevel>("setWindowLevel:")
+        .property<&Window::rootViewController, &Window::setRootViewController>("rootViewController")
+        .property<&Window::windowLevel, &Window::setWindowLevel>("windowLevel")
         .method<&Window::makeKeyAndVisible>("makeKeyAndVisible")
         .method<&Window::makeKeyWindow>("makeKeyWindow")
         .method<&Window::isKeyWindow>("isKeyWindow")
-        .method("setHidden:", +[](Object* o, Sel, bool h) { self<Window>(o)->setHidden(h); });
+        .method<&Window::setHidden>("setHidden:");
 
     define<ViewController>("UIViewController", "UIResponder")
-        .method<&ViewController::view>("view")
-        .method<&ViewController::setView>("setView:")
+        .property<&ViewController::view, &ViewController::setView>("view")
         .method<&ViewController::isViewLoaded>("isViewLoaded")
         .method<&ViewController::loadDefaultView>("loadView")
         .method("viewDidLoad", +[](Object*, Sel) {})
         .method("viewWillAppear:", +[](Object*, Sel, bool) {})
         .method("viewDidAppear:", +[](Object*, Sel, bool) {})
-        .method<&ViewController::title>("title")
-        .method<&ViewController::setTitle>("setTitle:")
+        .property<&ViewController::title, &ViewController::setTitle>("title")
         .method<&ViewController::present>("presentViewController:animated:completion:")
         .method<&ViewController::presentedViewController>("presentedViewController")
         .method<&ViewController::presentingViewController>("presentingViewController")
         .method<&ViewController::dismiss>("dismissViewControllerAnimated:completion:");
 
     define<AlertController>("UIAlertController", "UIViewController")
-        .classMethod("alertControllerWithTitle:message:preferredStyle:",
-                     +[](Object*, Sel, Id title, Id message, int64_t style) -> Id {
-                         return AlertController::make(std::move(title), std::move(message), style);
-                     })
+        .classMethod<&AlertController::make>("alertControllerWithTitle:message:preferredStyle:")
         .method<&AlertController::title>("title")
         .method<&AlertController::message>("message")
         .method<&AlertController::preferredStyle>("preferredStyle")
@@ -97,37 +82,29 @@ using objc::self;
         .method<&AlertController::textFields>("textFields");
 
     define<AlertAction>("UIAlertAction", "NSObject")
-        .classMethod("actionWithTitle:style:handler:",
-                     +[](Object*, Sel, Id title, int64_t style, ActionHandler handler) -> Id {
-                         return AlertAction::make(std::move(title), style, std::move(handler));
-                     })
+        .classMethod<&AlertAction::make>("actionWithTitle:style:handler:")
         .method<&AlertAction::title>("title")
         .method<&AlertAction::style>("style")
-        .method<&AlertAction::isEnabled>("isEnabled")
-        .method<&AlertAction::setEnabled>("setEnabled:");
+        .property<&AlertAction::isEnabled, &AlertAction::setEnabled>("enabled", "isEnabled");
 
     define<Application>("UIApplication", "UIResponder")
-        .classMethod("sharedApplication", +[](Object*, Sel) -> Id { return Id(Application::shared()); })
+        .classMethod<&Application::shared>("sharedApplication")
         .method<&Application::keyWindow>("keyWindow")
         .method<&Application::windows>("windows");
 
     define<Screen>("UIScreen", "NSObject")
-        .classMethod("mainScreen", +[](Object*, Sel) -> Id { return Screen::main(); })
+        .classMethod<&Screen::main>("mainScreen")
         .method<&Screen::bounds>("bounds")
         .method<&Screen::scale>("scale")
         .method<&Screen::scale>("nativeScale");
 
     define<Color>("UIColor", "NSObject")
-        .classMethod("clearColor", +[](Object*, Sel) -> Id { return Color::clear(); })
+        .classMethod<&Color::clear>("clearColor")
         .classMethod("blackColor", +[](Object*, Sel) -> Id { return Color::white(0, 1); })
         .classMethod("whiteColor", +[](Object*, Sel) -> Id { return Color::white(1, 1); })
-        .classMethod("colorWithWhite:alpha:", +[](Object*, Sel, double w, double a) -> Id { return Color::white(w, a); })
-        .classMethod("colorWithRed:green:blue:alpha:", +[](Object*, Sel, double r, double g, double b, double a) -> Id {
-            return Color::rgba(r, g, b, a);
-        })
-        .method("getRed:green:blue:alpha:", +[](Object* o, Sel, double* r, double* g, double* b, double* a) -> bool {
-            return self<Color>(o)->getRGBA(r, g, b, a);
-        })
+        .classMethod<&Color::white>("colorWithWhite:alpha:")
+        .classMethod<&Color::rgba>("colorWithRed:green:blue:alpha:")
+        .method<&Color::getRGBA>("getRed:green:blue:alpha:")
         .method("getWhite:alpha:", +[](Object* o, Sel, double* w, double* a) -> bool {
             Color* c = self<Color>(o);
             if (c->red() != c->green() || c->green() != c->blue()) return false;
@@ -137,7 +114,7 @@ using objc::self;
         });
 
     define<Device>("UIDevice", "NSObject")
-        .classMethod("currentDevice", +[](Object*, Sel) -> Id { return Device::current(); })
+        .classMethod<&Device::current>("currentDevice")
         .method<&Device::systemVersionObject>("systemVersion")
         .method("systemName", +[](Object*, Sel) -> Id { return ns::str("iOS"); })
         .method("model", +[](Object*, Sel) -> Id { return ns::str("iPhone"); });

@@ -17,12 +17,6 @@ namespace {
 
 using objc::Id;
 using objc::Object;
-using objc::Sel;
-
-class VLDebugClient : public Object {
-public:
-    std::string identifier;
-};
 
 nlohmann::json toJson(const Id& value) {
     if (auto* s = dynamic_cast<ns::String*>(value.get())) return s->utf8();
@@ -49,27 +43,30 @@ void record(const std::string& call, nlohmann::json args) {
     out << nlohmann::json{{"call", call}, {"args", std::move(args)}}.dump() << "\n";
 }
 
-Id clientWithIdentifier(Object*, Sel, Id identifier) {
-    record("clientWithIdentifier:", nlohmann::json::array({toJson(identifier)}));
-    auto client = objc::make<VLDebugClient>();
-    client->identifier = ns::text(identifier);
-    return client;
-}
+class VLDebugClient : public Object {
+public:
+    static Id clientWithIdentifier(Id identifier) {
+        record("clientWithIdentifier:", nlohmann::json::array({toJson(identifier)}));
+        auto client = objc::make<VLDebugClient>();
+        client->identifier = ns::text(identifier);
+        return client;
+    }
+    void configureWithOptions(Id options) {
+        record("configureWithOptions:", nlohmann::json::array({toJson(options)}));
+    }
+    void toggleDebugWithScreenRecord(bool screenRecord) {
+        record("toggleDebugWithScreenRecord:", nlohmann::json::array({screenRecord}));
+    }
 
-void configureWithOptions(Object*, Sel, Id options) {
-    record("configureWithOptions:", nlohmann::json::array({toJson(options)}));
-}
-
-void toggleDebugWithScreenRecord(Object*, Sel, bool screenRecord) {
-    record("toggleDebugWithScreenRecord:", nlohmann::json::array({screenRecord}));
-}
+    std::string identifier;
+};
 
 __attribute__((constructor)) void registerDebugClient() {
     if (objc::getClass("VLDebugClient")) return;
     objc::define<VLDebugClient>("VLDebugClient", "NSObject")
-        .classMethod("clientWithIdentifier:", &clientWithIdentifier)
-        .method("configureWithOptions:", &configureWithOptions)
-        .method("toggleDebugWithScreenRecord:", &toggleDebugWithScreenRecord);
+        .classMethod<&VLDebugClient::clientWithIdentifier>("clientWithIdentifier:")
+        .method<&VLDebugClient::configureWithOptions>("configureWithOptions:")
+        .method<&VLDebugClient::toggleDebugWithScreenRecord>("toggleDebugWithScreenRecord:");
 }
 
 } // namespace
