@@ -20,7 +20,7 @@ CRBPrefsListController* me(objc::Object* o) { return static_cast<CRBPrefsListCon
 } // namespace
 
 CRBPrefsListController::~CRBPrefsListController() {
-    if (auto* button = dynamic_cast<ui::BarButtonItem*>(respringButton.get())) button->clearTarget();
+    send<void>(respringButton, "setTarget:", Id());
 }
 
 Id CRBPrefsListController::init() {

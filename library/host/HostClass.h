@@ -18,7 +18,6 @@ public:
         }
         return c;
     }
-    const char* name() const { return name_; }
 
 private:
     const char* name_;

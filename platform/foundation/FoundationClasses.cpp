@@ -1,6 +1,8 @@
 // Registers the Foundation value classes with the runtime under the platform's names, so kind
 // tests, class look-ups and messages work on them as on the platform.
 #include "Array.h"
+#include "ArraySorting.h"
+#include "CharacterSet.h"
 #include "Collation.h"
 #include "Dictionary.h"
 #include "Number.h"
@@ -99,6 +101,8 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
     define<MutableSet>("NSMutableSet", "NSSet")
         .method("addObject:", +[](Object* o, Sel, Id e) { self<MutableSet>(o)->add(std::move(e)); })
         .method("removeObject:", +[](Object* o, Sel, Id e) { self<MutableSet>(o)->remove(e); });
+    ArraySorting::registerMethods();
+    CharacterSet::registerClass();
     return true;
 }();
 } // namespace

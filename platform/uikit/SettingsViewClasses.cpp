@@ -128,6 +128,7 @@ void registerSettingsViewClasses() {
         .method<&BarButtonItem::setTitle>("setTitle:")
         .method<&BarButtonItem::style>("style")
         .method<&BarButtonItem::target>("target")
+        .method<&BarButtonItem::setTarget>("setTarget:")
         .method<&BarButtonItem::action>("action");
 
     define<NavigationItem>("UINavigationItem", "NSObject")

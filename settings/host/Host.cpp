@@ -1,7 +1,6 @@
 #include "Host.h"
 
 #include "foundation/Array.h"
-#include "foundation/Log.h"
 #include "foundation/NotifyCenter.h"
 #include "foundation/String.h"
 
@@ -11,10 +10,8 @@ using objc::send;
 
 Id property(const Id& specifier, const char* key) { return send<Id>(specifier, "propertyForKey:", Id(ns::str(key))); }
 
-Id properties(const Id& specifier) { return send<Id>(specifier, "properties"); }
-
 Id propertiesEntry(const Id& specifier, const char* key) {
-    return send<Id>(properties(specifier), "objectForKey:", Id(ns::str(key)));
+    return send<Id>(send<Id>(specifier, "properties"), "objectForKey:", Id(ns::str(key)));
 }
 
 int64_t cellType(const Id& specifier) { return send<int64_t>(specifier, "cellType"); }
@@ -92,8 +89,6 @@ Id imageAt(const char* devicePath) {
 void animate(double duration, std::function<void()> changes) {
     send<void>(objc::getClass("UIView"), "animateWithDuration:animations:", duration, std::move(changes));
 }
-
-void log(const std::string& message) { ns::NSLog("%s", message); }
 
 void postDarwinNotification(const Id& name) {
     ns::CFNotificationCenterPostNotification(ns::CFNotificationCenterGetDarwinNotifyCenter(), name, nullptr, nullptr, true);

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 namespace corbelleprefs::host {
 
@@ -15,7 +14,6 @@ using objc::Id;
 
 // Specifiers.
 Id property(const Id& specifier, const char* key);   // `propertyForKey:`
-Id properties(const Id& specifier);                   // `properties`
 Id propertiesEntry(const Id& specifier, const char* key); // the entry of `properties`
 int64_t cellType(const Id& specifier);
 Id name(const Id& specifier);
@@ -69,7 +67,6 @@ Id imageAt(const char* devicePath); // none when the file cannot be read
 void animate(double duration, std::function<void()> changes);
 
 // Foundation.
-void log(const std::string& message);
 void postDarwinNotification(const Id& name);
 void launchTask(const char* devicePath, std::initializer_list<const char*> arguments);
 
