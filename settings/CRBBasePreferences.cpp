@@ -186,6 +186,9 @@ void CRBBasePreferences::setCorrectCellState(Id cell, Id indexPath) {
     send<void>(this, "setCell:enabled:", cell, !(disabled && disabled->containsObject(specifier)));
 }
 
+// A header drawn with opacity o over the white table shows o * c + (1 - o) * white. This returns
+// the opaque c that, drawn that way, shows exactly the given colour: c = (shown - white + white * o) / o.
+// The components are not clamped, so a colour lighter than such a blend can show gives values above 1.
 Id CRBBasePreferences::getHeaderColorFromColor(Id color) {
     double wr = 0, wg = 0, wb = 0, wa = 0;
     send<bool>(send<Id>(objc::getClass("UIColor"), "whiteColor"), "getRed:green:blue:alpha:", &wr, &wg, &wb, &wa);
