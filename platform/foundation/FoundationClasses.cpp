@@ -80,7 +80,8 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
         .method("addObject:", +[](Object* o, Sel, Id e) { self<MutableArray>(o)->add(std::move(e)); })
         .method("insertObject:atIndex:",
                 +[](Object* o, Sel, Id e, uint64_t i) { self<MutableArray>(o)->insert(std::move(e), i); })
-        .method("removeObjectAtIndex:", +[](Object* o, Sel, uint64_t i) { self<MutableArray>(o)->removeAt(i); });
+        .method("removeObjectAtIndex:", +[](Object* o, Sel, uint64_t i) { self<MutableArray>(o)->removeAt(i); })
+        .method("removeObject:", +[](Object* o, Sel, Id e) { self<MutableArray>(o)->remove(e); });
 
     define<Dictionary>("NSDictionary", "NSObject")
         .method("count", +[](Object* o, Sel) -> uint64_t { return self<Dictionary>(o)->count(); })

@@ -56,7 +56,15 @@ void reloadRows(const Id& table, const Id& indexPaths, int64_t animation) {
 }
 int64_t row(const Id& indexPath) { return send<int64_t>(indexPath, "row"); }
 int64_t section(const Id& indexPath) { return send<int64_t>(indexPath, "section"); }
-bool isKind(const Id& object, const char* className) { return objc::isKindOf(object, className); }
+bool isKind(const Id& object, const char* className) {
+    return send<bool>(object, "isKindOfClass:", Id(objc::getClass(className)));
+}
+
+uint64_t count(const Id& list) { return send<uint64_t>(list, "count"); }
+Id objectAt(const Id& list, uint64_t index) { return send<Id>(list, "objectAtIndex:", index); }
+bool contains(const Id& list, const Id& object) { return send<bool>(list, "containsObject:", object); }
+void addObject(const Id& list, const Id& object) { send<void>(list, "addObject:", object); }
+void removeObject(const Id& list, const Id& object) { send<void>(list, "removeObject:", object); }
 
 Id newObject(const char* className) { return send<Id>(objc::getClass(className), "new"); }
 Id viewWithFrame(const char* className, ui::CGRect frame) {

@@ -43,7 +43,14 @@ Id visibleIndexPaths(const Id& table);
 void reloadRows(const Id& table, const Id& indexPaths, int64_t animation);
 int64_t row(const Id& indexPath);
 int64_t section(const Id& indexPath);
-bool isKind(const Id& object, const char* className);
+bool isKind(const Id& object, const char* className); // `isKindOfClass:` with the class named
+
+// Lists (NSArray, NSMutableArray); a none list is empty.
+uint64_t count(const Id& list);
+Id objectAt(const Id& list, uint64_t index);
+bool contains(const Id& list, const Id& object);
+void addObject(const Id& list, const Id& object);
+void removeObject(const Id& list, const Id& object); // every element equal to it
 
 // Views.
 Id newObject(const char* className);                     // `new`
