@@ -1,6 +1,5 @@
 #include "Host.h"
 
-#include "foundation/Array.h"
 #include "foundation/NotifyCenter.h"
 #include "foundation/String.h"
 
@@ -76,13 +75,13 @@ void setAlpha(const Id& view, double alpha) { send<void>(view, "setAlpha:", alph
 void addSubview(const Id& view, const Id& subview) { send<void>(view, "addSubview:", subview); }
 
 void activate(std::initializer_list<EdgeConstraint> constraints) {
-    auto list = ns::mutableArray();
+    Id list = newObject("NSMutableArray");
     for (const auto& c : constraints) {
         Id a = send<Id>(c.first, c.firstEdge);
         Id b = send<Id>(c.second, c.secondEdge);
-        if (Id made = send<Id>(a, "constraintEqualToAnchor:constant:", b, c.constant)) list->add(made);
+        if (Id made = send<Id>(a, "constraintEqualToAnchor:constant:", b, c.constant)) addObject(list, made);
     }
-    send<void>(objc::getClass("NSLayoutConstraint"), "activateConstraints:", Id(list));
+    send<void>(objc::getClass("NSLayoutConstraint"), "activateConstraints:", list);
 }
 
 Id color(double r, double g, double b, double a) {
@@ -105,9 +104,9 @@ void postDarwinNotification(const Id& name) {
 void launchTask(const char* devicePath, std::initializer_list<const char*> arguments) {
     Id task = send<Id>(objc::getClass("NSTask"), "new");
     send<void>(task, "setLaunchPath:", Id(ns::str(devicePath)));
-    auto args = ns::mutableArray();
-    for (const char* a : arguments) args->add(ns::str(a));
-    send<void>(task, "setArguments:", Id(args));
+    Id args = newObject("NSMutableArray");
+    for (const char* a : arguments) addObject(args, Id(ns::str(a)));
+    send<void>(task, "setArguments:", args);
     send<void>(task, "launch");
 }
 
