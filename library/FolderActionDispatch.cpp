@@ -2,7 +2,6 @@
 
 #include "FolderPicker.h"
 #include "IconOperations.h"
-#include "foundation/Array.h"
 #include "foundation/String.h"
 #include "host/Host.h"
 #include "util/VelmaroTweakUtils.h"
@@ -10,13 +9,15 @@
 namespace corbelle {
 
 Id folderNamed(const Id& folderList, const Id& title) {
-    auto* list = dynamic_cast<ns::Array*>(folderList.get());
-    auto* wanted = dynamic_cast<ns::String*>(title.get());
-    if (!list || !wanted) return Id();
+    using objc::send;
+    if (!send<bool>(folderList, "isKindOfClass:", Id(objc::getClass("NSArray")))) return Id();
+    if (!send<bool>(title, "isKindOfClass:", Id(objc::getClass("NSString")))) return Id();
     Id found;
-    for (const Id& folder : list->items()) {
+    const uint64_t count = send<uint64_t>(folderList, "count");
+    for (uint64_t i = 0; i < count; ++i) {
+        Id folder = send<Id>(folderList, "objectAtIndex:", i);
         Id name = host::displayNameOf(folder);
-        if (name && wanted->isEqualToString(name)) found = folder; // the last of equal names wins
+        if (name && send<bool>(title, "isEqualToString:", name)) found = folder; // the last of equal names wins
     }
     return found;
 }

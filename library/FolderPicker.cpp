@@ -2,15 +2,11 @@
 
 #include "FolderActionDispatch.h"
 #include "ShortcutItemInjection.h"
-#include "foundation/Collation.h"
 #include "foundation/String.h"
 #include "host/Host.h"
 #include "util/VelmaroTweakUtils.h"
 
-#include <algorithm>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace corbelle {
 
@@ -28,31 +24,23 @@ Id folderSheetTitle(const Id& displayName) {
     return ns::str(format.substr(0, at) + name + format.substr(at + 2));
 }
 
-objc::Ref<ns::MutableArray> sortedFolderNames(const Id& folders) {
-    auto sorted = ns::mutableArray();
+Id sortedFolderNames(const Id& folders) {
+    static const objc::Sel collating = objc::sel("localizedCaseInsensitiveCompare:");
     Id names = objc::respondsTo(folders, "valueForKey:") ? send<Id>(folders, "valueForKey:", ns::str("displayName"))
                                                          : Id();
-    auto* list = dynamic_cast<ns::Array*>(names.get());
-    if (!list) return sorted;
-    // One collation key per name, then plain byte comparisons: the same order as comparing
-    // every pair with localizedCaseInsensitiveCompare:, in n log n byte compares.
-    std::vector<std::pair<std::string, Id>> keyed;
-    keyed.reserve(list->count());
-    for (const Id& name : list->items()) keyed.emplace_back(ns::Collation::sortKey(ns::text(name)), name);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto& items = sorted->mutableItems();
-    items.reserve(keyed.size() + 2);
-    for (auto& [key, name] : keyed) items.push_back(std::move(name));
-    return sorted;
+    if (!objc::respondsTo(names, "sortedArrayUsingSelector:"))
+        return send<Id>(objc::getClass("NSMutableArray"), "new");
+    return send<Id>(send<Id>(names, "sortedArrayUsingSelector:", collating), "mutableCopy");
 }
 
-objc::Ref<ns::MutableArray> withSpecialEntries(objc::Ref<ns::MutableArray> names, bool atRootLevel, bool offerMoveToPage) {
-    names->insert(ns::str(atRootLevel ? newFolderEntry : removeFromFolderEntry), 0);
-    if (offerMoveToPage) names->add(ns::str(moveToPageEntry));
+Id withSpecialEntries(Id names, bool atRootLevel, bool offerMoveToPage) {
+    send<void>(names, "insertObject:atIndex:", Id(ns::str(atRootLevel ? newFolderEntry : removeFromFolderEntry)),
+               uint64_t{0});
+    if (offerMoveToPage) send<void>(names, "addObject:", Id(ns::str(moveToPageEntry)));
     return names;
 }
 
-objc::Ref<ns::MutableArray> folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage) {
+Id folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage) {
     return withSpecialEntries(sortedFolderNames(folders), atRootLevel, offerMoveToPage);
 }
 

@@ -4,7 +4,7 @@
 // action dispatch (FolderActionDispatch.h). Every other shortcut item goes to the host.
 #include "HookSlots.h"
 
-#include "foundation/Array.h"
+#include "objc/objc.h"
 
 namespace corbelle {
 
@@ -25,17 +25,18 @@ bool& showMoveToPageEntry();
 Id folderSheetTitle(const Id& displayName);
 
 // The folders' display names, in the list's order, sorted by localizedCaseInsensitiveCompare:
-// in the device's locale (equal names keep the list's order). None when there is no list.
-objc::Ref<ns::MutableArray> sortedFolderNames(const Id& folders);
+// in the device's locale (equal names keep the list's order), as a new NSMutableArray; empty
+// when there is no list.
+Id sortedFolderNames(const Id& folders);
 // The sheet's entries from the sorted names: the one special entry on top, moveToPageEntry last
-// when asked for. The names list is changed in place and returned.
-objc::Ref<ns::MutableArray> withSpecialEntries(objc::Ref<ns::MutableArray> names, bool atRootLevel, bool offerMoveToPage);
+// when asked for. The names list (an NSMutableArray) is changed in place and returned.
+Id withSpecialEntries(Id names, bool atRootLevel, bool offerMoveToPage);
 
 // The sheet's entries, top to bottom: newFolderEntry when the app is at root level, else
 // removeFromFolderEntry; then the `displayName` of every folder of the list, sorted by
 // localizedCaseInsensitiveCompare: in the device's locale (equal names keep the list's order);
 // then moveToPageEntry when asked for. A none list gives the special entries alone.
-objc::Ref<ns::MutableArray> folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage);
+Id folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage);
 
 // Replacement of +[SBIconView activateShortcut:withBundleIdentifier:forIconView:].
 void activateShortcutReplacement(Object* iconViewClass, Sel cmd, Id item, Id bundleId, Id iconView);

@@ -1,7 +1,6 @@
 #include "ShortcutItemInjection.h"
 
 #include "CorbelleManager.h"
-#include "foundation/Array.h"
 #include "foundation/String.h"
 #include "host/Host.h"
 #include "host/HostClass.h"
@@ -43,8 +42,13 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
     objc::Class* itemClass = host::shortcutItemClass().get();
     if (!itemClass) return hostItems; // no entry can be made: leave the host's list as it is
 
-    auto items = ns::mutableArray();
-    if (auto* list = dynamic_cast<ns::Array*>(hostItems.get())) items = ns::mutableArray(list->items());
+    // Interned once: a menu is built on every long-press.
+    static const objc::Sel mutableCopySel = objc::sel("mutableCopy");
+    static const objc::Sel addSel = objc::sel("addObject:");
+    static const objc::Sel insertSel = objc::sel("insertObject:atIndex:");
+    // The host's list is an array or none; anything else is treated as none.
+    Id items = objc::respondsTo(hostItems.get(), mutableCopySel) ? objc::send<Id>(hostItems, mutableCopySel) : Id();
+    if (!items) items = objc::send<Id>(objc::getClass("NSMutableArray"), "new");
 
     Id entry = host::newShortcutItem(itemClass);
     if (!entry) return hostItems;
@@ -53,8 +57,8 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
     static const Id* type = new Id(ns::str(menuEntryType));
     host::setShortcutItemFields(entry, settings->getCorbelleLocalizedText(), *type, lastBundleId());
 
-    if (CorbelleManager::sharedInstance()->showItemAfterOtherOnes) items->add(entry);
-    else items->insert(entry, 0);
+    if (CorbelleManager::sharedInstance()->showItemAfterOtherOnes) objc::send<void>(items, addSel, entry);
+    else objc::send<void>(items, insertSel, entry, uint64_t{0});
     return items;
 }
 

@@ -10,12 +10,12 @@
 #include "foundation/Number.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
+#include "loader/Loader.h"
 #include "loader/MethodHook.h"
 #include "settingskit/Store.h"
 #include "util/BundleHelper.h"
 #include "util/LocalizationHelper.h"
 #include "util/VelmaroTweakUtils.h"
-#include "loader/Loader.h"
 
 namespace corbelle {
 
@@ -47,20 +47,25 @@ void bindSettings(settingskit::Store& store) {
     store.registerBool(&showMoveToPageEntry(), "showMoveToPageEntry", false);
 }
 
-void installReplacements() {
+// Whether all five took.
+bool installReplacements() {
     HookSlots& slots = hookSlots();
     objc::Class* iconView = objc::getClass("SBIconView");
     objc::Class* iconManager = objc::getClass("SBHIconManager");
     objc::Class* menuRow = objc::getClass("_UIContextMenuActionView");
-    loader::hookMessage(iconView, "applicationShortcutItems", &applicationShortcutItemsReplacement,
-                        &slots.applicationShortcutItems);
-    loader::hookMessage(iconView ? iconView->metaClass() : nullptr, "activateShortcut:withBundleIdentifier:forIconView:",
-                        &activateShortcutReplacement, &slots.activateShortcut);
-    loader::hookMessage(iconManager, "iconView:shouldActivateApplicationShortcutItem:atIndex:",
-                        &shouldActivateItemReplacement, &slots.shouldActivateItem);
-    loader::hookMessage(iconManager, "replaceFolderIcon:byContainedIcon:animated:", &replaceFolderIconReplacement,
-                        &slots.replaceFolderIcon);
-    loader::hookMessage(menuRow, "initWithTitle:subtitle:image:", &initMenuRowReplacement, &slots.initMenuRow);
+    int installed = 0;
+    installed += loader::hookMessage(iconView, "applicationShortcutItems", &applicationShortcutItemsReplacement,
+                                     &slots.applicationShortcutItems);
+    installed += loader::hookMessage(iconView ? iconView->metaClass() : nullptr,
+                                     "activateShortcut:withBundleIdentifier:forIconView:", &activateShortcutReplacement,
+                                     &slots.activateShortcut);
+    installed += loader::hookMessage(iconManager, "iconView:shouldActivateApplicationShortcutItem:atIndex:",
+                                     &shouldActivateItemReplacement, &slots.shouldActivateItem);
+    installed += loader::hookMessage(iconManager, "replaceFolderIcon:byContainedIcon:animated:",
+                                     &replaceFolderIconReplacement, &slots.replaceFolderIcon);
+    installed += loader::hookMessage(menuRow, "initWithTitle:subtitle:image:", &initMenuRowReplacement,
+                                     &slots.initMenuRow);
+    return installed == 5;
 }
 
 Id makeDebugClient() {
@@ -89,9 +94,7 @@ void Startup::run() {
 
     if (!CorbelleManager::sharedInstance()->enabled) return;
 
-    size_t hooksBefore = loader::installedHooks().size();
-    installReplacements();
-    state.replacementsInstalled = loader::installedHooks().size() - hooksBefore == 5;
+    state.replacementsInstalled = installReplacements();
 
     state.debugClient = makeDebugClient();
     auto options = ns::mutableDictionary();

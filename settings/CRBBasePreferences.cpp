@@ -4,7 +4,6 @@
 
 #include "foundation/Array.h"
 #include "foundation/Log.h"
-#include "foundation/String.h"
 #include "uikit/Constants.h"
 #include "uikit/Label.h"
 
@@ -19,10 +18,8 @@ objc::Class* baseClass() { return objc::getClass("CRBBasePreferences"); }
 CRBBasePreferences* me(objc::Object* o) { return static_cast<CRBBasePreferences*>(o); }
 
 bool sameKey(const Id& a, const Id& b) {
-    return objc::cast<ns::String>(a) && objc::cast<ns::String>(b) && ns::text(a) == ns::text(b);
+    return host::isKind(a, "NSString") && host::isKind(b, "NSString") && send<bool>(a, "isEqualToString:", b);
 }
-
-ns::MutableArray* disabledList(const Id& list) { return objc::cast<ns::MutableArray>(list).get(); }
 } // namespace
 
 Id CRBBasePreferences::init() {
@@ -87,13 +84,13 @@ void CRBBasePreferences::setPreferenceValue(Id value, Id specifier) {
     Id key = host::property(specifier, "key");
     send<void>(this, "enableDisableCellIfNeededForKey:value:", key, value);
     // A row without a key names no place in the domain: nothing is stored for it.
-    if (objc::cast<ns::String>(key)) {
+    if (host::isKind(key, "NSString")) {
         host::storeSet(preferences, value, key);
         host::storeSynchronize(preferences);
     }
     // The name comes from the plist alone; a row that names none announces nothing.
     Id note = host::propertiesEntry(specifier, "PostNotification");
-    if (objc::cast<ns::String>(note)) host::postDarwinNotification(note);
+    if (host::isKind(note, "NSString")) host::postDarwinNotification(note);
 }
 
 void CRBBasePreferences::setCellEnabled(Id cell, bool enabled) {
@@ -116,8 +113,7 @@ void CRBBasePreferences::reloadAllSpecifiersToSetCorrectCellEnabledState() {
 }
 
 void CRBBasePreferences::enableAllCellsExcept(bool enabled, Id key) {
-    auto list = objc::cast<ns::Array>(specifiersIvar);
-    const int64_t count = list ? static_cast<int64_t>(list->count()) : 0;
+    const int64_t count = host::isKind(specifiersIvar, "NSArray") ? static_cast<int64_t>(host::count(specifiersIvar)) : 0;
     for (int64_t i = 0; i < count; ++i) {
         Id s = host::specifierAtIndex(Id(this), i);
         if (sameKey(host::propertiesEntry(s, "key"), key)) continue;
@@ -126,9 +122,11 @@ void CRBBasePreferences::enableAllCellsExcept(bool enabled, Id key) {
 }
 
 void CRBBasePreferences::enableAllCellsInGroupExcept(bool enabled, int64_t group, Id key) {
-    auto list = objc::cast<ns::Array>(host::specifiersInGroup(Id(this), group));
-    if (!list) return;
-    for (const Id& s : list->items()) {
+    Id list = host::specifiersInGroup(Id(this), group);
+    if (!host::isKind(list, "NSArray")) return;
+    const uint64_t count = host::count(list);
+    for (uint64_t i = 0; i < count; ++i) {
+        Id s = host::objectAt(list, i);
         if (sameKey(host::propertiesEntry(s, "key"), key)) continue;
         send<void>(this, "enable:cellWithSpecifier:", enabled, s);
     }
@@ -145,9 +143,9 @@ void CRBBasePreferences::enableCellWithIndexPath(bool enabled, Id indexPath) {
 void CRBBasePreferences::enableCellWithSpecifier(bool enabled, Id specifier) {
     if (host::cellType(specifier) == 0) return; // a group heading (or none) has no state
     ns::NSLog("specifier %@", specifier);
-    if (ns::MutableArray* disabled = disabledList(disabledSpecifiers)) {
-        if (enabled) disabled->remove(specifier);
-        else if (!disabled->containsObject(specifier)) disabled->add(specifier);
+    if (host::isKind(disabledSpecifiers, "NSMutableArray")) {
+        if (enabled) host::removeObject(disabledSpecifiers, specifier);
+        else if (!host::contains(disabledSpecifiers, specifier)) host::addObject(disabledSpecifiers, specifier);
     }
     Id path = host::indexPathForSpecifier(Id(this), specifier);
     if (!path || host::row(path) == ns::NSNotFound || host::section(path) == ns::NSNotFound) return;
@@ -156,10 +154,12 @@ void CRBBasePreferences::enableCellWithSpecifier(bool enabled, Id specifier) {
 }
 
 Id CRBBasePreferences::getSpecifierWithKey(Id key) {
-    auto list = objc::cast<ns::Array>(specifiersIvar);
-    if (!list) return nullptr;
-    for (const Id& s : list->items())
+    if (!host::isKind(specifiersIvar, "NSArray")) return nullptr;
+    const uint64_t count = host::count(specifiersIvar);
+    for (uint64_t i = 0; i < count; ++i) {
+        Id s = host::objectAt(specifiersIvar, i);
         if (sameKey(host::propertiesEntry(s, "key"), key)) return s;
+    }
     return nullptr;
 }
 
@@ -182,10 +182,13 @@ void CRBBasePreferences::setCorrectCellState(Id cell, Id indexPath) {
         send<void>(this, "setCell:enabled:", cell, false);
         return;
     }
-    auto disabled = objc::cast<ns::Array>(disabledSpecifiers);
-    send<void>(this, "setCell:enabled:", cell, !(disabled && disabled->containsObject(specifier)));
+    const bool disabled = host::isKind(disabledSpecifiers, "NSArray") && host::contains(disabledSpecifiers, specifier);
+    send<void>(this, "setCell:enabled:", cell, !disabled);
 }
 
+// A header drawn with opacity o over the white table shows o * c + (1 - o) * white. This returns
+// the opaque c that, drawn that way, shows exactly the given colour: c = (shown - white + white * o) / o.
+// The components are not clamped, so a colour lighter than such a blend can show gives values above 1.
 Id CRBBasePreferences::getHeaderColorFromColor(Id color) {
     double wr = 0, wg = 0, wb = 0, wa = 0;
     send<bool>(send<Id>(objc::getClass("UIColor"), "whiteColor"), "getRed:green:blue:alpha:", &wr, &wg, &wb, &wa);

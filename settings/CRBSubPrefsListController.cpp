@@ -1,11 +1,11 @@
 #include "CRBSubPrefsListController.h"
 
-#include "preferences/SpecifierPlist.h"
-
 #include "host/Host.h"
 
 #include "foundation/Log.h"
 #include "foundation/String.h"
+
+#include <string>
 
 namespace corbelleprefs {
 
@@ -14,8 +14,17 @@ using objc::send;
 namespace {
 objc::Class* subClass() { return objc::getClass("CRBSubPrefsListController"); }
 
-// The plist name comes from a row: only a plain name inside the bundle, as the loader itself requires.
-bool isPlainName(const Id& name) { return objc::cast<ns::String>(name) && ps::SpecifierPlist::isPlainName(ns::text(name)); }
+// The plist name comes from a row: only a plain file name inside the bundle (not empty, not "."
+// or "..", no "/" and no NUL), as the loader itself requires.
+bool isPlainName(const Id& name) {
+    if (!send<bool>(name, "isKindOfClass:", Id(objc::getClass("NSString")))) return false;
+    if (send<int64_t>(name, "length") == 0) return false;
+    for (const char* dots : {".", ".."})
+        if (send<bool>(name, "isEqualToString:", Id(ns::str(dots)))) return false;
+    for (const std::string& refused : {std::string("/"), std::string(1, '\0')})
+        if (send<bool>(name, "containsString:", Id(ns::str(refused)))) return false;
+    return true;
+}
 } // namespace
 
 void CRBSubPrefsListController::loadFromSpecifier(Id specifier) {

@@ -17,13 +17,14 @@ const objc::Sel setTitleSel = selector("setLocalizedTitle:");
 const objc::Sel setTypeSel = selector("setType:");
 const objc::Sel setBundleIdSel = selector("setBundleIdentifierToLaunch:");
 const objc::Sel typeSel = selector("type");
+
+Id superviewOf(const Id& iconView) { return send<Id>(iconView, "superview"); }
+Id iconController() { return send<Id>(iconControllerClass().get(), "sharedInstance"); }
 } // namespace
 
 bool answersIcon(const Id& iconView) { return objc::respondsTo(iconView.get(), iconSel); }
 
 Id iconOf(const Id& iconView) { return answersIcon(iconView) ? send<Id>(iconView, iconSel) : Id(); }
-
-Id superviewOf(const Id& iconView) { return send<Id>(iconView, "superview"); }
 
 Id bundleIdentifierOf(const Id& iconView, bool& answered) {
     answered = true;
@@ -46,8 +47,6 @@ void setShortcutItemFields(const Id& item, const Id& title, const Id& type, cons
 }
 
 Id shortcutItemType(const Id& item) { return send<Id>(item, typeSel); }
-
-Id iconController() { return send<Id>(iconControllerClass().get(), "sharedInstance"); }
 
 Id iconManager() { return send<Id>(iconController(), "iconManager"); }
 

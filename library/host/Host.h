@@ -13,7 +13,6 @@ using objc::Id;
 // Icon views.
 Id iconOf(const Id& iconView);                        // `icon`, only when the view answers it
 bool answersIcon(const Id& iconView);
-Id superviewOf(const Id& iconView);                   // `superview`
 // The bundle identifier the view reports: `applicationBundleIdentifier`, else
 // `applicationBundleIdentifierForShortcuts`. `answered` is false when it answers neither.
 Id bundleIdentifierOf(const Id& iconView, bool& answered);
@@ -27,8 +26,7 @@ Id newShortcutItem(objc::Class* itemClass);           // plain creation
 void setShortcutItemFields(const Id& item, const Id& title, const Id& type, const Id& bundleId);
 Id shortcutItemType(const Id& item);
 
-// The icon controller and its icon manager; none when the class is not loaded.
-Id iconController();
+// The icon controller's icon manager; none when the class is not loaded.
 Id iconManager();
 
 // The system version as the platform's floatValue reads it (14.4.1 -> 14.4); 0 when unknown.

@@ -10,6 +10,11 @@ namespace corbelle::host {
 class HostClass {
 public:
     explicit constexpr HostClass(const char* name) : name_(name) {}
+    // The start-up looks classes up on the loading thread, the replacements on the main thread.
+    // Release/acquire make a thread that sees the pointer also see the class as registered. Two
+    // threads that both miss each look up and store the same class, so a plain store is enough
+    // and no lock is taken on the menu's path. None is never stored: a class the host registers
+    // later is still found at the next need.
     objc::Class* get() {
         objc::Class* c = cls_.load(std::memory_order_acquire);
         if (!c) {
@@ -18,7 +23,6 @@ public:
         }
         return c;
     }
-    const char* name() const { return name_; }
 
 private:
     const char* name_;

@@ -1,6 +1,5 @@
 #include "VelmaroTweakUtils.h"
 
-#include "foundation/Array.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "uikit/Constants.h"
@@ -35,60 +34,16 @@ ui::ActionHandler choiceHandler(const VelmaroTweakUtils::ButtonChoiceCallback& c
     };
 }
 
+bool isKind(const Id& object, const char* className) {
+    return send<bool>(object, "isKindOfClass:", Id(getClass(className)));
+}
+
 void addButtons(const Id& alert, const Id& buttonsText, const VelmaroTweakUtils::ButtonChoiceCallback& completion) {
-    auto* list = dynamic_cast<ns::Array*>(buttonsText.get());
-    if (!list) return;
-    for (const Id& title : list->items())
-        send<void>(alert, "addAction:", newAction(title, ui::UIAlertActionStyleDefault, choiceHandler(completion)));
-}
-
-// The platform's whitespace-and-newline set: Unicode's space, line and paragraph separators,
-// the control characters U+0009 to U+000D, and U+0085.
-bool isWhitespaceOrNewline(char32_t c) {
-    if (c >= 0x09 && c <= 0x0D) return true;
-    switch (c) {
-    case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x202F: case 0x205F: case 0x3000: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-// Decodes one UTF-8 sequence at i; an invalid byte counts as one non-space character.
-char32_t decodeAt(const std::string& s, size_t i, size_t& length) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-        length = 1;
-        return 0xFFFD;
-    }
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            length = 1;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    length = n;
-    return c;
-}
-
-std::string trim(const std::string& s) {
-    size_t begin = 0, end = 0, i = 0;
-    bool seenOther = false;
-    while (i < s.size()) {
-        size_t len = 1;
-        char32_t c = decodeAt(s, i, len);
-        if (!isWhitespaceOrNewline(c)) {
-            if (!seenOther) begin = i;
-            seenOther = true;
-            end = i + len;
-        }
-        i += len;
-    }
-    return seenOther ? s.substr(begin, end - begin) : std::string();
+    if (!isKind(buttonsText, "NSArray")) return;
+    const uint64_t count = send<uint64_t>(buttonsText, "count");
+    for (uint64_t i = 0; i < count; ++i)
+        send<void>(alert, "addAction:", newAction(send<Id>(buttonsText, "objectAtIndex:", i),
+                                                  ui::UIAlertActionStyleDefault, choiceHandler(completion)));
 }
 
 // Runtime entry points: the class-level methods under the platform's selectors.
@@ -210,14 +165,13 @@ Id VelmaroTweakUtils::topMostController() {
 bool VelmaroTweakUtils::isAlreadyShowingAnAlert() { return objc::isKindOf(topMostController(), "UIAlertController"); }
 
 Id VelmaroTweakUtils::trimmedString(Id string) {
-    auto* s = dynamic_cast<ns::String*>(string.get());
-    if (!s) return Id();
-    return ns::str(trim(s->utf8()));
+    if (!isKind(string, "NSString")) return Id();
+    Id whitespace = send<Id>(getClass("NSCharacterSet"), "whitespaceAndNewlineCharacterSet");
+    return send<Id>(string, "stringByTrimmingCharactersInSet:", whitespace);
 }
 
 bool VelmaroTweakUtils::stringIsEmpty(Id string) {
-    auto* s = dynamic_cast<ns::String*>(string.get());
-    return s && trim(s->utf8()).empty();
+    return send<bool>(trimmedString(std::move(string)), "isEqualToString:", Id(ns::str("")));
 }
 
 int32_t VelmaroTweakUtils::reduceRandom(uint32_t draw, int32_t lower, int32_t upper) {

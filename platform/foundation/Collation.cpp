@@ -59,17 +59,6 @@ std::shared_ptr<const LoadedCollator> collator() {
     return current();
 }
 
-std::vector<UChar> toUtf16(std::string_view text) {
-    std::vector<UChar> out(text.size() + 1);
-    int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
-                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status)) length = 0;
-    out.resize(static_cast<size_t>(length));
-    return out;
-}
-
 } // namespace
 
 int Collation::compare(std::string_view a, std::string_view b) {
@@ -82,21 +71,46 @@ int Collation::compare(std::string_view a, std::string_view b) {
     return r == UCOL_LESS ? -1 : r == UCOL_EQUAL ? 0 : 1;
 }
 
-std::string Collation::sortKey(std::string_view text) {
-    auto c = collator();
-    if (!c->collator) return std::string(text);
-    std::vector<UChar> units = toUtf16(text);
-    std::string key(units.size() * 4 + 16, '\0');
-    for (;;) {
-        int32_t n = ucol_getSortKey(c->collator.get(), units.data(), static_cast<int32_t>(units.size()),
-                                    reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-        if (n <= 0) return std::string();
-        if (static_cast<size_t>(n) <= key.size()) {
-            key.resize(static_cast<size_t>(n) - 1); // without the terminating zero byte
-            return key;
+namespace {
+// Makes keys with one collator, reusing its buffers from one text to the next.
+class KeyMaker {
+public:
+    explicit KeyMaker(std::shared_ptr<const LoadedCollator> c) : c_(std::move(c)) {}
+
+    std::string key(std::string_view text) {
+        if (!c_->collator) return std::string(text);
+        units_.resize(text.size() + 1);
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(units_.data(), static_cast<int32_t>(units_.size()), &length, text.data(),
+                             static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+        if (U_FAILURE(status)) length = 0;
+        if (bytes_.size() < static_cast<size_t>(length) * 4 + 16) bytes_.resize(static_cast<size_t>(length) * 4 + 16);
+        for (;;) {
+            int32_t n = ucol_getSortKey(c_->collator.get(), units_.data(), length, bytes_.data(),
+                                        static_cast<int32_t>(bytes_.size()));
+            if (n <= 0) return std::string();
+            if (static_cast<size_t>(n) <= bytes_.size()) // without the terminating zero byte
+                return std::string(reinterpret_cast<const char*>(bytes_.data()), static_cast<size_t>(n) - 1);
+            bytes_.resize(static_cast<size_t>(n));
         }
-        key.resize(static_cast<size_t>(n));
     }
+
+private:
+    std::shared_ptr<const LoadedCollator> c_;
+    std::vector<UChar> units_;
+    std::vector<uint8_t> bytes_;
+};
+} // namespace
+
+std::string Collation::sortKey(std::string_view text) { return KeyMaker(collator()).key(text); }
+
+std::vector<std::string> Collation::sortKeys(const std::vector<std::string_view>& texts) {
+    KeyMaker maker(collator());
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (std::string_view t : texts) keys.push_back(maker.key(t));
+    return keys;
 }
 
 std::string Collation::localeIdentifier() { return collator()->locale; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ns {
 
@@ -22,6 +23,8 @@ public:
     // A byte string whose plain byte order is compare's order: for sorting many strings, make
     // each key once and compare the keys. Invalid UTF-8 sorts as U+FFFD.
     static std::string sortKey(std::string_view text);
+    // sortKey of each text, in order, with one look-up of the collator for all of them.
+    static std::vector<std::string> sortKeys(const std::vector<std::string_view>& texts);
     // The locale in use (the device's, or en_US).
     static std::string localeIdentifier();
     // Reads the device's locale anew (after the device root or its preferences changed). Drivers

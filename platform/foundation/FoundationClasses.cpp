@@ -1,6 +1,8 @@
 // Registers the Foundation value classes with the runtime under the platform's names, so kind
 // tests, class look-ups and messages work on them as on the platform.
 #include "Array.h"
+#include "ArraySorting.h"
+#include "CharacterSet.h"
 #include "Collation.h"
 #include "Dictionary.h"
 #include "Number.h"
@@ -76,7 +78,8 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
     define<MutableArray>("NSMutableArray", "NSArray")
         .method<&MutableArray::add>("addObject:")
         .method<&MutableArray::insert>("insertObject:atIndex:")
-        .method<&MutableArray::removeAt>("removeObjectAtIndex:");
+        .method<&MutableArray::removeAt>("removeObjectAtIndex:")
+        .method<&MutableArray::remove>("removeObject:");
 
     define<Dictionary>("NSDictionary", "NSObject")
         .method<&Dictionary::count>("count")
@@ -97,6 +100,8 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
     define<MutableSet>("NSMutableSet", "NSSet")
         .method<&MutableSet::add>("addObject:")
         .method<&MutableSet::remove>("removeObject:");
+    ArraySorting::registerMethods();
+    CharacterSet::registerClass();
     return true;
 }();
 } // namespace

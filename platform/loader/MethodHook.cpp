@@ -20,15 +20,16 @@ std::vector<InstalledHook> installedHooks() {
     return hooks();
 }
 
-void hookMessage(objc::Class* cls, objc::Sel sel, objc::Imp replacement, objc::Imp* previous, objc::SigId sig) {
+bool hookMessage(objc::Class* cls, objc::Sel sel, objc::Imp replacement, objc::Imp* previous, objc::SigId sig) {
     if (!cls || !sel || !replacement) {
         if (previous) *previous = nullptr;
-        return;
+        return false;
     }
     objc::Imp prev = objc::Runtime::replaceMethod(cls, sel, replacement, sig);
     if (previous) *previous = prev;
     std::lock_guard guard(hooksLock());
     hooks().push_back({cls->name(), sel->name, cls->isMetaClass()});
+    return true;
 }
 
 } // namespace loader

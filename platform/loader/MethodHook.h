@@ -11,8 +11,10 @@
 
 namespace loader {
 
-// Untyped form, as the platform's: replacement and slot hold R(*)(Object*, Sel, A...).
-void hookMessage(objc::Class* cls, objc::Sel sel, objc::Imp replacement, objc::Imp* previous, objc::SigId sig);
+// Untyped form, as the platform's: replacement and slot hold R(*)(Object*, Sel, A...). True when
+// the replacement was installed; false, with a none slot, when the class, selector or
+// replacement is none.
+bool hookMessage(objc::Class* cls, objc::Sel sel, objc::Imp replacement, objc::Imp* previous, objc::SigId sig);
 
 // One replacement the facility installed, as a process reports it ("-[SBIconView icon]").
 struct InstalledHook {
@@ -21,18 +23,20 @@ struct InstalledHook {
     bool classLevel;
     std::string describe() const { return std::string(classLevel ? "+[" : "-[") + className + " " + selector + "]"; }
 };
-// Every replacement installed in this process so far, in order. Thread-safe.
+// Every replacement installed in this process so far, in order, for the process's status report.
+// Thread-safe.
 std::vector<InstalledHook> installedHooks();
 
 // Typed form: the replacement's type is checked against the method it replaces.
 template <class R, class... A>
-void hookMessage(objc::Class* cls, std::string_view selector, R (*replacement)(objc::Object*, objc::Sel, A...),
+bool hookMessage(objc::Class* cls, std::string_view selector, R (*replacement)(objc::Object*, objc::Sel, A...),
                  R (**previous)(objc::Object*, objc::Sel, A...)) {
     static_assert((std::is_same_v<A, objc::norm_t<A>> && ...), "argument types must be normalised (Id, int64_t...)");
     objc::Imp prev = nullptr;
-    hookMessage(cls, objc::sel(selector), reinterpret_cast<objc::Imp>(replacement), &prev,
-                objc::signatureOf<R, A...>());
+    bool installed = hookMessage(cls, objc::sel(selector), reinterpret_cast<objc::Imp>(replacement), &prev,
+                                 objc::signatureOf<R, A...>());
     if (previous) *previous = reinterpret_cast<R (*)(objc::Object*, objc::Sel, A...)>(prev);
+    return installed;
 }
 
 } // namespace loader

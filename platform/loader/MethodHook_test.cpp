@@ -126,11 +126,11 @@ TEST(MethodHook, BadRequestsDoNoHarm) {
     Classes c("_bad");
     int64_t (*slot)(Object*, Sel) = &classCount;
     // No class: nothing installed, the slot says so.
-    loader::hookMessage(nullptr, "value", &Adder<20, 1>::call, &slot);
+    EXPECT_FALSE(loader::hookMessage(nullptr, "value", &Adder<20, 1>::call, &slot));
     EXPECT_EQ(slot, nullptr);
     // A selector the class did not answer: the replacement is added and there is nothing before it.
     slot = &classCount;
-    loader::hookMessage(c.base, "fresh", &Adder<20, 1>::call, &slot);
+    EXPECT_TRUE(loader::hookMessage(c.base, "fresh", &Adder<20, 1>::call, &slot)) << "installed, though nothing ran before";
     EXPECT_EQ(slot, nullptr);
     EXPECT_TRUE(respondsTo(c.baseObj, "fresh"));
     EXPECT_FALSE(respondsTo(c.leaf, "fresh")); // an instance method does not reach the class-level side

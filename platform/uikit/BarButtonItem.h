@@ -3,7 +3,7 @@
 // item as the sender, to its target; the target is held weakly, as on the platform, so the
 // controller that owns a button never keeps itself alive through it. Registered as
 // "UIBarButtonItem" with initWithTitle:style:target:action:, title, setTitle:, style, target,
-// action.
+// setTarget:, action.
 #include "objc/objc.h"
 
 namespace ui {
@@ -22,12 +22,13 @@ public:
     void setTitle(Id title) { title_ = std::move(title); }
     int64_t style() const { return style_; }
     Id target() const { return Id(target_); }
+    // Weak: the item never keeps its target alive.
+    void setTarget(Id target) noexcept { target_ = target.get(); }
     objc::Sel action() const { return action_; }
 
-    // What a tap does. The target must still live (its owner clears the link first, see
-    // clearTarget); an action the target does not answer is ignored.
+    // What a tap does. The target must still live (a target that ends before its item sets the
+    // item's target to none first); an action the target does not answer is ignored.
     void tap();
-    void clearTarget() noexcept { target_ = nullptr; }
     std::string description() const override;
 
 private:

@@ -111,6 +111,7 @@ void registerSettingsViewClasses() {
         .property<&BarButtonItem::title, &BarButtonItem::setTitle>("title")
         .method<&BarButtonItem::style>("style")
         .method<&BarButtonItem::target>("target")
+        .method<&BarButtonItem::setTarget>("setTarget:")
         .method<&BarButtonItem::action>("action");
 
     define<NavigationItem>("UINavigationItem", "NSObject")

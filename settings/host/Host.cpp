@@ -1,7 +1,5 @@
 #include "Host.h"
 
-#include "foundation/Array.h"
-#include "foundation/Log.h"
 #include "foundation/NotifyCenter.h"
 #include "foundation/String.h"
 
@@ -11,10 +9,8 @@ using objc::send;
 
 Id property(const Id& specifier, const char* key) { return send<Id>(specifier, "propertyForKey:", Id(ns::str(key))); }
 
-Id properties(const Id& specifier) { return send<Id>(specifier, "properties"); }
-
 Id propertiesEntry(const Id& specifier, const char* key) {
-    return send<Id>(properties(specifier), "objectForKey:", Id(ns::str(key)));
+    return send<Id>(send<Id>(specifier, "properties"), "objectForKey:", Id(ns::str(key)));
 }
 
 int64_t cellType(const Id& specifier) { return send<int64_t>(specifier, "cellType"); }
@@ -59,7 +55,15 @@ void reloadRows(const Id& table, const Id& indexPaths, int64_t animation) {
 }
 int64_t row(const Id& indexPath) { return send<int64_t>(indexPath, "row"); }
 int64_t section(const Id& indexPath) { return send<int64_t>(indexPath, "section"); }
-bool isKind(const Id& object, const char* className) { return objc::isKindOf(object, className); }
+bool isKind(const Id& object, const char* className) {
+    return send<bool>(object, "isKindOfClass:", Id(objc::getClass(className)));
+}
+
+uint64_t count(const Id& list) { return send<uint64_t>(list, "count"); }
+Id objectAt(const Id& list, uint64_t index) { return send<Id>(list, "objectAtIndex:", index); }
+bool contains(const Id& list, const Id& object) { return send<bool>(list, "containsObject:", object); }
+void addObject(const Id& list, const Id& object) { send<void>(list, "addObject:", object); }
+void removeObject(const Id& list, const Id& object) { send<void>(list, "removeObject:", object); }
 
 Id newObject(const char* className) { return send<Id>(objc::getClass(className), "new"); }
 Id viewWithFrame(const char* className, ui::CGRect frame) {
@@ -71,13 +75,13 @@ void setAlpha(const Id& view, double alpha) { send<void>(view, "setAlpha:", alph
 void addSubview(const Id& view, const Id& subview) { send<void>(view, "addSubview:", subview); }
 
 void activate(std::initializer_list<EdgeConstraint> constraints) {
-    auto list = ns::mutableArray();
+    Id list = newObject("NSMutableArray");
     for (const auto& c : constraints) {
         Id a = send<Id>(c.first, c.firstEdge);
         Id b = send<Id>(c.second, c.secondEdge);
-        if (Id made = send<Id>(a, "constraintEqualToAnchor:constant:", b, c.constant)) list->add(made);
+        if (Id made = send<Id>(a, "constraintEqualToAnchor:constant:", b, c.constant)) addObject(list, made);
     }
-    send<void>(objc::getClass("NSLayoutConstraint"), "activateConstraints:", Id(list));
+    send<void>(objc::getClass("NSLayoutConstraint"), "activateConstraints:", list);
 }
 
 Id color(double r, double g, double b, double a) {
@@ -93,8 +97,6 @@ void animate(double duration, std::function<void()> changes) {
     send<void>(objc::getClass("UIView"), "animateWithDuration:animations:", duration, std::move(changes));
 }
 
-void log(const std::string& message) { ns::NSLog("%s", message); }
-
 void postDarwinNotification(const Id& name) {
     ns::CFNotificationCenterPostNotification(ns::CFNotificationCenterGetDarwinNotifyCenter(), name, nullptr, nullptr, true);
 }
@@ -102,9 +104,9 @@ void postDarwinNotification(const Id& name) {
 void launchTask(const char* devicePath, std::initializer_list<const char*> arguments) {
     Id task = send<Id>(objc::getClass("NSTask"), "new");
     send<void>(task, "setLaunchPath:", Id(ns::str(devicePath)));
-    auto args = ns::mutableArray();
-    for (const char* a : arguments) args->add(ns::str(a));
-    send<void>(task, "setArguments:", Id(args));
+    Id args = newObject("NSMutableArray");
+    for (const char* a : arguments) addObject(args, Id(ns::str(a)));
+    send<void>(task, "setArguments:", args);
     send<void>(task, "launch");
 }
 

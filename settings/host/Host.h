@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 namespace corbelleprefs::host {
 
@@ -15,7 +14,6 @@ using objc::Id;
 
 // Specifiers.
 Id property(const Id& specifier, const char* key);   // `propertyForKey:`
-Id properties(const Id& specifier);                   // `properties`
 Id propertiesEntry(const Id& specifier, const char* key); // the entry of `properties`
 int64_t cellType(const Id& specifier);
 Id name(const Id& specifier);
@@ -45,7 +43,14 @@ Id visibleIndexPaths(const Id& table);
 void reloadRows(const Id& table, const Id& indexPaths, int64_t animation);
 int64_t row(const Id& indexPath);
 int64_t section(const Id& indexPath);
-bool isKind(const Id& object, const char* className);
+bool isKind(const Id& object, const char* className); // `isKindOfClass:` with the class named
+
+// Lists (NSArray, NSMutableArray); a none list is empty.
+uint64_t count(const Id& list);
+Id objectAt(const Id& list, uint64_t index);
+bool contains(const Id& list, const Id& object);
+void addObject(const Id& list, const Id& object);
+void removeObject(const Id& list, const Id& object); // every element equal to it
 
 // Views.
 Id newObject(const char* className);                     // `new`
@@ -69,7 +74,6 @@ Id imageAt(const char* devicePath); // none when the file cannot be read
 void animate(double duration, std::function<void()> changes);
 
 // Foundation.
-void log(const std::string& message);
 void postDarwinNotification(const Id& name);
 void launchTask(const char* devicePath, std::initializer_list<const char*> arguments);
 

@@ -1,0 +1,79 @@
+// NSArray's sortedArrayUsingSelector: by collation and by any other comparison.
+#include "ArraySorting.h"
+
+#include "Collation.h"
+#include "Number.h"
+#include "String.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using objc::Id;
+using objc::send;
+
+std::vector<std::string> texts(const Id& array) {
+    std::vector<std::string> out;
+    for (const Id& e : objc::cast<ns::Array>(array)->items()) out.push_back(ns::text(e));
+    return out;
+}
+
+Id strings(std::initializer_list<const char*> items) {
+    auto a = ns::mutableArray();
+    for (const char* s : items) a->add(ns::str(s));
+    return a;
+}
+
+Id sorted(const Id& array, const char* selector) { return send<Id>(array, "sortedArrayUsingSelector:", objc::sel(selector)); }
+
+// A string whose class compares by length, so the collation keys must not be used for it.
+struct LengthOrderedString : ns::String {
+    using ns::String::String;
+};
+
+int64_t byLength(objc::Object* self, objc::Sel, Id other) {
+    int64_t a = send<int64_t>(self, "length"), b = send<int64_t>(other, "length");
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+class ArraySorting : public ::testing::Test {
+protected:
+    void SetUp() override { ns::Collation::reloadLocale(); } // no device root: en_US
+};
+
+TEST_F(ArraySorting, CollationOrderIsStableAndAgreesWithTheComparison) {
+    Id list = strings({"zulu", "Games", "beta", "\u00e9clair", "Beta", "Alpha", "Eclair2", "apps", "Work", "", "beta"});
+    std::vector<std::string> out = texts(sorted(list, "localizedCaseInsensitiveCompare:"));
+    EXPECT_EQ(out, (std::vector<std::string>{"", "Alpha", "apps", "beta", "Beta", "beta", "\u00e9clair", "Eclair2",
+                                             "Games", "Work", "zulu"}));
+    for (size_t i = 1; i < out.size(); ++i)
+        EXPECT_LE(send<int64_t>(Id(ns::str(out[i - 1])), "localizedCaseInsensitiveCompare:", Id(ns::str(out[i]))), 0);
+    EXPECT_EQ(texts(list)[0], "zulu") << "the receiver is left as it was";
+    EXPECT_TRUE(texts(sorted(ns::array(), "localizedCaseInsensitiveCompare:")).empty());
+}
+
+TEST_F(ArraySorting, OtherComparisonsAndOverriddenOnesAreSent) {
+    auto numbers = ns::mutableArray({ns::integer(3), ns::integer(-1), ns::integer(2)});
+    objc::ClassBuilder(objc::getClass("NSNumber")).method("compareForTest:", +[](objc::Object* self, objc::Sel, Id other) -> int64_t {
+        int64_t a = send<int64_t>(self, "integerValue"), b = send<int64_t>(other, "integerValue");
+        return a < b ? -1 : a > b ? 1 : 0;
+    });
+    std::vector<int64_t> values;
+    Id byValue = sorted(numbers, "compareForTest:");
+    for (const Id& n : objc::cast<ns::Array>(byValue)->items())
+        values.push_back(send<int64_t>(n, "integerValue"));
+    EXPECT_EQ(values, (std::vector<int64_t>{-1, 2, 3}));
+
+    if (!objc::getClass("CRBLengthOrderedString"))
+        objc::define<LengthOrderedString>("CRBLengthOrderedString", "NSString")
+            .method("localizedCaseInsensitiveCompare:", &byLength);
+    auto mixed = ns::mutableArray();
+    for (const char* s : {"ccc", "a", "bb"}) mixed->add(objc::make<LengthOrderedString>(s));
+    mixed->add(ns::str("dddd")); // one plain string among them: still sent, never keyed
+    EXPECT_EQ(texts(sorted(mixed, "localizedCaseInsensitiveCompare:")), (std::vector<std::string>{"a", "bb", "ccc", "dddd"}));
+}
+
+} // namespace
