@@ -7,18 +7,15 @@
 namespace corbelle {
 
 namespace {
-objc::Id sharedInstanceMethod(objc::Object*, objc::Sel) { return objc::Id(CorbelleManager::sharedInstance()); }
-objc::Id titleMethod(objc::Object* self, objc::Sel) {
-    return static_cast<CorbelleManager*>(self)->getCorbelleLocalizedText();
-}
+objc::Id sharedInstanceMethod() { return objc::Id(CorbelleManager::sharedInstance()); }
 } // namespace
 
 void registerCorbelleManagerClass() {
     static std::once_flag once;
     std::call_once(once, [] {
         objc::define<CorbelleManager>("CorbelleManager", "NSObject")
-            .classMethod("sharedInstance", &sharedInstanceMethod)
-            .method("getCorbelleLocalizedText", &titleMethod);
+            .classMethod<&sharedInstanceMethod>("sharedInstance")
+            .method<&CorbelleManager::getCorbelleLocalizedText>("getCorbelleLocalizedText");
     });
 }
 

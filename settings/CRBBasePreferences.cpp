@@ -15,7 +15,6 @@ using objc::sendSuper;
 
 namespace {
 objc::Class* baseClass() { return objc::getClass("CRBBasePreferences"); }
-CRBBasePreferences* me(objc::Object* o) { return static_cast<CRBBasePreferences*>(o); }
 
 bool sameKey(const Id& a, const Id& b) {
     return host::isKind(a, "NSString") && host::isKind(b, "NSString") && send<bool>(a, "isEqualToString:", b);
@@ -30,7 +29,7 @@ Id CRBBasePreferences::init() {
     send<void>(appearance, "setTintColor:", host::color(tintRed, tintGreen, tintBlue, 1.0));
     send<void>(made, "setAppearanceSettings:", appearance);
     send<void>(made, "setupNavigationTitleView");
-    CRBBasePreferences* self = me(made.get());
+    CRBBasePreferences* self = objc::self<CRBBasePreferences>(made.get());
     self->preferences = host::preferencesFor(preferenceDomain);
     self->disabledSpecifiers = host::newObject("NSMutableArray");
     return made;
@@ -223,14 +222,10 @@ void CRBBasePreferences::registerClass() {
         .method<&T::setCorrectCellState>("setCorrectCellStateAccordingToItsEnabledState:indexPath:")
         .method<&T::getHeaderColorFromColor>("getHeaderColorFromColor:")
         .method<&T::shouldReloadSpecifiersOnResume>("shouldReloadSpecifiersOnResume")
-        .method("preferences", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->preferences; })
-        .method("setPreferences:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->preferences = std::move(v); })
-        .method("disabledSpecifiers", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->disabledSpecifiers; })
-        .method("setDisabledSpecifiers:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->disabledSpecifiers = std::move(v); })
-        .method("masterSwitchKey", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->masterSwitchKey; })
-        .method("setMasterSwitchKey:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->masterSwitchKey = std::move(v); })
-        .method("titleLabel", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->titleLabel; })
-        .method("setTitleLabel:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->titleLabel = std::move(v); });
+        .property<&T::preferences>("preferences")
+        .property<&T::disabledSpecifiers>("disabledSpecifiers")
+        .property<&T::masterSwitchKey>("masterSwitchKey")
+        .property<&T::titleLabel>("titleLabel");
 }
 
 } // namespace corbelleprefs

@@ -16,7 +16,6 @@ using objc::sendSuper;
 
 namespace {
 objc::Class* prefsClass() { return objc::getClass("CRBPrefsListController"); }
-CRBPrefsListController* me(objc::Object* o) { return static_cast<CRBPrefsListController*>(o); }
 } // namespace
 
 CRBPrefsListController::~CRBPrefsListController() {
@@ -151,14 +150,10 @@ void CRBPrefsListController::registerClass() {
         .method<&T::heightForHeaderInSection>("tableView:heightForHeaderInSection:")
         .method<&T::setPreferenceValue>("setPreferenceValue:specifier:")
         .method<&T::enableDisableCellIfNeededForKey>("enableDisableCellIfNeededForKey:value:")
-        .method("iconView", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->iconView; })
-        .method("setIconView:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->iconView = std::move(v); })
-        .method("respringButton", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->respringButton; })
-        .method("setRespringButton:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->respringButton = std::move(v); })
-        .method("headerView", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->headerView; })
-        .method("setHeaderView:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->headerView = std::move(v); })
-        .method("headerImageView", +[](objc::Object* o, objc::Sel) -> Id { return me(o)->headerImageView; })
-        .method("setHeaderImageView:", +[](objc::Object* o, objc::Sel, Id v) { me(o)->headerImageView = std::move(v); });
+        .property<&T::iconView>("iconView")
+        .property<&T::respringButton>("respringButton")
+        .property<&T::headerView>("headerView")
+        .property<&T::headerImageView>("headerImageView");
 }
 
 } // namespace corbelleprefs

@@ -33,10 +33,9 @@ void registerBundleHelperClass() {
     static std::once_flag once;
     std::call_once(once, [] {
         objc::defineWithoutInstances("BundleHelper", "NSObject")
-            .classMethod("getBundle", +[](Object*, Sel) -> Id { return BundleHelper::getBundle(); })
-            .classMethod("getImageWithName:", +[](Object*, Sel, Id name) -> Id { return BundleHelper::getImageWithName(name); })
-            .classMethod("getLocalizedStringFor:",
-                         +[](Object*, Sel, Id key) -> Id { return BundleHelper::getLocalizedStringFor(key); });
+            .classMethod<&BundleHelper::getBundle>("getBundle")
+            .classMethod<&BundleHelper::getImageWithName>("getImageWithName:")
+            .classMethod<&BundleHelper::getLocalizedStringFor>("getLocalizedStringFor:");
     });
 }
 

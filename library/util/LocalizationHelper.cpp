@@ -59,12 +59,10 @@ void registerLocalizationHelperClass() {
     static std::once_flag once;
     std::call_once(once, [] {
         objc::defineWithoutInstances("LocalizationHelper", "NSObject")
-            .classMethod("languageSupportsPlural", +[](Object*, Sel) -> bool { return LocalizationHelper::languageSupportsPlural(); })
-            .classMethod("getLocalizedNumberStringFrom:",
-                         +[](Object*, Sel, int64_t n) -> Id { return LocalizationHelper::getLocalizedNumberStringFrom(n); })
-            .classMethod("replaceNumbersWithLocalizedNumbersFromString:", +[](Object*, Sel, Id s) -> Id {
-                return LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(s);
-            });
+            .classMethod<&LocalizationHelper::languageSupportsPlural>("languageSupportsPlural")
+            .classMethod<&LocalizationHelper::getLocalizedNumberStringFrom>("getLocalizedNumberStringFrom:")
+            .classMethod<&LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString>(
+                "replaceNumbersWithLocalizedNumbersFromString:");
     });
 }
 

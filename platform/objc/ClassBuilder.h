@@ -60,6 +60,14 @@ struct MemberThunk<mf> : MemberCall<T, R, A...> {
     }
 };
 
+// A data member that a property reads and writes as it is.
+template <auto F> struct FieldThunk;
+template <class T, class V, V T::*f> struct FieldThunk<f> {
+    using Value = V;
+    static norm_t<V> get(Object* self, Sel) { return static_cast<T*>(self)->*f; }
+    static void set(Object* self, Sel, norm_t<V> v) { static_cast<T*>(self)->*f = fromNorm<V>(v); }
+};
+
 template <class... A> constexpr bool takesReceiverAndSelector() {
     if constexpr (sizeof...(A) < 2) return false;
     else return std::is_convertible_v<Object*, std::tuple_element_t<0, std::tuple<A...>>> &&
@@ -108,10 +116,16 @@ public:
         static_assert(std::is_same_v<norm_t<typename G::Result>, norm_t<Value>>,
                       "a property's setter takes the type its getter gives");
         method<Getter>(getterName);
-        std::string setter = "set" + std::string(name) + ":";
-        setter[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(setter[3])));
-        Runtime::addMethod(cls_, sel(setter), reinterpret_cast<Imp>(&S::set),
+        Runtime::addMethod(cls_, sel(setterName(name)), reinterpret_cast<Imp>(&S::set),
                            signatureOf<void, Value>());
+        return *this;
+    }
+    // A property kept in a data member: "name" reads it, "setName:" replaces it.
+    template <auto Field> ClassBuilder& property(std::string_view name) {
+        using F = detail::FieldThunk<Field>;
+        using V = typename F::Value;
+        Runtime::addMethod(cls_, sel(name), reinterpret_cast<Imp>(&F::get), signatureOf<V>());
+        Runtime::addMethod(cls_, sel(setterName(name)), reinterpret_cast<Imp>(&F::set), signatureOf<void, V>());
         return *this;
     }
     template <class R, class... A> ClassBuilder& method(std::string_view name, R (*fn)(Object*, Sel, A...)) {
@@ -137,6 +151,12 @@ public:
     }
 
 private:
+    // The platform's setter spelling: "title" -> "setTitle:".
+    static std::string setterName(std::string_view name) {
+        std::string setter = "set" + std::string(name) + ":";
+        setter[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(setter[3])));
+        return setter;
+    }
     Class* cls_;
 };
 

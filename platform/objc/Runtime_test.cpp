@@ -81,6 +81,8 @@ public:
         return h;
     }
 
+    Id name; // a property kept in a plain field
+
 private:
     bool saddled_ = false;
     Gait gait_ = Gait::Walk;
@@ -92,6 +94,7 @@ TEST(ClassBuilder, PropertiesAndStaticMembersUseThePlatformsSpelling) {
                               .property<&Horse::isSaddled, &Horse::setSaddled>("saddled", "isSaddled")
                               .property<&Horse::gait, &Horse::setGait>("gait")
                               .property<&Horse::rider, &Horse::setRider>("rider")
+                              .property<&Horse::name>("name")
                               .classMethod<&Horse::withGait>("horseWithGait:")
                               .cls();
     Id h = send<Id>(horse, "horseWithGait:", int64_t(2));
@@ -110,6 +113,14 @@ TEST(ClassBuilder, PropertiesAndStaticMembersUseThePlatformsSpelling) {
     send<void>(h, "setRider:", rider);
     EXPECT_EQ(send<Id>(h, "rider"), rider);
     EXPECT_EQ(rider->retainCount(), 2) << "the setter keeps one reference, the thunk none";
+
+    Id name = make<Horse>();
+    send<void>(h, "setName:", name);
+    EXPECT_EQ(send<Id>(h, "name"), name);
+    EXPECT_EQ(name->retainCount(), 2) << "the field keeps one reference, the thunk none";
+    send<void>(h, "setName:", Id());
+    EXPECT_EQ(send<Id>(h, "name"), nullptr);
+    EXPECT_EQ(name->retainCount(), 1);
 
     EXPECT_DEATH(extend("NoSuchClass"), "cannot extend NoSuchClass");
 }

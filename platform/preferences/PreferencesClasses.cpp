@@ -45,27 +45,21 @@ void registerPreferencesClasses() {
         .method<&Specifier::propertyForKey>("propertyForKey:")
         .method("setProperty:forKey:", +[](Object* o, Sel, Id value, Id key) { self<Specifier>(o)->setProperty(value, key); })
         .method<&Specifier::removePropertyForKey>("removePropertyForKey:")
-        .method<&Specifier::cellType>("cellType")
-        .method<&Specifier::setCellType>("setCellType:")
-        .method<&Specifier::name>("name")
-        .method<&Specifier::setName>("setName:")
+        .property<&Specifier::cellType, &Specifier::setCellType>("cellType")
+        .property<&Specifier::name, &Specifier::setName>("name")
         .method<&Specifier::identifier>("identifier")
-        .method<&Specifier::target>("target")
-        .method<&Specifier::setTarget>("setTarget:")
-        .method<&Specifier::detailControllerClass>("detailControllerClass")
-        .method<&Specifier::setDetailControllerClass>("setDetailControllerClass:");
+        .property<&Specifier::target, &Specifier::setTarget>("target")
+        .property<&Specifier::detailControllerClass, &Specifier::setDetailControllerClass>("detailControllerClass");
 
     define<TableCell>("PSTableCell", "UITableViewCell")
-        .method<&TableCell::specifier>("specifier")
-        .method<&TableCell::setSpecifier>("setSpecifier:")
+        .property<&TableCell::specifier, &TableCell::setSpecifier>("specifier")
         .method<&TableCell::type>("type")
         .method("refreshCellContentsWithSpecifier:", +[](Object* o, Sel, Id s) {
             auto sp = objc::cast<Specifier>(s);
             if (sp) self<TableCell>(o)->text()->setText(sp->name());
         });
     define<ControlTableCell>("PSControlTableCell", "PSTableCell")
-        .method<&ControlTableCell::control>("control")
-        .method<&ControlTableCell::setControl>("setControl:");
+        .property<&ControlTableCell::control, &ControlTableCell::setControl>("control");
     define<SwitchTableCell>("PSSwitchTableCell", "PSControlTableCell");
     define<EditableTableCell>("PSEditableTableCell", "PSTableCell").method<&EditableTableCell::textField>("textField");
 
@@ -82,8 +76,7 @@ void registerPreferencesClasses() {
         .method<&ListController::indexOfSpecifier>("indexOfSpecifier:")
         .method<&ListController::specifiersInGroup>("specifiersInGroup:")
         .method<&ListController::table>("table")
-        .method<&ListController::specifier>("specifier")
-        .method<&ListController::setSpecifier>("setSpecifier:")
+        .property<&ListController::specifier, &ListController::setSpecifier>("specifier")
         .method<&ListController::reloadSpecifiers>("reloadSpecifiers")
         .method<&ListController::reloadSpecifier>("reloadSpecifier:")
         .method<&ListController::shouldReloadSpecifiersOnResume>("shouldReloadSpecifiersOnResume")

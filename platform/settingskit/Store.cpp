@@ -126,7 +126,7 @@ namespace {
 using objc::Object;
 using objc::Sel;
 
-Store* self(Object* o) { return static_cast<Store*>(o); }
+using objc::self;
 
 [[maybe_unused]] const bool registered = [] {
     // A store exists once per domain, so plain creation ("new", "alloc") is a programming error
@@ -138,14 +138,14 @@ Store* self(Object* o) { return static_cast<Store*>(o); }
     objc::ClassBuilder(objc::Runtime::registerClass("HBPreferences", "NSObject", refuse, &typeid(Store)))
         .classMethod("preferencesForIdentifier:",
                      +[](Object*, Sel, Id domain) -> Id { return Store::preferencesForIdentifier(ns::text(domain)); })
-        .method("identifier", +[](Object* o, Sel) -> Id { return ns::str(self(o)->identifier()); })
-        .method("objectForKey:", +[](Object* o, Sel, Id key) -> Id { return self(o)->objectForKey(ns::text(key)); })
-        .method("boolForKey:", +[](Object* o, Sel, Id key) -> bool { return self(o)->boolForKey(ns::text(key), false); })
+        .method("identifier", +[](Object* o, Sel) -> Id { return ns::str(self<Store>(o)->identifier()); })
+        .method("objectForKey:", +[](Object* o, Sel, Id key) -> Id { return self<Store>(o)->objectForKey(ns::text(key)); })
+        .method("boolForKey:", +[](Object* o, Sel, Id key) -> bool { return self<Store>(o)->boolForKey(ns::text(key), false); })
         .method("boolForKey:default:",
-                +[](Object* o, Sel, Id key, bool def) -> bool { return self(o)->boolForKey(ns::text(key), def); })
-        .method("setObject:forKey:", +[](Object* o, Sel, Id value, Id key) { self(o)->setObject(value, ns::text(key)); })
-        .method("removeObjectForKey:", +[](Object* o, Sel, Id key) { self(o)->setObject(nullptr, ns::text(key)); })
-        .method("synchronize", +[](Object* o, Sel) -> bool { return self(o)->synchronize(); });
+                +[](Object* o, Sel, Id key, bool def) -> bool { return self<Store>(o)->boolForKey(ns::text(key), def); })
+        .method("setObject:forKey:", +[](Object* o, Sel, Id value, Id key) { self<Store>(o)->setObject(value, ns::text(key)); })
+        .method("removeObjectForKey:", +[](Object* o, Sel, Id key) { self<Store>(o)->setObject(nullptr, ns::text(key)); })
+        .method<&Store::synchronize>("synchronize");
     return true;
 }();
 } // namespace

@@ -69,18 +69,15 @@ objc::Class* rootClass() { return objc::getClass("HBRootListController"); }
 // after the framework's own.
 [[maybe_unused]] const bool registered = [] {
     objc::define<AppearanceSettings>("HBAppearanceSettings", "NSObject")
-        .method<&AppearanceSettings::tintColor>("tintColor")
-        .method<&AppearanceSettings::setTintColor>("setTintColor:")
-        .method<&AppearanceSettings::tableViewCellSeparatorColor>("tableViewCellSeparatorColor")
-        .method<&AppearanceSettings::setTableViewCellSeparatorColor>("setTableViewCellSeparatorColor:");
+        .property<&AppearanceSettings::tintColor, &AppearanceSettings::setTintColor>("tintColor")
+        .property<&AppearanceSettings::tableViewCellSeparatorColor, &AppearanceSettings::setTableViewCellSeparatorColor>("tableViewCellSeparatorColor");
     objc::define<RootListController>("HBRootListController", "PSListController")
-        .method<&RootListController::appearanceSettings>("appearanceSettings")
-        .method<&RootListController::setAppearanceSettings>("setAppearanceSettings:")
+        .property<&RootListController::appearanceSettings, &RootListController::setAppearanceSettings>("appearanceSettings")
         .method<&RootListController::readValue>("readPreferenceValue:")
         .method<&RootListController::setValue>("setPreferenceValue:specifier:")
         .method("viewWillAppear:", +[](Object* o, Sel, bool animated) {
             objc::sendSuper<void>(o, rootClass(), "viewWillAppear:", animated);
-            static_cast<RootListController*>(o)->applyAppearance();
+            objc::self<RootListController>(o)->applyAppearance();
         });
     return true;
 }();
