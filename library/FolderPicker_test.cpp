@@ -1,7 +1,6 @@
-// The folder picker's sheet and the dispatch's look-up by name, on folders made here.
-#include "FolderActionDispatch.h"
+// The folder picker's sheet, on folders made here.
+#include "FakeFolder.h"
 #include "FolderPicker.h"
-#include "IconOperations.h"
 
 #include "foundation/Array.h"
 #include "foundation/Collation.h"
@@ -9,30 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <mutex>
 #include <string>
 #include <vector>
 
 using namespace corbelle;
+using corbelle::testing::folder;
 using objc::Id;
 
 namespace {
-
-// A folder as far as the picker and the dispatch see one: something that answers displayName.
-class FakeFolder : public objc::Object {
-public:
-    Id name;
-    Id displayName() const { return name; }
-};
-
-Id folder(Id name) {
-    static std::once_flag once;
-    std::call_once(once, [] { objc::define<FakeFolder>("CRBTestFolder", "NSObject").method<&FakeFolder::displayName>("displayName"); });
-    auto f = objc::make<FakeFolder>();
-    f->name = std::move(name);
-    return f;
-}
 
 Id folders(std::initializer_list<const char*> names) {
     auto a = ns::mutableArray();
@@ -92,28 +75,6 @@ TEST(FolderSheetTitle, TheNameIsPutInPlaceNeverReadAsAFormat) {
     EXPECT_EQ(ns::text(folderSheetTitle(ns::str("50%@ off %n"))), "Add 50%@ off %n to folder...");
     EXPECT_EQ(ns::text(folderSheetTitle(ns::str("%s%s%d"))), "Add %s%s%d to folder...");
     EXPECT_EQ(ns::text(folderSheetTitle(Id())), "Add (null) to folder...");
-}
-
-TEST(FolderLookUp, TheLastFolderOfExactlyThatNameWins) {
-    auto list = ns::mutableArray();
-    Id first = folder(ns::str("Dup")), other = folder(ns::str("Work")), unnamed = folder(Id()), last = folder(ns::str("Dup"));
-    for (const Id& f : {first, other, unnamed, last}) list->add(f);
-
-    EXPECT_EQ(folderNamed(list, ns::str("Dup")), last);
-    EXPECT_EQ(folderNamed(list, ns::str("Work")), other);
-    for (const char* miss : {"work", "Work ", " Work", "WORK", "Du", ""})
-        EXPECT_EQ(folderNamed(list, ns::str(miss)), Id()) << '"' << miss << '"';
-    EXPECT_EQ(folderNamed(Id(), ns::str("Dup")), Id());
-    EXPECT_EQ(folderNamed(list, Id()), Id());
-}
-
-TEST(PageNumbers, SectionIsOneLessWithoutOverflow) {
-    struct Case {
-        int64_t page, section;
-    };
-    for (Case c : {Case{1, 0}, Case{3, 2}, Case{0, -1}, Case{-3, -4}, Case{INT64_MAX, INT64_MAX - 1},
-                   Case{INT64_MIN, INT64_MIN}})
-        EXPECT_EQ(sectionForPageNumber(c.page), c.section) << c.page;
 }
 
 } // namespace

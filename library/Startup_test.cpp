@@ -1,4 +1,5 @@
-// Start-up and the settings record, each scenario in a fresh process named SpringBoard.
+// Start-up: the hooks it installs and the debug client, each scenario in a fresh process named
+// SpringBoard.
 #include "LibraryFixture.h"
 
 #include "ContextMenuImage.h"
@@ -11,8 +12,6 @@
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "springboard/HomeScreen.h"
-
-#include <thread>
 
 using namespace corbelle;
 using corbelle::testing::TempDevice;
@@ -139,52 +138,6 @@ TEST(Startup, DebugClientIsMadeConfiguredAndToggledOneSecondLater) {
                                             R"(","mailObject":"Corbelle Bugreport","showToasts":true,"tweakBundleId":"com.velmaro.corbelle"}],"call":"configureWithOptions:"})");
             SCENARIO_CHECK_EQ(calls[2], std::string(R"({"args":[false],"call":"toggleDebugWithScreenRecord:"})"));
         }
-    });
-}
-
-TEST(SettingsRecord, StoredTitlesAndTheDefaultTitle) {
-    IN_FRESH_PROCESS({
-        TempDevice device;
-        device.storePreference("corbelleLocalizedTitle", ns::str(""));
-        startHomeScreenAndLibrary();
-        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string("Corbelle"));
-    });
-    IN_FRESH_PROCESS({
-        TempDevice device;
-        device.storePreference("corbelleLocalizedTitle", ns::str(" "));
-        startHomeScreenAndLibrary();
-        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string(" "));
-    });
-    IN_FRESH_PROCESS({
-        TempDevice device;
-        device.storePreference("corbelleLocalizedTitle", ns::integer(5)); // a wrong type keeps the default
-        device.storePreference("showItemAfterOtherOnes", ns::str("no"));
-        startHomeScreenAndLibrary();
-        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string("Corbelle"));
-        SCENARIO_CHECK(CorbelleManager::sharedInstance()->showItemAfterOtherOnes);
-    });
-}
-
-TEST(SettingsRecord, FreshRecordHoldsFalseFalseNoneAndANoneTitleGivesNone) {
-    registerCorbelleManagerClass();
-    objc::Id made = objc::send<objc::Id>(objc::getClass("CorbelleManager"), "new");
-    auto* record = dynamic_cast<CorbelleManager*>(made.get());
-    ASSERT_NE(record, nullptr);
-    EXPECT_FALSE(record->enabled);
-    EXPECT_FALSE(record->showItemAfterOtherOnes);
-    EXPECT_EQ(record->corbelleLocalizedTitle, nullptr);
-    EXPECT_EQ(record->getCorbelleLocalizedText(), nullptr);
-    EXPECT_EQ(objc::send<objc::Id>(made, "getCorbelleLocalizedText"), nullptr);
-}
-
-TEST(SettingsRecord, ConcurrentFirstCallsMakeExactlyOneRecord) {
-    IN_FRESH_PROCESS({
-        std::vector<std::thread> threads;
-        std::vector<CorbelleManager*> seen(8);
-        for (size_t i = 0; i < seen.size(); ++i)
-            threads.emplace_back([&seen, i] { seen[i] = CorbelleManager::sharedInstance(); });
-        for (auto& t : threads) t.join();
-        for (CorbelleManager* r : seen) SCENARIO_CHECK(r == seen[0] && r != nullptr);
     });
 }
 
