@@ -1,5 +1,7 @@
 #include "InjectionReport.h"
 
+#include "ControlProtocol.h"
+
 #include "loader/Loader.h"
 #include "loader/MethodHook.h"
 
@@ -14,7 +16,8 @@ nlohmann::json InjectionReport::current() {
         failures.push_back({{"name", lib.name}, {"path", lib.path}, {"error", lib.error}});
     nlohmann::json replaced = nlohmann::json::array();
     for (const auto& hook : loader::installedHooks()) replaced.push_back(hook.describe());
-    return {{"injected", injected}, {"injectionFailures", failures}, {"replacedMethods", replaced}};
+    using Result = ControlProtocol::Result;
+    return {{Result::injected, injected}, {Result::injectionFailures, failures}, {Result::replacedMethods, replaced}};
 }
 
 } // namespace sim
