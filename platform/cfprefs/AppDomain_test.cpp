@@ -1,6 +1,7 @@
 #include "AppDomain.h"
 #include "CFPreferences.h"
 
+#include "testing/DomainFiles.h"
 #include "testing/WriterProcess.h"
 
 #include "foundation/Array.h"
@@ -23,32 +24,15 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cfprefs::AppDomain;
+using cfprefs::testing::readBytes;
 using cfprefs::testing::WriterProcess;
+using cfprefs::testing::writeBytes;
+using cfprefs::testing::xmlPlist;
 using objc::Id;
 
 namespace {
 
 const char* const domain = "com.velmaro.corbelle";
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string xmlPlist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\"><dict>" +
-           body + "</dict></plist>\n";
-}
 
 // Every test runs on a device root of its own, so it gets fresh domains.
 class AppDomainTest : public ::testing::Test {
