@@ -266,14 +266,28 @@ void pageNumbersOfEveryShape(const char* version) {
     };
     const size_t apps = appCount();
     struct Case {
-        const char* typed;
-        const char* expected; // "" keeps Maps where it was; "last" is the last page
+        std::string typed;
+        const char* expected; // "" keeps Maps where it was; "new" is a new last page
     };
-    const Case cases[] = {{"", ""},          {"0", ""},  {"-3", ""},  {" 7x", "last"}, {"+2", "page 2"},
-                          {"123456789012345678901234567890", "last"}, {"-123456789012345678901234567890", ""},
+    const std::string nextPage = std::to_string(home().describe()["pages"].size() + 1);
+    const Case cases[] = {{"", ""},
+                          {"0", ""},
+                          {"-1", ""},
+                          {"-3", ""},
+                          {"abc", ""},
+                          {"99", ""},  // past the page after the last
+                          {" 7x", ""}, // the same
+                          {"123456789012345678901234567890", ""},
+                          {"-123456789012345678901234567890", ""},
+                          {"+2", "page 2"},
+                          {"\u0661", "page 1"},      // Arabic-Indic one
+                          {" \u06F2 ", "page 2"},    // Extended Arabic-Indic two, with blanks
+                          {"\uFF11", "page 1"},      // full-width one
+                          {nextPage, "new"},
                           {"1", "page 1"}};
     for (const Case& c : cases) {
         std::string was = where("com.apple.Maps");
+        const size_t pagesBefore = home().describe()["pages"].size();
         openSheet("com.apple.Maps");
         press(moveToPageEntry, true);
         ui::AlertDriver::type(c.typed);
@@ -281,12 +295,37 @@ void pageNumbersOfEveryShape(const char* version) {
         checkNoOverlay();
         std::string expected = c.expected;
         if (expected.empty()) expected = was;
-        if (expected == "last") expected = "page " + std::to_string(home().describe()["pages"].size());
+        if (expected == "new") expected = "page " + std::to_string(pagesBefore + 1);
         SCENARIO_CHECK_EQ(where("com.apple.Maps") + " after \"" + c.typed + "\"", expected + " after \"" + c.typed + "\"");
         SCENARIO_CHECK_EQ(appCount(), apps);
         json now = layout();
         SCENARIO_CHECK_EQ(layoutAfterRestart(), now);
     }
+}
+
+// Onto a full page the app lands on that page, in its last place, and the page's former last
+// icon moves on; on both sides of 14.0.
+void ontoAFullPage(const char* version) {
+    TempDevice device(version);
+    json full = json::array();
+    for (int i = 1; i <= 24; ++i) full.push_back("com.example.app" + std::to_string(i));
+    writeLayout(device, json::array({json::array({"com.apple.Maps", "com.apple.camera"}), full}));
+    device.storePreference("showMoveToPageEntry", ns::boolean(true));
+    start();
+    openSheet("com.apple.Maps");
+    press(moveToPageEntry, true);
+    ui::AlertDriver::type("2");
+    press("OK");
+    checkNoOverlay();
+    json pages = home().describe()["pages"];
+    SCENARIO_CHECK_EQ(where("com.apple.Maps"), std::string("page 2"));
+    SCENARIO_CHECK_EQ(pages.size(), size_t{3});
+    std::vector<std::string> third;
+    for (const auto& item : LayoutWalker::items(home().describe()))
+        if (item.page == 3) third.push_back(item.icon.value("bundleId", ""));
+    // From 14.0 the app takes the page's first place; before, its last.
+    SCENARIO_CHECK_EQ(third, std::vector<std::string>{"com.example.app24"});
+    SCENARIO_CHECK_EQ(where("com.apple.camera"), std::string("page 1"));
 }
 
 void folderNamesOfEveryShape(const char* version) {
@@ -395,6 +434,9 @@ TEST(FolderRoad, CancelAtEachStepChangesNothing) {
 }
 TEST(FolderRoad, PageNumbersOfEveryShape) {
     for (const char* v : versions) IN_FRESH_PROCESS(pageNumbersOfEveryShape(v));
+}
+TEST(FolderRoad, OntoAFullPageTheAppStaysOnThatPage) {
+    for (const char* v : versions) IN_FRESH_PROCESS(ontoAFullPage(v));
 }
 TEST(FolderRoad, FolderNamesOfEveryShape) {
     for (const char* v : versions) IN_FRESH_PROCESS(folderNamesOfEveryShape(v));

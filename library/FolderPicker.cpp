@@ -57,9 +57,10 @@ void activateShortcutReplacement(Object* iconViewClass, Sel cmd, Id item, Id bun
     auto entries = withSpecialEntries(names, atRootLevel, showMoveToPageEntry());
     Id title = folderSheetTitle(host::displayNameOf(appIcon));
 
-    VelmaroTweakUtils::showActionSheet(title, Id(), entries, [appIcon, folders](Id pressed) {
-        dispatchFolderAction(pressed, appIcon, folders);
-    });
+    // On a pad the sheet is a popover pointing at the icon the menu was opened from.
+    VelmaroTweakUtils::showActionSheet(
+        title, Id(), entries, [appIcon, folders](Id pressed) { dispatchFolderAction(pressed, appIcon, folders); },
+        iconView);
 }
 
 } // namespace corbelle

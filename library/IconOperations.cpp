@@ -3,9 +3,10 @@
 #include "foundation/Array.h"
 #include "foundation/String.h"
 #include "host/Host.h"
+#include "util/PageNumberReader.h"
 #include "util/VelmaroTweakUtils.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace corbelle {
 
@@ -27,18 +28,29 @@ void createFolderForIcon(const Id& icon, const Id& buttonTitle, const Id& text) 
     addIconToFolder(icon, folder);
 }
 
-int64_t sectionForPageNumber(int64_t pageNumber) {
-    return pageNumber == std::numeric_limits<int64_t>::min() ? pageNumber : pageNumber - 1;
+std::optional<PagePlace> pagePlaceFor(std::optional<int64_t> pageNumber, uint64_t pageCount, uint64_t iconsOnPage,
+                                      uint64_t iconsPerPage, bool modern) {
+    if (!pageNumber || *pageNumber < 1 || static_cast<uint64_t>(*pageNumber) > pageCount + 1) return std::nullopt;
+    const auto section = static_cast<uint64_t>(*pageNumber - 1);
+    if (section == pageCount || modern) return PagePlace{0, static_cast<int64_t>(section)};
+    // After the page's last icon; on a full page in its last place, so that the host's overflow
+    // moves the page's former last icon on, not this one.
+    const uint64_t lastPlace = iconsPerPage == 0 ? 0 : iconsPerPage - 1;
+    return PagePlace{static_cast<int64_t>(std::min(iconsOnPage, lastPlace)), static_cast<int64_t>(section)};
 }
 
 void moveIconToPage(const Id& icon, const Id& buttonTitle, const Id& text) {
     if (ns::equals(buttonTitle, VelmaroTweakUtils::cancelTitle)) return;
     Id root = host::rootFolder();
-    int64_t pageNumber = objc::respondsTo(text, "integerValue") ? objc::send<int64_t>(text, "integerValue") : 0;
-    float version = host::systemVersion();
-    // From 14.0 the first place of the page; before, the place just past a full page.
-    int64_t row = version >= host::modernSystemVersion ? 0 : static_cast<int64_t>(host::maxIconCountInLists(root));
-    Id path = host::indexPath(row, sectionForPageNumber(pageNumber));
+    const std::optional<int64_t> pageNumber = PageNumberReader::forCurrentLocale().read(text);
+    const uint64_t pageCount = host::listCount(root);
+    // The icon's own place does not count: the host takes it out before it inserts it.
+    const uint64_t iconsOnPage =
+        pageNumber && *pageNumber >= 1 ? host::iconCountInList(root, static_cast<uint64_t>(*pageNumber - 1), icon) : 0;
+    auto place = pagePlaceFor(pageNumber, pageCount, iconsOnPage, host::maxIconCountInLists(root),
+                              host::systemVersion() >= host::modernSystemVersion);
+    if (!place) return; // no such page: nothing moves
+    Id path = host::indexPath(place->row, place->section);
     host::insertIcon(root, icon, &path, 0);
     placeIconAtDesignatedLocation(icon);
 }

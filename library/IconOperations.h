@@ -7,6 +7,7 @@
 #include "HookSlots.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace corbelle {
 
@@ -20,11 +21,22 @@ void placeIconAtDesignatedLocation(const Id& icon);
 // names it with the text exactly as typed, and moves the icon into it.
 void createFolderForIcon(const Id& icon, const Id& buttonTitle, const Id& text);
 // The page prompt's answer: unless "Cancel" was pressed, inserts the icon on the page the text
-// names (integerValue, page 1 first) and places it. The page is not bounded here: the host's
-// insert decides what a page before the first or past the last means.
+// names (read in the device's locale, see PageNumberReader; page 1 first) and places it. Only
+// the pages that exist and one past the last (a new last page) are sent to the host, which
+// raises on any other index path; any other text moves nothing.
 void moveIconToPage(const Id& icon, const Id& buttonTitle, const Id& text);
-// The section (page from 0) for a typed page number: one less, saturating at the least value.
-int64_t sectionForPageNumber(int64_t pageNumber);
+
+// Where a typed page number puts the icon: section = page from 0, row = place on it. From 14.0
+// the page's first place; below, after the page's icons but at most in its last place, so the
+// icon stays on that page when it was full. A new last page gets place 0. None for no number
+// or a page outside 1 … pageCount + 1.
+struct PagePlace {
+    int64_t row;
+    int64_t section;
+    bool operator==(const PagePlace&) const = default;
+};
+std::optional<PagePlace> pagePlaceFor(std::optional<int64_t> pageNumber, uint64_t pageCount, uint64_t iconsOnPage,
+                                      uint64_t iconsPerPage, bool modern);
 
 // Replacement of -[SBHIconManager replaceFolderIcon:byContainedIcon:animated:]: does nothing,
 // so a folder left holding one app stays a folder.

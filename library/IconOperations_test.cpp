@@ -4,18 +4,39 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace corbelle;
 
 namespace {
 
-TEST(PageNumbers, SectionIsOneLessWithoutOverflow) {
+TEST(PageNumbers, OnlyExistingPagesAndOneMoreReachTheHostAndTheAppStaysOnItsPage) {
+    // Three pages of 24; page 2 full unless said otherwise.
     struct Case {
-        int64_t page, section;
+        std::optional<int64_t> page;
+        uint64_t iconsOnPage;
+        bool modern;
+        std::optional<PagePlace> expected;
     };
-    for (Case c : {Case{1, 0}, Case{3, 2}, Case{0, -1}, Case{-3, -4}, Case{INT64_MAX, INT64_MAX - 1},
-                   Case{INT64_MIN, INT64_MIN}})
-        EXPECT_EQ(sectionForPageNumber(c.page), c.section) << c.page;
+    const std::vector<Case> cases = {
+        {1, 5, true, PagePlace{0, 0}},
+        {2, 24, true, PagePlace{0, 1}},   // a full page: the first place, the host moves its last icon on
+        {2, 24, false, PagePlace{23, 1}}, // below 14.0 the last place, not past it
+        {3, 7, false, PagePlace{7, 2}},   // after the page's icons
+        {4, 0, false, PagePlace{0, 3}},   // one past the last: a new last page
+        {4, 0, true, PagePlace{0, 3}},
+        {5, 0, true, std::nullopt},
+        {0, 0, true, std::nullopt},
+        {-1, 0, false, std::nullopt},
+        {INT64_MAX, 0, true, std::nullopt},
+        {INT64_MIN, 0, false, std::nullopt},
+        {std::nullopt, 0, true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pagePlaceFor(c.page, 3, c.iconsOnPage, 24, c.modern), c.expected)
+            << (c.page ? std::to_string(*c.page) : "none") << (c.modern ? " modern" : " 13.x");
 }
 
 } // namespace

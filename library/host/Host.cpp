@@ -115,6 +115,19 @@ uint64_t maxIconCountInLists(const Id& rootFolder) {
     return objc::respondsTo(rootFolder, "maxIconCountInLists") ? send<uint64_t>(rootFolder, "maxIconCountInLists") : 0;
 }
 
+uint64_t listCount(const Id& folder) {
+    Id lists = objc::respondsTo(folder, "lists") ? send<Id>(folder, "lists") : Id();
+    return objc::respondsTo(lists, "count") ? send<uint64_t>(lists, "count") : 0;
+}
+
+uint64_t iconCountInList(const Id& folder, uint64_t list, const Id& except) {
+    if (list >= listCount(folder)) return 0;
+    Id icons = send<Id>(send<Id>(folder, "lists"), "objectAtIndex:", list);
+    if (!objc::respondsTo(icons, "count")) return 0;
+    const uint64_t count = send<uint64_t>(icons, "count");
+    return except && count > 0 && send<bool>(icons, "containsObject:", except) ? count - 1 : count;
+}
+
 void insertIcon(const Id& rootFolder, const Id& icon, Id* indexPath, uint64_t options) {
     if (!objc::respondsTo(rootFolder, "insertIcon:atIndexPath:options:")) return;
     send<Id>(rootFolder, "insertIcon:atIndexPath:options:", icon, indexPath, options);

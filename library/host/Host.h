@@ -55,6 +55,10 @@ void addNewIconsToDesignatedLocations(const Id& icons, bool saveIconState);
 // Folders.
 void setDisplayName(const Id& folder, const Id& name);
 uint64_t maxIconCountInLists(const Id& rootFolder);
+// How many lists (pages) the folder has, and how many icons stand in one of them, not counting
+// `except` (0 for a list that does not exist).
+uint64_t listCount(const Id& folder);
+uint64_t iconCountInList(const Id& folder, uint64_t list, const Id& except);
 // The index path goes by reference; the host may write into it. Its result is not used.
 void insertIcon(const Id& rootFolder, const Id& icon, Id* indexPath, uint64_t options);
 // An NSIndexPath (section = page from 0, row = place on it); none when no class is loaded.

@@ -1,5 +1,7 @@
 #include "VelmaroTweakUtils.h"
 
+#include "AlertOverlay.h"
+
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "uikit/Constants.h"
@@ -27,23 +29,32 @@ Id newAction(const Id& title, int64_t style, ui::ActionHandler handler) {
     return send<Id>(getClass("UIAlertAction"), "actionWithTitle:style:handler:", title, style, std::move(handler));
 }
 
-// A button handler that hands the pressed button's title to the callback, when there is one.
-ui::ActionHandler choiceHandler(const VelmaroTweakUtils::ButtonChoiceCallback& completion) {
-    return [completion](Id action) {
+// A button that hands the pressed button's title to the callback, when there is one, and then
+// ends the overlay.
+Id choiceAction(const Id& title, int64_t style, AlertOverlay& overlay,
+                const VelmaroTweakUtils::ButtonChoiceCallback& completion) {
+    return newAction(title, style, overlay.handler([completion](Id action) {
         if (completion) completion(send<Id>(action, "title"));
-    };
+    }));
 }
 
 bool isKind(const Id& object, const char* className) {
     return send<bool>(object, "isKindOfClass:", Id(getClass(className)));
 }
 
-void addButtons(const Id& alert, const Id& buttonsText, const VelmaroTweakUtils::ButtonChoiceCallback& completion) {
+void addButtons(const Id& alert, const Id& buttonsText, AlertOverlay& overlay,
+                const VelmaroTweakUtils::ButtonChoiceCallback& completion) {
     if (!isKind(buttonsText, "NSArray")) return;
     const uint64_t count = send<uint64_t>(buttonsText, "count");
     for (uint64_t i = 0; i < count; ++i)
-        send<void>(alert, "addAction:", newAction(send<Id>(buttonsText, "objectAtIndex:", i),
-                                                  ui::UIAlertActionStyleDefault, choiceHandler(completion)));
+        send<void>(alert, "addAction:",
+                   choiceAction(send<Id>(buttonsText, "objectAtIndex:", i), ui::UIAlertActionStyleDefault, overlay,
+                                completion));
+}
+
+// Posts the presentation of an alert built with the overlay's handlers.
+void presentLater(Id alert, std::shared_ptr<AlertOverlay> overlay, Id sourceView) {
+    ns::dispatchAsyncMain([alert, overlay, sourceView] { overlay->present(alert, sourceView); });
 }
 
 // Runtime entry points: the class-level methods under the platform's selectors.
@@ -93,66 +104,60 @@ void registerVelmaroTweakUtilsClass() {
 }
 
 void VelmaroTweakUtils::showAlert(Id title, Id message, Id buttonText) {
+    auto overlay = AlertOverlay::make();
     Id alert = newAlert(title, message, ui::UIAlertControllerStyleAlert);
-    send<void>(alert, "addAction:", newAction(buttonText, ui::UIAlertActionStyleDefault, nullptr));
-    showAlertControllerOverEverything(alert);
+    send<void>(alert, "addAction:", newAction(buttonText, ui::UIAlertActionStyleDefault, overlay->handler(nullptr)));
+    presentLater(alert, overlay, Id());
 }
 
 void VelmaroTweakUtils::showAlert(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion) {
+    auto overlay = AlertOverlay::make();
     Id alert = newAlert(title, message, ui::UIAlertControllerStyleAlert);
-    addButtons(alert, buttonsText, completion);
+    addButtons(alert, buttonsText, *overlay, completion);
     // An alert without a button could never be dismissed; one plain "OK" lets the user close it.
     if (send<uint64_t>(send<Id>(alert, "actions"), "count") == 0)
-        send<void>(alert, "addAction:",
-                   newAction(ns::str(confirmTitle), ui::UIAlertActionStyleDefault, choiceHandler(completion)));
-    showAlertControllerOverEverything(alert);
+        send<void>(alert, "addAction:", choiceAction(ns::str(confirmTitle), ui::UIAlertActionStyleDefault, *overlay, completion));
+    presentLater(alert, overlay, Id());
 }
 
-void VelmaroTweakUtils::showActionSheet(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion) {
+void VelmaroTweakUtils::showActionSheet(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion,
+                                        Id sourceView) {
+    auto overlay = AlertOverlay::make();
     Id sheet = newAlert(title, message, ui::UIAlertControllerStyleActionSheet);
-    addButtons(sheet, buttonsText, completion);
-    send<void>(sheet, "addAction:",
-               newAction(ns::str(cancelTitle), ui::UIAlertActionStyleCancel, choiceHandler(completion)));
-    showAlertControllerOverEverything(sheet);
+    addButtons(sheet, buttonsText, *overlay, completion);
+    send<void>(sheet, "addAction:", choiceAction(ns::str(cancelTitle), ui::UIAlertActionStyleCancel, *overlay, completion));
+    presentLater(sheet, overlay, sourceView);
 }
 
 void VelmaroTweakUtils::showTextFieldAlert(Id title, Id message, Id placeholder, bool numericKeyboard,
                                            PromptCallback completion) {
+    auto overlay = AlertOverlay::make();
     Id alert = newAlert(title, message, ui::UIAlertControllerStyleAlert);
-    send<void>(alert, "addTextFieldWithConfigurationHandler:", ui::TextFieldHandler([placeholder, numericKeyboard](Id field) {
+    // The confirming button reads the alert's first field through the field itself: a handler
+    // that held the alert would make a cycle that outlives the alert (an action keeps its
+    // handler as long as it lives).
+    auto firstField = std::make_shared<Id>();
+    send<void>(alert, "addTextFieldWithConfigurationHandler:",
+               ui::TextFieldHandler([placeholder, numericKeyboard, firstField](Id field) {
+                   if (!*firstField) *firstField = field;
                    send<void>(field, "setPlaceholder:", placeholder);
                    send<void>(field, "setAutocapitalizationType:", ui::UITextAutocapitalizationTypeWords);
                    if (numericKeyboard) send<void>(field, "setKeyboardType:", ui::UIKeyboardTypeNumberPad);
                }));
-    // The confirming button reads this very alert's field. The alert drops its handlers once it
-    // is dismissed, which ends the cycle this capture makes.
-    Id confirm = newAction(ns::str(confirmTitle), ui::UIAlertActionStyleDefault, [alert, completion](Id action) {
-        if (!completion) return;
-        Id field = send<Id>(send<Id>(alert, "textFields"), "firstObject");
-        completion(send<Id>(action, "title"), send<Id>(field, "text"));
-    });
-    Id cancel = newAction(ns::str(cancelTitle), ui::UIAlertActionStyleCancel, [completion](Id action) {
-        if (completion) completion(send<Id>(action, "title"), Id());
-    });
+    Id confirm = newAction(ns::str(confirmTitle), ui::UIAlertActionStyleDefault,
+                           overlay->handler([firstField, completion](Id action) {
+                               if (completion) completion(send<Id>(action, "title"), send<Id>(*firstField, "text"));
+                           }));
+    Id cancel = newAction(ns::str(cancelTitle), ui::UIAlertActionStyleCancel, overlay->handler([completion](Id action) {
+                              if (completion) completion(send<Id>(action, "title"), Id());
+                          }));
     send<void>(alert, "addAction:", confirm);
     send<void>(alert, "addAction:", cancel);
-    showAlertControllerOverEverything(alert);
+    presentLater(alert, overlay, Id());
 }
 
 void VelmaroTweakUtils::showAlertControllerOverEverything(Id alert) {
-    ns::dispatchAsyncMain([alert] {
-        Id root = send<Id>(send<Id>(getClass("UIViewController"), "alloc"), "init");
-        send<void>(send<Id>(root, "view"), "setBackgroundColor:", send<Id>(getClass("UIColor"), "clearColor"));
-        ui::CGRect frame = send<ui::CGRect>(send<Id>(getClass("UIScreen"), "mainScreen"), "bounds");
-        Id window = send<Id>(send<Id>(getClass("UIWindow"), "alloc"), "initWithFrame:", frame);
-        send<void>(window, "setRootViewController:", root);
-        send<void>(window, "setBackgroundColor:", send<Id>(getClass("UIColor"), "clearColor"));
-        send<void>(window, "setWindowLevel:", ui::UIWindowLevelAlert + 1.0);
-        send<void>(window, "makeKeyAndVisible");
-        send<void>(root, "presentViewController:animated:completion:", alert, true, ui::Completion());
-        // The task's references to the window and its root controller end here: the shown
-        // window is held by the application until its alert's presentation ends.
-    });
+    ns::dispatchAsyncMain([alert, overlay = AlertOverlay::make()] { overlay->presentUntilDismissed(alert); });
 }
 
 Id VelmaroTweakUtils::topMostController() {

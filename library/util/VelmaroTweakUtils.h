@@ -9,6 +9,10 @@
 // overlay and the presentation happen on a later main-queue task, so they return before
 // anything is visible. Button handlers, text-field configuration and the callbacks run on the
 // main thread.
+//
+// Overlays: each shown alert has a window of its own (see AlertOverlay), which the presenter
+// holds while the alert is up and ends after any of its buttons, also when the callback raised
+// (what a callback raises goes no further) or there was none.
 #include "objc/objc.h"
 
 #include <cstdint>
@@ -35,14 +39,17 @@ public:
     static void showAlert(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion);
     // +showActionSheetWithTitle:message:buttonsText:completionHandler: — the caller's buttons in
     // list order, then "Cancel"; pressing "Cancel" also reaches the callback, with "Cancel".
-    static void showActionSheet(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion);
+    // Where the sheet shows as a popover (the pad idiom), it points at sourceView, or at the
+    // centre of the screen when that is none or in no window.
+    static void showActionSheet(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion,
+                                Id sourceView = Id());
     // +showTextFieldAlertWithTitle:message:placeholder:numericKeyboard:completionHandler: — one
     // text field, then "OK" (delivers the field's text) and "Cancel" (delivers none).
     static void showTextFieldAlert(Id title, Id message, Id placeholder, bool numericKeyboard,
                                    PromptCallback completion);
     // +showAlertControllerOverEverything: — presents a built alert from a new overlay window one
-    // level above the platform's alert level, on a later main-queue task. The overlay ends with
-    // its alert (the platform hides an overlay whose presentation has ended); nothing here keeps it.
+    // level above the platform's alert level, on a later main-queue task. Its buttons were built
+    // elsewhere, so the overlay ends once the alert is no longer presented.
     static void showAlertControllerOverEverything(Id alert);
 
     // +topMostController — the key window's root controller followed up its presentations; none

@@ -1,0 +1,58 @@
+#pragma once
+// One overlay of the alert presenter: a clear window one level above the platform's alert level
+// whose root controller presents one alert, and the window that was key before it. The platform
+// neither holds nor hides such a window for us, so the overlay holds it while the alert is up and
+// ends it itself: the buttons the presenter builds run their work through handler(), which ends
+// the overlay after the work, also when the work raised or there was none.
+//
+// Ownership: the overlay holds the window (and so its root controller and the presented alert);
+// the alert's buttons hold the overlay through their handlers. That cycle is the overlay's life
+// and end() breaks it. An alert that is never shown breaks it at once (present() ends the overlay).
+// An alert built elsewhere (presentUntilDismissed) is watched instead.
+// Main thread only, except make() and handler(), which only build.
+#include "objc/objc.h"
+#include "uikit/Constants.h"
+
+#include <functional>
+#include <memory>
+
+namespace corbelle {
+
+using objc::Id;
+
+class AlertOverlay : public std::enable_shared_from_this<AlertOverlay> {
+public:
+    static std::shared_ptr<AlertOverlay> make();
+
+    // A button handler that runs the work with the pressed action, swallowing anything it
+    // raises (a handler never throws into the host's run loop), and then ends this overlay.
+    ui::ActionHandler handler(std::function<void(Id action)> work);
+
+    // Makes the window, shows it key and presents the alert from its root controller. An action
+    // sheet gets a popover anchor, which the pad idiom requires: the source view's bounds when it
+    // is in a window, else a point at the centre of the screen. Ends at once when the platform
+    // did not show the alert.
+    void present(const Id& alert, const Id& sourceView);
+
+    // For an alert built elsewhere, whose buttons know nothing of the overlay: presents it and
+    // ends the overlay once the alert is no longer presented, looking a few times a second
+    // while it is up.
+    void presentUntilDismissed(const Id& alert);
+
+    // Hides the window, lets it go and, when it was key, gives key status back to the window that
+    // had it (when that one is still shown). Idempotent.
+    void end();
+
+    // The window while the overlay is up; none before present() and after end().
+    const Id& window() const { return window_; }
+
+private:
+    AlertOverlay() = default;
+    void anchor(const Id& sheet, const Id& root, const Id& sourceView) const;
+    void endOnceDismissed();
+
+    Id window_;
+    Id previousKeyWindow_;
+};
+
+} // namespace corbelle
