@@ -32,6 +32,9 @@ CorbelleManager* CorbelleManager::sharedInstance() {
 }
 
 objc::Id CorbelleManager::getCorbelleLocalizedText() const {
+    // A stored value of another kind (a number, say) is no title: the menu shows the default, as
+    // the settings pane does.
+    if (corbelleLocalizedTitle && !objc::isKindOf(corbelleLocalizedTitle, "NSString")) return ns::str(defaultTitle);
     if (ns::equals(corbelleLocalizedTitle, "")) return ns::str(defaultTitle);
     return corbelleLocalizedTitle;
 }

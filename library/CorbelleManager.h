@@ -11,8 +11,8 @@ public:
     // Callers hold no reference of their own: each use asks again.
     static CorbelleManager* sharedInstance();
 
-    // The entry's title: "Corbelle" for an empty stored title, the stored title otherwise, none
-    // when the field holds none.
+    // The entry's title: "Corbelle" for an empty stored title or a value that is not a string,
+    // the stored title otherwise, none when the field holds none.
     objc::Id getCorbelleLocalizedText() const;
 
     // Bound fields, in this order. A fresh record holds false, false and none.

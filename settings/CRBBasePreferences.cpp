@@ -4,6 +4,8 @@
 
 #include "foundation/Array.h"
 #include "foundation/Log.h"
+#include "foundation/Number.h"
+#include "preferences/Specifier.h"
 #include "uikit/Constants.h"
 #include "uikit/Label.h"
 
@@ -18,6 +20,19 @@ objc::Class* baseClass() { return objc::getClass("CRBBasePreferences"); }
 
 bool sameKey(const Id& a, const Id& b) {
     return host::isKind(a, "NSString") && host::isKind(b, "NSString") && send<bool>(a, "isEqualToString:", b);
+}
+
+// A stored value as its row reads it, the way the library's bindings read the same key: a
+// switch takes a number or a string by its boolValue ("NO" is off, " 2" on), a row whose
+// default is a string takes only a string; a value of any other kind reads as the row's default.
+Id storedValueForRow(const Id& stored, const Id& specifier, const Id& defaultValue) {
+    if (host::cellType(specifier) == ps::PSSwitchCell) {
+        if (host::isKind(stored, "NSNumber") || host::isKind(stored, "NSString"))
+            return Id(ns::boolean(host::boolValue(stored)));
+        return defaultValue;
+    }
+    if (host::isKind(defaultValue, "NSString") && !host::isKind(stored, "NSString")) return defaultValue;
+    return stored;
 }
 } // namespace
 
@@ -71,9 +86,10 @@ void CRBBasePreferences::willDisplayCell(Id, Id cell, Id indexPath) {
 
 Id CRBBasePreferences::readPreferenceValue(Id specifier) {
     Id key = host::property(specifier, "key");
+    Id defaultValue = host::propertiesEntry(specifier, "default");
     Id value;
     if (key) value = host::storeObject(preferences, key);
-    if (!value) value = host::propertiesEntry(specifier, "default");
+    value = value ? storedValueForRow(value, specifier, defaultValue) : defaultValue;
     send<void>(this, "enableDisableCellIfNeededForKey:value:", key, value);
     return value;
 }
@@ -169,7 +185,9 @@ bool CRBBasePreferences::getBoolDefaultValueForSpecifier(Id specifier) {
 }
 
 bool CRBBasePreferences::getBoolOrDefaultForKey(Id key) {
-    if (host::storeObject(preferences, key)) return host::storeBool(preferences, key);
+    // A value the library's binding would not read as a boolean (an array, say) counts as absent.
+    Id stored = host::storeObject(preferences, key);
+    if (host::isKind(stored, "NSNumber") || host::isKind(stored, "NSString")) return host::boolValue(stored);
     return send<bool>(this, "getBoolDefaultValueForSpecifier:", send<Id>(this, "getSpecifierWithKey:", key));
 }
 

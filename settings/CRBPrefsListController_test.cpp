@@ -2,6 +2,8 @@
 // restart button and the restart itself.
 #include "PaneFixture.h"
 
+#include "foundation/Array.h"
+#include "foundation/Number.h"
 #include "foundation/String.h"
 #include "uikit/Animation.h"
 #include "uikit/Color.h"
@@ -76,6 +78,36 @@ TEST_F(Root, SectionHeaderHeights) {
     const std::pair<int64_t, double> cases[] = {{0, 0}, {1, 45}, {2, 60}, {3, 0}, {7, 45}, {-1, 45}};
     for (const auto& [section, height] : cases)
         EXPECT_EQ(send<double>(pane, "tableView:heightForHeaderInSection:", table, section), height) << section;
+}
+
+// Wrong-typed stored values read as the library's bindings read them: booleans by boolValue, a
+// title that is not a string as the default, any other kind as the row's default.
+class StoredValues : public PaneFixture {};
+
+TEST_F(StoredValues, WrongTypesReadAsTheLibraryReadsThem) {
+    installRealBundle();
+    struct Case {
+        const char* key;
+        Id stored;
+        nlohmann::json shown;
+    };
+    const std::vector<Case> cases = {
+        {"showItemAfterOtherOnes", ns::str("NO"), false}, {"showItemAfterOtherOnes", ns::str(" 2"), true},
+        {"showItemAfterOtherOnes", ns::str(""), false},   {"showItemAfterOtherOnes", ns::integer(0), false},
+        {"showItemAfterOtherOnes", ns::array({}), true},  {"corbelleLocalizedTitle", ns::integer(5), "Corbelle"},
+        {"corbelleLocalizedTitle", ns::array({}), "Corbelle"}, {"corbelleLocalizedTitle", ns::str("Mine"), "Mine"},
+    };
+    for (const Case& c : cases) {
+        storeValue(c.key, c.stored);
+        openRoot();
+        EXPECT_EQ(row(c.key)["value"], c.shown) << c.key << " = " << c.stored->description();
+        host->back();
+    }
+    // A master switch of no boolean kind counts as its default (on): nothing is greyed out.
+    storeValue("enabled", ns::array({}));
+    openRoot();
+    EXPECT_EQ(row("enabled")["value"], true);
+    EXPECT_EQ(row("showItemAfterOtherOnes")["enabled"], true);
 }
 
 TEST_F(Root, TheRespringButtonAppearsOnceTheMasterSwitchChangedAndStays) {

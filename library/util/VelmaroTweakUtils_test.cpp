@@ -4,6 +4,7 @@
 #include "foundation/Array.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
+#include "uikit/AlertController.h"
 #include "uikit/AlertDriver.h"
 #include "uikit/Application.h"
 #include "uikit/Screen.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,60 @@ TEST_F(Presenter, TwoShowsInARowStackTwoOverlaysThatBothEnd) {
     press("1");
     expectNoOverlay();
     EXPECT_EQ(pressed, (std::vector<std::string>{"2", "1"}));
+}
+
+TEST_F(Presenter, AnOverlayEndsAfterACallbackThatRaisedAndAPromptOpenedFromASheet) {
+    int calls = 0;
+    VelmaroTweakUtils::showActionSheet(ns::str("raises"), Id(), list({"boom"}), [&](Id) {
+        ++calls;
+        throw std::runtime_error("a callback that fails");
+    });
+    shown();
+    EXPECT_NO_THROW(press("boom")) << "nothing a callback raises reaches the run loop";
+    EXPECT_EQ(calls, 1);
+    expectNoOverlay();
+
+    // A prompt opened by a sheet's callback: the sheet's overlay ends, the prompt's comes and
+    // ends too, and key status goes back to the home screen each time.
+    std::string answer;
+    VelmaroTweakUtils::showActionSheet(ns::str("sheet"), Id(), list({"ask"}), [&](Id) {
+        VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str("name?"), Id(), false,
+                                              [&](Id, Id text) { answer = ns::text(text); });
+    });
+    shown();
+    press("ask");
+    json prompt = shown();
+    EXPECT_EQ(prompt[0]["message"], "name?");
+    EXPECT_EQ(ui::Application::shared()->visibleWindows().size(), 2u) << "only the prompt's overlay is left";
+    ui::AlertDriver::type("Games");
+    press("OK");
+    expectNoOverlay();
+    EXPECT_EQ(answer, "Games");
+}
+
+TEST_F(Presenter, ThePromptsConfirmingButtonDoesNotHoldItsAlert) {
+    VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str("New folder name"), Id(), false, [](Id, Id) {});
+    shown();
+    objc::Ref<ui::AlertController> alert = ui::AlertDriver::topAlert();
+    // A copy of the button's handler, kept past the dismissal as the platform keeps an action's
+    // handler for the action's life.
+    ui::ActionHandler confirm = alert->actionList().front()->handler();
+    ASSERT_TRUE(confirm);
+    press("Cancel");
+    expectNoOverlay();
+    EXPECT_EQ(alert->retainCount(), 1) << "only this test holds the alert: its handler makes no cycle";
+}
+
+TEST_F(Presenter, AnAlertBuiltElsewhereEndsItsOverlayOnceDismissed) {
+    Id alert = send<Id>(objc::getClass("UIAlertController"), "alertControllerWithTitle:message:preferredStyle:",
+                        Id(ns::str("built elsewhere")), Id(), ui::UIAlertControllerStyleAlert);
+    send<void>(alert, "addAction:",
+               send<Id>(objc::getClass("UIAlertAction"), "actionWithTitle:style:handler:", Id(ns::str("Fine")),
+                        ui::UIAlertActionStyleDefault, ui::ActionHandler()));
+    VelmaroTweakUtils::showAlertControllerOverEverything(alert);
+    EXPECT_EQ(shown()[0]["title"], "built elsewhere");
+    press("Fine");
+    expectNoOverlay();
 }
 
 TEST_F(Presenter, TopMostControllerFollowsTheKeyWindowsPresentations) {

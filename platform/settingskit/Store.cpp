@@ -65,8 +65,9 @@ Store::Store(Private, cfprefs::AppDomain& domain) : domain_(domain) {}
 void Store::applyLocked(const Binding& b) const {
     Id v = domain_.value(b.key);
     if (b.boolField) {
-        auto n = objc::cast<ns::Number>(v);
-        *b.boolField = n ? n->boolValue() : b.boolDefault;
+        if (auto n = objc::cast<ns::Number>(v)) *b.boolField = n->boolValue();
+        else if (auto s = objc::cast<ns::String>(v)) *b.boolField = s->boolValue();
+        else *b.boolField = b.boolDefault;
     } else {
         *b.objectField = (v && acceptsForDefault(v, b.objectDefault)) ? v : b.objectDefault;
     }

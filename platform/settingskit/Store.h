@@ -39,8 +39,9 @@ public:
     const std::string& identifier() const noexcept { return domain_.appId(); }
     const std::string& hostPath() const noexcept { return domain_.hostPath(); }
 
-    // Binds *field to key: written at once and on every change of the key's value. Any number
-    // is read as a boolean; anything else (a string, say) leaves the field at the default.
+    // Binds *field to key: written at once and on every change of the key's value. A number or
+    // a string is read by its boolValue, as boolForKey reads it ("NO" false, "YES" true);
+    // anything else (an array, say) leaves the field at the default.
     void registerBool(bool* field, std::string key, bool defaultValue);
     // Binds *field to key; the store holds the reference it writes there. A value whose kind
     // (string, number, array, dictionary) differs from the default's leaves the field at the

@@ -159,6 +159,11 @@ TEST_F(StoreTest, ReadsAnXmlFileWrittenBeforeTheStore) {
 
 TEST_F(StoreTest, WrongTypesLeaveBindingsAtTheirDefaults) {
     writeBytes(domainFile(), xmlPlist("<key>boolAsString</key><string>YES</string>"
+                                      "<key>boolAsNo</key><string>NO</string>"
+                                      "<key>boolAsZero</key><string>0</string>"
+                                      "<key>boolAsEmpty</key><string></string>"
+                                      "<key>boolAsBlankTwo</key><string> 2</string>"
+                                      "<key>boolAsNumber</key><integer>0</integer>"
                                       "<key>boolAsArray</key><array/>"
                                       "<key>titleAsNumber</key><integer>42</integer>"
                                       "<key>titleAsArray</key><array><string>x</string></array>"
@@ -171,7 +176,8 @@ TEST_F(StoreTest, WrongTypesLeaveBindingsAtTheirDefaults) {
     struct BoolCase {
         const char* key;
         bool expected;
-    } boolCases[] = {{"boolAsString", true}, {"boolAsArray", true}};
+    } boolCases[] = {{"boolAsString", true}, {"boolAsNo", false},      {"boolAsZero", false}, {"boolAsEmpty", false},
+                     {"boolAsBlankTwo", true}, {"boolAsNumber", false}, {"boolAsArray", true}};
     // The fields stay bound until the test ends, so they live as long.
     bool boolFields[std::size(boolCases)] = {};
     for (size_t i = 0; i < std::size(boolCases); ++i) {
