@@ -67,7 +67,9 @@ void CRBBasePreferences::setupNavigationTitleView() {
     Id label = host::viewWithFrame("UILabel", ui::CGRectMake(0, 0, 10, 10));
     send<void>(label, "setFont:", send<Id>(objc::getClass("UIFont"), "boldSystemFontOfSize:", 17.0));
     send<void>(label, "setTranslatesAutoresizingMaskIntoConstraints:", false);
-    send<void>(label, "setTextColor:", send<Id>(objc::getClass("UIColor"), "blackColor"));
+    // Black suits the light bar only; in the dark appearance the label keeps the platform's own
+    // text colour, the one the bar's title follows.
+    if (!host::darkAppearance(Id(this))) send<void>(label, "setTextColor:", send<Id>(objc::getClass("UIColor"), "blackColor"));
     send<void>(label, "setTextAlignment:", ui::NSTextAlignmentCenter);
     titleLabel = label;
     host::addSubview(titleView, label);
@@ -123,6 +125,15 @@ void CRBBasePreferences::setCellEnabled(Id cell, bool enabled) {
 }
 
 void CRBBasePreferences::reloadAllSpecifiersToSetCorrectCellEnabledState() {
+    // The reload reads the rows' values again, and reading the master switch asks for this very
+    // reload: the table re-enters a reload asked for during one, so without this guard it would
+    // never end. The rows shown by the running reload already get their state from the switch.
+    if (reloadingForCellState) return;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(reloadingForCellState);
     Id table = host::table(Id(this));
     host::reloadRows(table, host::visibleIndexPaths(table), ui::UITableViewRowAnimationNone);
 }

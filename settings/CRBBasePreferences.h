@@ -62,6 +62,10 @@ public:
     Id masterSwitchKey;
     Id titleLabel;
 
+    // True while this pane reloads its visible rows for their enabled state (see
+    // reloadAllSpecifiersToSetCorrectCellEnabledState).
+    bool reloadingForCellState = false;
+
     // Registers the class (idempotent); needs the settings package's classes.
     static void registerClass();
 };

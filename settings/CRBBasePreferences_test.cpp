@@ -2,11 +2,14 @@
 // root pane (which names the master switch "enabled").
 #include "PaneFixture.h"
 
+#include "CRBBasePreferences.h"
+
 #include "foundation/Array.h"
 #include "foundation/Number.h"
 #include "foundation/NotifyCenter.h"
 #include "foundation/String.h"
 #include "uikit/Color.h"
+#include "uikit/Label.h"
 #include "uikit/TableView.h"
 
 namespace corbelleprefs::test {
@@ -216,8 +219,51 @@ TEST_F(Base, ReadingTheMasterSwitchReloadsTheVisibleRowsOnceNotWithoutEnd) {
     const uint64_t updates = table->updatesRun(), joined = table->joinedUpdates();
     send<Id>(pane, "readPreferenceValue:", specifierWithKey("enabled"));
     EXPECT_EQ(table->updatesRun(), updates + 1) << "one reload of the visible rows";
-    EXPECT_GE(table->joinedUpdates(), joined + 1) << "the reload's own read of the switch joined it";
+    EXPECT_EQ(table->joinedUpdates(), joined) << "the reload's own read of the switch asks for no other";
     EXPECT_FALSE(table->isUpdating());
+    // And again: the guard is down once the reload is over.
+    send<Id>(pane, "readPreferenceValue:", specifierWithKey("enabled"));
+    EXPECT_EQ(table->updatesRun(), updates + 2);
+}
+
+// A trait collection as UIKit would report it, and panes that report one (the stand-in UIKit
+// may have none: then a pane counts as light).
+struct TestTraits : objc::Object {
+    int64_t style = 0;
+};
+struct LightPane : CRBBasePreferences {};
+struct DarkPane : CRBBasePreferences {};
+
+Id traitsWithStyle(int64_t style) {
+    auto traits = objc::make<TestTraits>();
+    traits->style = style;
+    return Id(traits);
+}
+
+TEST(TitleLabel, BlackOnlyInTheLightAppearance) {
+    CRBBasePreferences::registerClass();
+    if (!objc::getClass("TestTraits")) {
+        objc::define<TestTraits>("TestTraits", "NSObject")
+            .method("userInterfaceStyle", +[](objc::Object* o, objc::Sel) -> int64_t { return static_cast<TestTraits*>(o)->style; });
+        objc::define<LightPane>("TestLightPane", "CRBBasePreferences")
+            .method("traitCollection", +[](objc::Object*, objc::Sel) -> Id { return traitsWithStyle(1); });
+        objc::define<DarkPane>("TestDarkPane", "CRBBasePreferences")
+            .method("traitCollection", +[](objc::Object*, objc::Sel) -> Id { return traitsWithStyle(2); });
+    }
+    auto label = [](const char* paneClass) {
+        Id pane = send<Id>(send<Id>(objc::getClass(paneClass), "alloc"), "init");
+        return objc::cast<ui::Label>(send<Id>(pane, "titleLabel"));
+    };
+    const std::string black = ui::Color::white(0, 1)->description();
+    for (const char* light : {"TestLightPane", "CRBBasePreferences"}) { // no trait collection: light
+        auto l = label(light);
+        ASSERT_TRUE(l) << light;
+        EXPECT_TRUE(l->hasOwnTextColor()) << light;
+        EXPECT_EQ(l->textColor()->description(), black) << light;
+    }
+    auto dark = label("TestDarkPane");
+    ASSERT_TRUE(dark);
+    EXPECT_FALSE(dark->hasOwnTextColor()) << "dark: the label keeps the platform's own colour";
 }
 
 } // namespace

@@ -53,6 +53,14 @@ Id visibleIndexPaths(const Id& table) { return send<Id>(table, "indexPathsForVis
 void reloadRows(const Id& table, const Id& indexPaths, int64_t animation) {
     send<void>(table, "reloadRowsAtIndexPaths:withRowAnimation:", indexPaths, animation);
 }
+
+bool darkAppearance(const Id& controller) {
+    constexpr int64_t UIUserInterfaceStyleDark = 2;
+    if (!objc::respondsTo(controller, "traitCollection")) return false;
+    Id traits = send<Id>(controller, "traitCollection");
+    return objc::respondsTo(traits, "userInterfaceStyle") &&
+           send<int64_t>(traits, "userInterfaceStyle") == UIUserInterfaceStyleDark;
+}
 int64_t row(const Id& indexPath) { return send<int64_t>(indexPath, "row"); }
 int64_t section(const Id& indexPath) { return send<int64_t>(indexPath, "section"); }
 bool isKind(const Id& object, const char* className) {

@@ -36,6 +36,8 @@ Id indexPathForSpecifier(const Id& pane, const Id& specifier);
 Id loadSpecifiers(const Id& pane, const Id& plistName);
 Id navigationItem(const Id& controller);
 Id navigationController(const Id& controller);
+// Whether the controller's trait collection reports the dark appearance; light when it has none.
+bool darkAppearance(const Id& controller);
 
 // Tables and cells.
 Id cellAt(const Id& table, const Id& indexPath);
