@@ -107,7 +107,7 @@ DomainFile::UpdateResult DomainFile::update(const Changes& changes) const {
     std::string why;
     const std::string bytes = ns::PropertyList::serialize(merged, /*xml=*/false, &why);
     if (bytes.empty())
-        return {false, true, current.values, "the domain " + path_ + " cannot be written: " + why};
+        return {false, true, current.values, why};
 
     if (current.state == State::Unreadable) {
         // Nothing is lost silently: the unreadable file is kept before it is replaced. If it

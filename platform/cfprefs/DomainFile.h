@@ -32,7 +32,7 @@ public:
         // (see ns::PropertyListWriteCheck). Unlike a failed write, trying again cannot help.
         bool refused = false;
         Ref<ns::Dictionary> values; // the contents written when ok; when refused, the file's own
-        std::string error;
+        std::string error; // why not, naming the file unless refused (then only the limit)
     };
 
     explicit DomainFile(std::string hostPath);

@@ -37,8 +37,8 @@ std::string bytesOf(const fs::path& p) {
 TEST(PropertyListWriteCheck, RefusesExactlyWhatTheReaderWouldRefuse) {
     // Many references to one shared array: a small file that expands past the object limit.
     const Id thousand = array(std::vector<Id>(1000, str("x")));
-    const Id loop = mutableArray();
-    objc::cast<MutableArray>(loop)->add(loop);
+    const auto loop = mutableArray();
+    loop->add(loop);
     struct Case {
         const char* name;
         Id value;
@@ -80,6 +80,7 @@ TEST(PropertyListWriteCheck, RefusesExactlyWhatTheReaderWouldRefuse) {
             EXPECT_TRUE(back.value->isEqual(c.value.get()));
         }
     }
+    loop->clear(); // the cycle would outlive the test
 }
 
 } // namespace
