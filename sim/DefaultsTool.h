@@ -7,7 +7,10 @@
 //   defaults delete <domain> [<key>]        removes the key, or every key of the domain
 //
 // Writes are synchronised before the tool ends, so every process that follows the domain sees
-// them. Errors: one line on standard error, exit status 1 (2 for a malformed command line).
+// them; a write that would make the domain unreadable is refused and changes nothing. Arguments
+// must be UTF-8. Errors: one line on standard error, arguments quoted, exit status 1 (2 for a
+// malformed command line). Warnings, such as an unreadable file kept aside, go to the device's
+// log (/var/log/defaults.log), never to standard error.
 #include <nlohmann/json.hpp>
 
 #include "objc/objc.h"

@@ -4,17 +4,22 @@
 #include "ControlProtocol.h"
 #include "DeviceProcesses.h"
 #include "LaunchdLock.h"
+#include "MessageText.h"
 #include "SettingsCommand.h"
 #include "Spawn.h"
 #include "screen/ScreenAddress.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,12 +40,90 @@ using Clock = std::chrono::steady_clock;
 using Process = ControlProtocol::Process;
 using Result = ControlProtocol::Result;
 
-constexpr auto bootTimeout = 90s; // a sanitizer build starts slowly
+constexpr auto defaultBootTimeout = 90s; // a sanitizer build starts slowly
 constexpr auto requestTimeout = 30s;
+
+// How long a boot waits for the home screen: SIMDEVICE_BOOT_TIMEOUT seconds when set.
+std::chrono::seconds bootTimeout() {
+    const char* text = std::getenv("SIMDEVICE_BOOT_TIMEOUT");
+    if (!text || !*text) return defaultBootTimeout;
+    int seconds = 0;
+    const char* end = text + std::strlen(text);
+    auto [stop, ec] = std::from_chars(text, end, seconds);
+    if (ec != std::errc() || stop != end || seconds < 1 || seconds > 3600)
+        throw std::runtime_error("SIMDEVICE_BOOT_TIMEOUT must be a whole number of seconds from 1 to 3600");
+    return std::chrono::seconds(seconds);
+}
+
+// Held by a simdevice while it boots or shuts the device down, so that the two never interleave:
+// a shutdown that comes during a boot waits for it and then shuts the device down, a second boot
+// waits and then finds the device booted, and no two boots install files at the same time. An
+// flock, so the kernel drops it however its holder ends.
+class OperationLock {
+public:
+    explicit OperationLock(const DeviceLayout& layout) {
+        std::error_code ec;
+        fs::create_directories(layout.runDir(), ec);
+        const std::string path = layout.runDir() + "/simdevice.lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+        // Long enough for another boot to finish or give up.
+        const auto deadline = Clock::now() + bootTimeout() + 30s;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= deadline) {
+                ::close(fd_);
+                throw std::runtime_error("another simdevice is still booting or shutting down the device at " +
+                                         MessageText::quoted(layout.root()));
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    ~OperationLock() { ::close(fd_); }
+    OperationLock(const OperationLock&) = delete;
+    OperationLock& operator=(const OperationLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+bool booted(const DeviceLayout& layout) { return LaunchdLock::holder(layout.launchdLock()) != 0; }
+
+// Waits until nothing holds the device's launchd lock; false when it is still held at the deadline.
+bool waitUntilDown(const DeviceLayout& layout, Clock::duration patience) {
+    const auto deadline = Clock::now() + patience;
+    while (booted(layout) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    return !booted(layout);
+}
+
+// Stops the launchd that holds the lock, the hard way when it does not finish in time.
+void stopLaunchd(const DeviceLayout& layout, pid_t holder) {
+    DeviceProcesses procs(layout);
+    if (!procs.isDeviceProcess(holder, "launchd"))
+        throw std::runtime_error("the lock of " + layout.root() + " is held by a process that is not the device's launchd");
+    ::kill(holder, SIGTERM);
+    if (waitUntilDown(layout, 30s)) return;
+    // launchd did not finish: end it and its jobs the hard way, each checked again first.
+    for (const char* name : {Process::springBoard, Process::backboardd}) procs.signal(name, SIGKILL);
+    if (procs.isDeviceProcess(holder, "launchd")) ::kill(holder, SIGKILL);
+    if (!waitUntilDown(layout, 10s)) throw std::runtime_error("the device did not shut down");
+}
+
+// After a boot gave up: stops the launchd it started, whether or not that took the lock yet.
+// Its jobs end with it (they get SIGTERM when their parent ends).
+void stopStarted(const DeviceLayout& layout, pid_t launchd) {
+    if (LaunchdLock::holder(layout.launchdLock()) == launchd) return stopLaunchd(layout, launchd);
+    DeviceProcesses procs(layout);
+    if (!procs.isDeviceProcess(launchd, "launchd")) return; // it ended on its own
+    ::kill(launchd, SIGTERM);
+    const auto deadline = Clock::now() + 5s;
+    while (procs.isDeviceProcess(launchd, "launchd") && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    if (procs.isDeviceProcess(launchd, "launchd")) ::kill(launchd, SIGKILL);
+    waitUntilDown(layout, 10s);
+}
 
 } // namespace
 
-bool SimDevice::booted() const { return LaunchdLock::holder(layout_.launchdLock()) != 0; }
+bool SimDevice::booted() const { return sim::booted(layout_); }
 
 void SimDevice::requireBooted() const {
     if (!booted()) throw std::runtime_error("device is not booted: " + root_);
@@ -53,7 +136,7 @@ void SimDevice::create(const DeviceOptions& options) {
 
 // Waits for a SpringBoard other than `previous` to answer. Fails when launchd ends meanwhile.
 pid_t SimDevice::waitForHomeScreen(pid_t previous) {
-    const pid_t pid = ControlClient::waitUntilReady(layout_, Process::springBoard, bootTimeout, previous, [this] {
+    const pid_t pid = ControlClient::waitUntilReady(layout_, Process::springBoard, bootTimeout(), previous, [this] {
         if (!booted()) throw std::runtime_error("the device's launchd ended; see " + layout_.logFile("launchd"));
     });
     if (pid == 0) throw std::runtime_error("the home screen did not come up in time; see " + layout_.logFile(Process::springBoard));
@@ -73,6 +156,7 @@ std::string SimDevice::screenAddress() const {
 }
 
 SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& screenConfig) {
+    OperationLock lock(layout_);
     if (booted()) {
         if (screenConfig)
             throw std::runtime_error("the device is already booted; --port and --host apply at boot (shut it down first)");
@@ -93,34 +177,35 @@ SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& scree
     o.workingDir = layout_.root();
     o.logFile = layout_.logFile("launchd");
     std::string error;
-    if (Spawn::detached(o, &error) < 0) throw std::runtime_error("cannot start launchd: " + error);
+    const pid_t launchd = Spawn::detached(o, &error);
+    if (launchd < 0) throw std::runtime_error("cannot start launchd: " + error);
 
-    const auto deadline = Clock::now() + 10s;
-    while (!booted()) {
-        if (Clock::now() >= deadline) throw std::runtime_error("launchd did not start; see " + layout_.logFile("launchd"));
-        std::this_thread::sleep_for(10ms);
+    pid_t pid = 0;
+    try {
+        const auto deadline = Clock::now() + 10s;
+        while (!booted()) {
+            if (Clock::now() >= deadline) throw std::runtime_error("launchd did not start; see " + layout_.logFile("launchd"));
+            std::this_thread::sleep_for(10ms);
+        }
+        pid = waitForHomeScreen(0);
+    } catch (const std::exception& e) {
+        // A boot that gives up leaves the device as it found it: down.
+        std::string stopped = "the device was shut down again";
+        try {
+            stopStarted(layout_, launchd);
+        } catch (const std::exception& stop) {
+            stopped = std::string("stopping it failed too: ") + stop.what();
+        }
+        throw std::runtime_error(std::string(e.what()) + "; " + stopped);
     }
-    const pid_t pid = waitForHomeScreen(0);
     return {false, pid, screenAddress()};
 }
 
 bool SimDevice::shutdown() {
+    OperationLock lock(layout_);
     const pid_t holder = LaunchdLock::holder(layout_.launchdLock());
     if (holder == 0) return false;
-    DeviceProcesses procs(layout_);
-    if (!procs.isDeviceProcess(holder, "launchd"))
-        throw std::runtime_error("the lock of " + root_ + " is held by a process that is not the device's launchd");
-    ::kill(holder, SIGTERM);
-    auto deadline = Clock::now() + 30s;
-    while (booted() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
-    if (booted()) {
-        // launchd did not finish: end it and its jobs the hard way, each checked again first.
-        for (const char* name : {Process::springBoard, Process::backboardd}) procs.signal(name, SIGKILL);
-        if (procs.isDeviceProcess(holder, "launchd")) ::kill(holder, SIGKILL);
-        deadline = Clock::now() + 10s;
-        while (booted() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
-        if (booted()) throw std::runtime_error("the device did not shut down");
-    }
+    stopLaunchd(layout_, holder);
     return true;
 }
 
@@ -186,7 +271,8 @@ std::vector<std::string> SimDevice::processesWithLogs() const {
 
 void SimDevice::writeLog(const std::string& process, std::ostream& out) const {
     // Only the device's own process names: the argument never becomes a path.
-    if (!DeviceLayout::executable(process)) throw std::runtime_error("no such process on the device: " + process);
+    if (!DeviceLayout::executable(process))
+        throw std::runtime_error("no such process on the device: " + MessageText::quoted(process));
     if (!fs::exists(layout_.logFile(process))) throw std::runtime_error("no log for " + process + " yet");
     std::ifstream in(layout_.logFile(process), std::ios::binary);
     out << std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) << std::flush;

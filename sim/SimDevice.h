@@ -35,10 +35,13 @@ public:
         pid_t springBoard = 0;  // the home screen that answers
         std::string screen;     // one line: the screen's address, or why it is not served
     };
-    // Boots the device unless it runs, and returns once its home screen answers. A screen address
-    // applies only at boot: given to a running device, it is an error.
+    // Boots the device unless it runs, and returns once its home screen answers (within
+    // SIMDEVICE_BOOT_TIMEOUT seconds when set, else 90). A screen address applies only at boot:
+    // given to a running device, it is an error. A boot that gives up stops what it started
+    // before it throws, so the device is down again.
     Boot boot(const std::optional<screen::ScreenConfig>& screenConfig);
-    // Whether the device was booted.
+    // Whether the device was booted. Boots and shutdowns of one device, from any number of
+    // simdevice processes, take turns: a shutdown during a boot waits for it, then shuts down.
     bool shutdown();
     // Restarts the home screen (by ending backboardd, as the settings pane's button does) and
     // returns the new home screen's pid once it answers.

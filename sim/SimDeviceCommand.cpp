@@ -1,8 +1,11 @@
 #include "SimDeviceCommand.h"
 
 #include "ControlProtocol.h"
+#include "MessageText.h"
 #include "SimDevice.h"
 #include "screen/ScreenConfig.h"
+
+#include "foundation/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,12 +77,16 @@ std::string defaultDevicePath() {
     return std::string(home) + "/.local/share/simdevice/default";
 }
 
+std::string quoted(const std::string& text) { return MessageText::quoted(text); }
+
 std::string absolute(const std::string& path) {
+    // Every message and report names the device: it must be text.
+    if (!ns::Utf8::isValid(path)) throw std::runtime_error("the device's path is not valid UTF-8");
     std::error_code ec;
     fs::path p = fs::absolute(path, ec);
-    if (ec) throw std::runtime_error("invalid device path " + path);
+    if (ec) throw std::runtime_error("invalid device path " + quoted(path));
     p = fs::weakly_canonical(p, ec);
-    if (ec) throw std::runtime_error("invalid device path " + path + ": " + ec.message());
+    if (ec) throw std::runtime_error("invalid device path " + quoted(path) + ": " + ec.message());
     std::string s = p.string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
@@ -88,7 +95,7 @@ std::string absolute(const std::string& path) {
 void printJson(const json& j) { std::cout << j.dump(2, ' ', false, json::error_handler_t::replace) << "\n"; }
 
 void noArgs(const std::string& command, const std::vector<std::string>& args) {
-    if (!args.empty()) throw UsageError(command + " takes no arguments (got \"" + args[0] + "\")");
+    if (!args.empty()) throw UsageError(command + " takes no arguments (got " + quoted(args[0]) + ")");
 }
 
 DeviceOptions createOptions(const std::vector<std::string>& args) {
@@ -104,7 +111,7 @@ DeviceOptions createOptions(const std::vector<std::string>& args) {
         else if (a == "--locale" || a.rfind("--locale=", 0) == 0) o.locale = value("--locale");
         else if (a == "--debug-client") o.debugClient = true;
         else if (a == "--debug-server") o.debugServer = true;
-        else throw UsageError("create: unknown option " + a);
+        else throw UsageError("create: unknown option " + quoted(a));
     }
     return o;
 }
@@ -158,7 +165,7 @@ int log(const SimDevice& device, const std::vector<std::string>& args) {
 int dispatch(SimDevice& device, bool isDefault, const std::string& command, const std::vector<std::string>& args) {
     if (command == "create") return create(device, args);
     if (!device.exists()) {
-        if (!isDefault) throw std::runtime_error("no such device: " + device.root());
+        if (!isDefault) throw std::runtime_error("no such device: " + quoted(device.root()));
         std::cerr << "simdevice: creating the default device at " << device.root() << "\n";
         device.create(DeviceOptions{});
     }
@@ -193,28 +200,32 @@ int dispatch(SimDevice& device, bool isDefault, const std::string& command, cons
         if (!args.empty() && command + " " + args[0] == f.name)
             return forward(device, f, std::vector<std::string>(args.begin() + 1, args.end()));
     }
-    throw UsageError("unknown command: " + command + " (see simdevice --help)");
+    throw UsageError("unknown command: " + quoted(command) + " (see simdevice --help)");
 }
 
 } // namespace
 
 int SimDeviceCommand::run(const std::vector<std::string>& all) {
+    // Whichever layer failed, and whatever its message quotes, the error is one line.
     auto fail = [](const std::exception& e, int status) {
-        std::string text = e.what();
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        std::cerr << "simdevice: " << text << "\n";
+        std::cerr << "simdevice: " << MessageText::oneLine(e.what()) << "\n";
         return status;
     };
     try {
+        // Arguments travel as JSON to the device's processes and into messages: they are text.
+        if (size_t bad = MessageText::firstMalformed(all); bad != std::string::npos)
+            throw UsageError("argument " + std::to_string(bad + 1) + " is not valid UTF-8");
         std::string path;
         size_t i = 0;
         for (; i < all.size(); ++i) {
             const std::string& a = all[i];
             if (a == "--device") {
-                if (i + 1 >= all.size()) throw UsageError("--device needs a directory");
+                if (i + 1 >= all.size() || all[i + 1].empty()) throw UsageError("--device needs a directory");
                 path = all[++i];
             } else if (a.rfind("--device=", 0) == 0) {
+                // Empty is a mistake (an unset variable in a script), never the default device.
                 path = a.substr(9);
+                if (path.empty()) throw UsageError("--device needs a directory");
             } else if (a == "--help" || a == "-h" || a == "help") {
                 std::cout << usageText;
                 return 0;

@@ -1,6 +1,7 @@
 // Tables for the parsing that guards the device's files and commands.
 #include "DefaultsTool.h"
 #include "DeviceInstaller.h"
+#include "MessageText.h"
 #include "PidFile.h"
 
 #include "foundation/Number.h"
@@ -61,6 +62,25 @@ TEST(DefaultsTool, ParsesTypedValuesStrictly) {
 
     EXPECT_EQ(ns::text(DefaultsTool::parseValue("-string", "")), "");
     EXPECT_THROW(DefaultsTool::parseValue("-float", "1"), std::invalid_argument);
+}
+
+// What an argument holds never splits a message or reaches the terminal as a control; text that
+// needs no escape is shown as it is.
+TEST(MessageText, QuotesAndEscapesEverythingThatIsNotPlainText) {
+    const std::pair<std::string, std::string> quoted[] = {
+        {"plain", "\"plain\""},
+        {"two\nlines\r\t", "\"two\\nlines\\r\\t\""},
+        {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
+        {"\x1b[2J\x7f", "\"\\x1B[2J\\x7F\""},
+        {"\xc2\x9b", "\"\\xC2\\x9B\""},                       // a C1 control (CSI)
+        {"caf\xc3\xa9 \xef\xbf\xbd", "\"caf\xc3\xa9 \xef\xbf\xbd\""}, // é and a real U+FFFD stay
+        {"\xff\xc3", "\"\\xFF\\xC3\""},                       // malformed bytes
+        {std::string("a\0b", 3), "\"a\\x00b\""},
+    };
+    for (const auto& [text, expected] : quoted) EXPECT_EQ(MessageText::quoted(text), expected) << text;
+    EXPECT_EQ(MessageText::oneLine("first\nsecond \"as is\"\n\n"), "first\\nsecond \"as is\"");
+    EXPECT_EQ(MessageText::firstMalformed({"ok", "caf\xc3\xa9", "bad\xff", "\xfe"}), 2u);
+    EXPECT_EQ(MessageText::firstMalformed({"ok"}), std::string::npos);
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 #include "DomainWatcher.h"
 
 #include "foundation/DeviceRoot.h"
+#include "foundation/Log.h"
+#include "foundation/Utf8.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,15 +44,14 @@ bool AppDomain::isValidAppId(std::string_view appId) noexcept {
 
 AppDomain* AppDomain::forAppId(const std::string& appId) {
     if (!isValidAppId(appId)) {
-        std::fprintf(stderr,
-                     "cfprefs: refusing preference domain \"%s\": a domain is a file name of letters, digits, "
-                     "'.', '_' and '-', without \"..\"\n",
-                     appId.c_str());
+        ns::NSLog("cfprefs: refusing a preference domain that is no file name of letters, digits, '.', '_' "
+                  "and '-' without \"..\" (%s)",
+                  ns::Utf8::valid(appId));
         return nullptr;
     }
     std::string hostPath = ns::DeviceRoot::resolve(std::string(preferencesDirectory) + appId + ".plist");
     if (hostPath.empty()) {
-        std::fprintf(stderr, "cfprefs: preference domain \"%s\" does not resolve on the device\n", appId.c_str());
+        ns::NSLog("cfprefs: preference domain %s does not resolve on the device", appId);
         return nullptr;
     }
 
@@ -74,8 +74,7 @@ AppDomain::AppDomain(Private, std::string appId, std::string hostPath)
     : appId_(std::move(appId)), file_(std::move(hostPath)) {
     DomainFile::Snapshot snap = file_.read();
     if (snap.state == DomainFile::State::Unreadable)
-        std::fprintf(stderr, "cfprefs: %s; using defaults (the file is kept as .corrupt on the next write)\n",
-                     snap.error.c_str());
+        ns::NSLog("cfprefs: %s; using defaults (the file is kept as .corrupt on the next write)", snap.error);
     values_ = snap.values;
 }
 
@@ -94,16 +93,23 @@ void AppDomain::setValue(const std::string& key, Id value) {
     notify();
 }
 
-bool AppDomain::synchronize() {
+bool AppDomain::synchronize(std::string* error) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         if (pending_.empty()) {
             values_ = file_.read().values;
         } else {
             DomainFile::UpdateResult result = file_.update(pending_);
             if (!result.ok) {
-                std::fprintf(stderr, "cfprefs: cannot save domain %s: %s (changes kept)\n", appId_.c_str(),
-                             result.error.c_str());
+                if (result.refused) {
+                    pending_.clear();
+                    values_ = result.values;
+                }
+                lock.unlock();
+                ns::NSLog("cfprefs: cannot save domain %s: %s (%s)", appId_, result.error,
+                          result.refused ? "changes dropped" : "changes kept");
+                if (error) *error = result.error;
+                if (result.refused) notify();
                 return false;
             }
             pending_.clear();

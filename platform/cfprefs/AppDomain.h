@@ -26,7 +26,7 @@ public:
     // The domain of an application id, the same object on every call in a process (for the same
     // device root); it lives until the process ends. An id is a file name: only [A-Za-z0-9._-],
     // no "..", and a leading dot only before a letter or digit (".GlobalPreferences"). Any other
-    // id is refused with a message on standard error, and the result is null.
+    // id is refused with a line in the system log, and the result is null.
     static AppDomain* forAppId(const std::string& appId);
     static bool isValidAppId(std::string_view appId) noexcept;
 
@@ -46,9 +46,14 @@ public:
 
     // Writes the changes made since the last successful synchronize onto the file as it is now
     // (other keys keep what other processes wrote) and refreshes the values from the result.
-    // With no changes pending it only re-reads the file. Returns false, with a message on
-    // standard error, when the write fails; the changes then stay pending.
-    bool synchronize();
+    // With no changes pending it only re-reads the file. Returns false, with *error saying why
+    // when given (and a line in the system log), when the changes are not written:
+    // - the write failed (the folder or the lock cannot be had, the disk is full): the changes
+    //   stay pending for the next synchronize;
+    // - the domain would become unreadable (larger, deeper or with more objects than a reader
+    //   takes): the changes are dropped and the values are the file's again, so nothing changed,
+    //   neither here nor on disk; observers hear of it.
+    bool synchronize(std::string* error = nullptr);
     // Re-reads the file; pending changes stay on top.
     void reload();
 

@@ -168,6 +168,125 @@ TEST_F(AppDomainTest, UnreadableFilesReadAsEmptyAndAreKeptOnTheNextWrite) {
     }
 }
 
+// Large writes that would grow the domain past what its readers take are refused before the
+// file is touched, and dropped from the process's view: every earlier setting survives, and the
+// next write that fits goes through.
+TEST_F(AppDomainTest, WritesThatWouldMakeTheDomainUnreadableAreRefusedAndChangeNothing) {
+    AppDomain* prefs = AppDomain::forAppId(domain);
+    ASSERT_TRUE(prefs);
+    auto changes = std::make_shared<int>(0);
+    prefs->addObserver([changes] { ++*changes; });
+    prefs->setValue("enabled", ns::boolean(false));
+    ASSERT_TRUE(prefs->synchronize());
+
+    // Each one different: the writer stores equal strings once.
+    auto large = [](int i) { return std::string(200 * 1024, static_cast<char>('a' + i)); };
+    int refusedAt = -1;
+    for (int i = 0; i < 10 && refusedAt < 0; ++i) {
+        const std::string key = "large" + std::to_string(i);
+        const std::string before = readBytes(domainFile());
+        prefs->setValue(key, ns::str(large(i)));
+        const int heard = *changes;
+        std::string error;
+        if (prefs->synchronize(&error)) continue;
+        refusedAt = i;
+        EXPECT_NE(error.find("more than the 1048576"), std::string::npos) << error;
+        EXPECT_EQ(readBytes(domainFile()), before) << "the file is left as it was";
+        EXPECT_FALSE(prefs->value(key)) << "the refused value is gone from the process's view";
+        EXPECT_EQ(prefs->pendingChanges(), 0u);
+        EXPECT_GT(*changes, heard) << "observers hear that the value went back";
+    }
+    ASSERT_GT(refusedAt, 0) << "some large writes fit, and one does not";
+
+    prefs->setValue("title", ns::str("still written"));
+    ASSERT_TRUE(prefs->synchronize());
+    EXPECT_TRUE(ns::equals(fileValue("title"), "still written"));
+    EXPECT_TRUE(ns::equals(fileValue("large0"), large(0)));
+    ASSERT_TRUE(objc::cast<ns::Number>(fileValue("enabled")));
+    EXPECT_FALSE(objc::cast<ns::Number>(fileValue("enabled"))->boolValue());
+    EXPECT_FALSE(fs::exists(domainFile().string() + ".corrupt"));
+
+    // Past the other limits, and onto an unreadable file, which is not moved aside for a
+    // write that cannot happen.
+    Id deep = ns::str("leaf");
+    for (int i = 0; i < ns::PropertyList::maxDepth; ++i) deep = ns::array({deep});
+    struct Case {
+        const char* name;
+        Id value;
+        const char* says;
+    } cases[] = {
+        {"too deep", deep, "nests deeper"},
+        {"too many objects", ns::array(std::vector<Id>(ns::PropertyList::maxObjects, ns::boolean(true))), "objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool unreadable : {false, true}) {
+            const std::string caseDomain = std::string("com.velmaro.limit") + std::to_string(&c - cases) +
+                                           (unreadable ? "u" : "");
+            const fs::path file = prefsDir() / (caseDomain + ".plist");
+            writeBytes(file, unreadable ? std::string("not a property list")
+                                        : ns::PropertyList::serialize(ns::dictionary({{"kept", ns::integer(1)}})));
+            const std::string before = readBytes(file);
+            AppDomain* limited = AppDomain::forAppId(caseDomain);
+            limited->setValue("value", c.value);
+            std::string error;
+            EXPECT_FALSE(limited->synchronize(&error));
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_EQ(readBytes(file), before);
+            EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
+            EXPECT_FALSE(limited->value("value"));
+            limited->setValue("small", ns::integer(2));
+            EXPECT_TRUE(limited->synchronize()) << "a refused write never blocks the next one";
+        }
+    }
+}
+
+// A bad copy kept earlier, of another kind than the file now unreadable, takes no part in the
+// next write: the new bad copy goes beside it, and the write goes through.
+TEST_F(AppDomainTest, ABadCopyOfAnotherKindNeverBlocksAGoodWrite) {
+    enum Kind { File, EmptyFolder, Folder };
+    struct Case {
+        const char* name;
+        Kind domain, corrupt;
+    } cases[] = {
+        {"a folder where the bad file's copy goes", File, Folder},
+        {"an empty folder where the bad file's copy goes", File, EmptyFolder},
+        {"a file where the bad folder's copy goes", Folder, File},
+        {"a folder where the bad folder's copy goes", Folder, Folder},
+    };
+    auto make = [](const fs::path& p, Kind kind, const std::string& content) {
+        if (kind == File) return writeBytes(p, content);
+        fs::create_directories(p);
+        if (kind == Folder) writeBytes(p / "inside", content);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string caseDomain = std::string("com.velmaro.aside") + std::to_string(&c - cases);
+        const fs::path file = prefsDir() / (caseDomain + ".plist");
+        const fs::path corrupt = file.string() + ".corrupt";
+        make(file, c.domain, "bad now");
+        make(corrupt, c.corrupt, "bad before");
+        // A numbered copy already there is never replaced either.
+        writeBytes(file.string() + ".corrupt.1", "bad long ago");
+
+        AppDomain* prefs = AppDomain::forAppId(caseDomain);
+        prefs->setValue("title", ns::str("new"));
+        std::string error;
+        ASSERT_TRUE(prefs->synchronize(&error)) << error;
+        auto rewritten = objc::cast<ns::Dictionary>(ns::PropertyList::readFile(file.string()).value);
+        ASSERT_TRUE(rewritten);
+        EXPECT_TRUE(ns::equals(rewritten->objectForKey("title"), "new"));
+
+        EXPECT_EQ(readBytes(file.string() + ".corrupt.1"), "bad long ago");
+        const fs::path kept = file.string() + ".corrupt.2";
+        if (c.domain == File) EXPECT_EQ(readBytes(kept), "bad now");
+        else EXPECT_EQ(readBytes(kept / "inside"), "bad now");
+        if (c.corrupt == File) EXPECT_EQ(readBytes(corrupt), "bad before");
+        else if (c.corrupt == Folder) EXPECT_EQ(readBytes(corrupt / "inside"), "bad before");
+        else EXPECT_TRUE(fs::is_directory(corrupt));
+    }
+}
+
 TEST_F(AppDomainTest, FailedWriteReportsFalseAndKeepsTheChanges) {
     AppDomain* prefs = AppDomain::forAppId(domain);
     prefs->setValue("enabled", ns::boolean(false));

@@ -1,8 +1,10 @@
 #include "DomainFile.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/PropertyList.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -67,28 +69,57 @@ DomainFile::Snapshot DomainFile::read() const {
     return {State::Valid, dict, {}};
 }
 
+std::string DomainFile::keepAside() const {
+    // A bad copy of the same kind is replaced by the newer one, as before.
+    if (::rename(path_.c_str(), corruptPath().c_str()) == 0) return {};
+    if (errno != EISDIR && errno != ENOTDIR && errno != ENOTEMPTY && errno != EEXIST)
+        return errnoText("cannot keep unreadable " + path_ + " as " + corruptPath());
+    // Something else is in the way: the next name that nothing holds, never replacing anything.
+    constexpr int maxCopies = 1000;
+    for (int n = 1; n <= maxCopies; ++n) {
+        const std::string aside = corruptPath() + "." + std::to_string(n);
+        int rc = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL) { // a file system without the flag: look first (we hold the lock)
+            struct stat st{};
+            if (::lstat(aside.c_str(), &st) == 0) continue;
+            rc = ::rename(path_.c_str(), aside.c_str());
+        }
+        if (rc == 0) return {};
+        if (errno != EEXIST) return errnoText("cannot keep unreadable " + path_ + " as " + aside);
+    }
+    return "cannot keep unreadable " + path_ + ": " + corruptPath() + ".1 to ." + std::to_string(maxCopies) +
+           " are all taken";
+}
+
 DomainFile::UpdateResult DomainFile::update(const Changes& changes) const {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
     // A failure here shows up as the lock's error below, which names the path.
 
     FileLock lock(lockPath());
-    if (!lock.held()) return {false, nullptr, lock.error()};
+    if (!lock.held()) return {false, false, nullptr, lock.error()};
 
     Snapshot current = read();
-    if (current.state == State::Unreadable) {
-        // Nothing is lost silently: the unreadable file is kept before it is replaced. If it
-        // cannot be kept, it is not replaced either.
-        if (::rename(path_.c_str(), corruptPath().c_str()) != 0)
-            return {false, nullptr, errnoText("cannot keep unreadable " + path_ + " as " + corruptPath())};
-    }
-
     auto merged = ns::mutableDictionary(current.values->entries());
     for (const auto& [key, value] : changes) merged->set(key, value);
 
-    if (!ns::PropertyList::writeFileAtomically(path_, merged, /*xml=*/false))
-        return {false, nullptr, "cannot write " + path_};
-    return {true, ns::dictionary(merged->entries()), {}};
+    // Checked before anything on disk changes, so that a refused write leaves it all as it was.
+    std::string why;
+    const std::string bytes = ns::PropertyList::serialize(merged, /*xml=*/false, &why);
+    if (bytes.empty())
+        return {false, true, current.values, why};
+
+    if (current.state == State::Unreadable) {
+        // Nothing is lost silently: the unreadable file is kept before it is replaced. If it
+        // cannot be kept, it is not replaced either.
+        if (std::string e = keepAside(); !e.empty()) return {false, false, nullptr, e};
+    }
+    // A domain outlives a power cut, as the platform's do.
+    if (!ns::AtomicFile::write(path_, bytes, {.durability = ns::AtomicFile::Durability::FileAndDirectory,
+                                              .mode = 0644,
+                                              .keepExistingMode = true}))
+        return {false, false, nullptr, errnoText("cannot write " + path_)};
+    return {true, false, ns::dictionary(merged->entries()), {}};
 }
 
 } // namespace cfprefs

@@ -28,15 +28,20 @@ public:
     };
     struct UpdateResult {
         bool ok = false;
-        Ref<ns::Dictionary> values; // the contents written, when ok
-        std::string error;
+        // The changes can never be written as they are: the domain would break a reader's limit
+        // (see ns::PropertyListWriteCheck). Unlike a failed write, trying again cannot help.
+        bool refused = false;
+        Ref<ns::Dictionary> values; // the contents written when ok; when refused, the file's own
+        std::string error; // why not, naming the file unless refused (then only the limit)
     };
 
     explicit DomainFile(std::string hostPath);
 
     const std::string& path() const noexcept { return path_; }
     std::string lockPath() const { return path_ + ".lock"; }
-    // Where an unreadable file is kept before a write replaces it.
+    // Where an unreadable file is kept before a write replaces it. Should something of another
+    // kind already stand there (a folder where the file would go, or the reverse), the first
+    // free "<corruptPath()>.N" takes the file instead, so an old bad copy never blocks a write.
     std::string corruptPath() const { return path_ + ".corrupt"; }
 
     // Reads the file. A file that is not a property list, is truncated, is larger than
@@ -44,12 +49,16 @@ public:
     // level is not a dictionary is Unreadable. Never throws.
     Snapshot read() const;
 
-    // Under the lock: re-reads the file, keeps an unreadable one as corruptPath(), applies the
-    // changes and writes the result as a binary property list. Creates the directory when it
-    // is missing. On failure the file is left as it was (or kept aside) and nothing is written.
+    // Under the lock: re-reads the file, applies the changes and writes the result as a binary
+    // property list, keeping an unreadable file aside first. Creates the directory when it is
+    // missing. A result its readers would refuse is not written (refused). On any failure the
+    // file is left as it was, or only kept aside, and nothing is written.
     UpdateResult update(const Changes& changes) const;
 
 private:
+    // Moves what stands at path() aside; empty on success, else why not.
+    std::string keepAside() const;
+
     std::string path_;
 };
 

@@ -1,9 +1,9 @@
 #include "DomainWatcher.h"
 
+#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -38,11 +38,11 @@ bool DomainWatcher::watch(const std::string& directory, const std::string& name,
     if (s.fd < 0) {
         int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd < 0) {
-            std::fprintf(stderr, "cfprefs: cannot follow preference changes: inotify: %s\n", std::strerror(errno));
+            ns::NSLog("cfprefs: cannot follow preference changes: inotify: %s", std::strerror(errno));
             return false;
         }
         if (ns::RunLoop::main().watchFd(fd, [this](int readyFd) { onReadable(readyFd); }) == 0) {
-            std::fprintf(stderr, "cfprefs: cannot follow preference changes: the run loop refused the descriptor\n");
+            ns::NSLog("cfprefs: cannot follow preference changes: the run loop refused the descriptor");
             ::close(fd);
             return false;
         }
@@ -50,8 +50,7 @@ bool DomainWatcher::watch(const std::string& directory, const std::string& name,
     }
     int wd = ::inotify_add_watch(s.fd, directory.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE);
     if (wd < 0) {
-        std::fprintf(stderr, "cfprefs: cannot follow preference changes in %s: %s\n", directory.c_str(),
-                     std::strerror(errno));
+        ns::NSLog("cfprefs: cannot follow preference changes in %s: %s", directory, std::strerror(errno));
         return false;
     }
     s.directories[wd] = directory;

@@ -16,7 +16,7 @@ public:
 
     // Calls onChange on the main thread each time the file `name` in `directory` is written
     // (closed after writing, or renamed into place) or removed. The directory must exist.
-    // Returns false, with a message on standard error, when it cannot be watched; the caller
+    // Returns false, with a line in the system log, when it cannot be watched; the caller
     // then simply does not follow other processes' changes. Thread-safe. Callbacks are kept
     // for the life of the process, so whatever they capture must live as long.
     bool watch(const std::string& directory, const std::string& name, Callback onChange);

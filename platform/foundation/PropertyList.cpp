@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "PropertyListConverter.h"
 #include "PropertyListGuard.h"
+#include "PropertyListWriteCheck.h"
 
 #include <plist/plist.h>
 
@@ -66,30 +67,41 @@ PropertyList::Result PropertyList::readFile(const std::string& hostPath) {
     return parse(bytes);
 }
 
-std::string PropertyList::serialize(const Id& value, bool xml) {
+std::string PropertyList::serialize(const Id& value, bool xml, std::string* error) {
+    auto refuse = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return std::string();
+    };
+    if (std::string why = PropertyListWriteCheck::checkValue(value); !why.empty()) return refuse(why);
     auto node = PropertyListConverter::toNode(value);
-    if (!node || !*node) return {};
+    if (!node || !*node) return refuse("the value cannot be converted");
     char* out = nullptr;
     uint32_t len = 0;
+    std::string s;
     if (xml) {
         plist_to_xml(static_cast<plist_t>(node->get()), &out, &len);
-        std::string s = out ? std::string(out, len) : std::string();
+        s = out ? std::string(out, len) : std::string();
         plist_to_xml_free(out);
-        return s;
+    } else {
+        plist_to_bin(static_cast<plist_t>(node->get()), &out, &len);
+        s = out ? std::string(out, len) : std::string();
+        plist_to_bin_free(out);
     }
-    plist_to_bin(static_cast<plist_t>(node->get()), &out, &len);
-    std::string s = out ? std::string(out, len) : std::string();
-    plist_to_bin_free(out);
+    if (s.empty()) return refuse("the property-list library wrote nothing");
+    if (std::string why = PropertyListWriteCheck::checkBytes(s); !why.empty()) return refuse(why);
     return s;
 }
 
-bool PropertyList::writeFileAtomically(const std::string& hostPath, const Id& value, bool xml) {
-    const std::string bytes = serialize(value, xml);
+bool PropertyList::writeFileAtomically(const std::string& hostPath, const Id& value, bool xml, std::string* error) {
+    const std::string bytes = serialize(value, xml, error);
     if (bytes.empty()) return false;
     // A domain or layout file outlives a power cut, as the platform's do.
-    return AtomicFile::write(hostPath, bytes, {.durability = AtomicFile::Durability::FileAndDirectory,
-                                               .mode = 0644,
-                                               .keepExistingMode = true});
+    if (AtomicFile::write(hostPath, bytes, {.durability = AtomicFile::Durability::FileAndDirectory,
+                                            .mode = 0644,
+                                            .keepExistingMode = true}))
+        return true;
+    if (error) *error = std::string("cannot write ") + hostPath + ": " + std::strerror(errno);
+    return false;
 }
 
 } // namespace ns

@@ -28,14 +28,16 @@ public:
     static Result parse(const std::string& bytes);
     // Reads a host file (not a device path).
     static Result readFile(const std::string& hostPath);
-    // Serialises to binary (default) or XML. Objects of other classes are skipped. Empty when
-    // nothing can be written: the value is none or of another class, or nests beyond maxDepth
-    // (a collection that holds itself does).
-    static std::string serialize(const Id& value, bool xml = false);
+    // Serialises to binary (default) or XML. Objects of other classes are skipped. Empty, with
+    // *error saying why when given, when the result could not be read back: the value is none
+    // or of another class, or breaks a reader's limit (see PropertyListWriteCheck).
+    static std::string serialize(const Id& value, bool xml = false, std::string* error = nullptr);
     // Writes atomically: a hidden temporary file beside the target, flushed to disk, renamed over
     // it, then the directory flushed. Keeps an existing file's mode (0644 for a new file). The
-    // directory must exist. False, with the target untouched, on any failure.
-    static bool writeFileAtomically(const std::string& hostPath, const Id& value, bool xml = false);
+    // directory must exist. False, with the target untouched and *error saying why when given,
+    // on any failure, including a value that serialize refuses.
+    static bool writeFileAtomically(const std::string& hostPath, const Id& value, bool xml = false,
+                                    std::string* error = nullptr);
 };
 
 } // namespace ns

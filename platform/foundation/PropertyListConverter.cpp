@@ -76,10 +76,16 @@ Id objectFor(plist_t node) {
     }
     case PLIST_ARRAY: {
         std::vector<Id> items;
-        const uint32_t n = plist_array_get_size(node);
-        items.reserve(n);
-        for (uint32_t k = 0; k < n; ++k)
-            if (Id o = objectFor(plist_array_get_item(node, k))) items.push_back(std::move(o));
+        items.reserve(plist_array_get_size(node));
+        // By iterator: an array read from a file finds its n-th item by walking from the first.
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (plist_t item = nullptr;;) {
+            plist_array_next_item(node, it, &item);
+            if (!item) break;
+            if (Id o = objectFor(item)) items.push_back(std::move(o));
+        }
+        std::free(it);
         return array(std::move(items));
     }
     case PLIST_DICT: {

@@ -1,0 +1,90 @@
+#include "PropertyListWriteCheck.h"
+
+#include "Array.h"
+#include "Dictionary.h"
+#include "Number.h"
+#include "PropertyList.h"
+#include "PropertyListGuard.h"
+#include "String.h"
+#include "Utf8.h"
+
+#include <set>
+#include <string_view>
+
+namespace ns {
+
+namespace {
+
+// One pass over the value as the writer will lay it out. It stops at the first fault, and so
+// never visits more than maxObjects objects nor goes deeper than maxDepth + 1, however much a
+// shared or self-holding collection would expand to.
+class ValueWalk {
+public:
+    std::string error;
+
+    bool visit(const objc::Id& o, int level) {
+        if (objc::cast<String>(o)) return count() && text(objc::cast<String>(o)->utf8(), "a string");
+        if (objc::cast<Number>(o)) return count();
+        auto a = objc::cast<Array>(o);
+        auto d = objc::cast<Dictionary>(o);
+        if (!a && !d) return true; // of another class: the writer leaves it out
+        if (level >= PropertyList::maxDepth)
+            return fail("it nests deeper than " + std::to_string(PropertyList::maxDepth) +
+                        " levels (a collection that holds itself does)");
+        if (!count()) return false;
+        if (a) {
+            for (const objc::Id& e : a->items())
+                if (!visit(e, level + 1)) return false;
+            return true;
+        }
+        std::set<std::string> written; // the keys as the file will hold them
+        for (const auto& [key, value] : d->entries()) {
+            if (!writable(value)) continue; // its key is left out with it
+            if (!text(key, "a key") || !count()) return false;
+            if (!written.insert(Utf8::valid(key)).second)
+                return fail("two keys of a dictionary are the same text once their malformed UTF-8 is replaced");
+            if (!visit(value, level + 1)) return false;
+        }
+        return true;
+    }
+
+private:
+    size_t objects_ = 0;
+
+    static bool writable(const objc::Id& o) {
+        return objc::cast<String>(o) || objc::cast<Number>(o) || objc::cast<Array>(o) || objc::cast<Dictionary>(o);
+    }
+    bool fail(std::string why) {
+        error = std::move(why);
+        return false;
+    }
+    bool count() {
+        if (++objects_ <= PropertyList::maxObjects) return true;
+        return fail("it holds more than " + std::to_string(PropertyList::maxObjects) + " objects");
+    }
+    bool text(std::string_view s, const char* what) {
+        if (s.find('\0') == std::string_view::npos) return true;
+        return fail(std::string(what) + " holds a NUL character");
+    }
+};
+
+} // namespace
+
+std::string PropertyListWriteCheck::checkValue(const objc::Id& value) {
+    if (!objc::cast<Array>(value) && !objc::cast<Dictionary>(value) && !objc::cast<String>(value) &&
+        !objc::cast<Number>(value))
+        return value ? "the value is not a property-list object" : "there is no value";
+    ValueWalk walk;
+    walk.visit(value, 0);
+    return walk.error;
+}
+
+std::string PropertyListWriteCheck::checkBytes(const std::string& bytes) {
+    if (bytes.size() > PropertyList::maxFileSize)
+        return "it would take " + std::to_string(bytes.size()) + " bytes, more than the " +
+               std::to_string(PropertyList::maxFileSize) + " a reader accepts";
+    if (std::string why = PropertyListGuard::check(bytes); !why.empty()) return "a reader would refuse it: " + why;
+    return {};
+}
+
+} // namespace ns
