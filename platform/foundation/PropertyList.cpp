@@ -2,7 +2,9 @@
 
 #include "AtomicFile.h"
 #include "PropertyListConverter.h"
+#include "OpenStepReader.h"
 #include "PropertyListGuard.h"
+#include "Utf8.h"
 
 #include <plist/plist.h>
 
@@ -16,19 +18,58 @@
 
 namespace ns {
 
-PropertyList::Result PropertyList::parse(const std::string& bytes) {
-    if (std::string e = PropertyListGuard::check(bytes); !e.empty()) return {nullptr, e};
-    const bool binary = PropertyListGuard::isBinary(bytes);
+namespace {
 
+Id fromLibplist(const std::string& bytes, bool binary) {
     plist_t root = nullptr;
     if (binary)
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     else
         plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) return {nullptr, "not a property list"};
+    if (!root) return nullptr;
     PropertyListConverter::Node owner(root);
-    Id value = PropertyListConverter::toObject(root);
-    if (!value) return {nullptr, "property list holds no readable value"};
+    return PropertyListConverter::toObject(root);
+}
+
+// Decoded text that starts, after white space, with markup rather than an OpenStep value.
+bool isXml(std::u32string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    return i < text.size() && text[i] == '<' && !OpenStepReader::startsWithData(text);
+}
+
+} // namespace
+
+PropertyList::Result PropertyList::parse(const std::string& bytes) {
+    if (bytes.empty()) return {nullptr, "empty input"};
+    if (bytes.size() > maxFileSize) return {nullptr, "larger than " + std::to_string(maxFileSize) + " bytes"};
+    if (PropertyListGuard::isBinary(bytes)) {
+        if (std::string e = PropertyListGuard::checkBinary(bytes); !e.empty()) return {nullptr, e};
+        Id value = fromLibplist(bytes, true);
+        if (!value) return {nullptr, "not a property list"};
+        return {value, {}};
+    }
+    // Text: UTF-8 as the platform writes it, but a byte-order mark or UTF-16 is valid too.
+    const bool plainUtf8 = !Utf8::hasUtf16ByteOrderMark(bytes) && bytes.compare(0, 3, "\xEF\xBB\xBF") != 0;
+    std::u32string decoded = Utf8::decodeText(bytes);
+    if (!isXml(decoded)) {
+        std::string error;
+        Id value = OpenStepReader::read(decoded, error);
+        if (!value) return {nullptr, error};
+        return {value, {}};
+    }
+    std::string utf8;
+    if (plainUtf8) {
+        utf8 = bytes;
+    } else {
+        utf8.reserve(decoded.size());
+        for (char32_t c : decoded) Utf8::append(utf8, c);
+    }
+    decoded.clear();
+    std::string prepared;
+    if (std::string e = PropertyListGuard::prepareXml(utf8, prepared); !e.empty()) return {nullptr, e};
+    Id value = fromLibplist(prepared, false);
+    if (!value) return {nullptr, "not a property list"};
     return {value, {}};
 }
 
