@@ -275,6 +275,7 @@ private:
             }
             if (i_ >= s_.size()) break;
             const char32_t e = s_[i_++];
+            if (e == 0) return nulInString();
             if (e == 'U' || e == 'u') {
                 char32_t unit = 0;
                 const size_t n = hexDigits(i_, 4, unit);
