@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,19 @@ bool isXml(std::u32string_view text) {
     return i < text.size() && text[i] == '<' && !OpenStepReader::startsWithData(text);
 }
 
+// Whether the XML declaration names ISO Latin 1, which a few old writers use; the platform reads
+// the text in the encoding declared.
+bool declaresLatin1(const std::string& bytes) {
+    if (bytes.compare(0, 5, "<?xml") != 0) return false;
+    const size_t end = bytes.find("?>");
+    if (end == std::string::npos) return false;
+    std::string declaration = bytes.substr(0, end);
+    for (char& c : declaration) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"\"iso-8859-1\"", "'iso-8859-1'", "\"latin1\"", "'latin1'", "\"iso_8859-1\""})
+        if (declaration.find(std::string("encoding=") + name) != std::string::npos) return true;
+    return false;
+}
+
 } // namespace
 
 PropertyList::Result PropertyList::parse(const std::string& bytes) {
@@ -59,7 +73,9 @@ PropertyList::Result PropertyList::parse(const std::string& bytes) {
         return {value, {}};
     }
     std::string utf8;
-    if (plainUtf8) {
+    if (plainUtf8 && declaresLatin1(bytes)) {
+        for (unsigned char c : bytes) Utf8::append(utf8, c);
+    } else if (plainUtf8) {
         utf8 = bytes;
     } else {
         utf8.reserve(decoded.size());

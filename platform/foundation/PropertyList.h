@@ -1,5 +1,6 @@
 #pragma once
-// Property lists as the platform reads them (binary "bplist00", XML in UTF-8 or UTF-16, and the
+// Property lists as the platform reads them (binary "bplist00", XML in UTF-8, UTF-16 or a declared
+// ISO Latin 1, and the
 // OpenStep text form) and writes them (binary or XML), converted to and from Foundation objects:
 // dictionaries, arrays, strings, numbers (booleans, integers, reals), data (ns::Data), dates
 // (ns::Date) and archive UIDs (ns::KeyedArchiverUID), so that what is read is written back

@@ -174,6 +174,10 @@ TEST(PropertyList, ValidXmlIsReadInEveryForm) {
         ASSERT_EQ(r.error, "") << c.name;
         EXPECT_TRUE(r.value->isEqual(expected.get())) << c.name << ": " << r.value->description();
     }
+    auto latin1 = parsedDict("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict><key>k</key>"
+                             "<string>Caf\xE9</string></dict></plist>");
+    ASSERT_TRUE(latin1);
+    EXPECT_TRUE(equals(latin1->objectForKey("k"), "Café"));
     auto u = parsedDict(utf16(u"<plist><dict><key>名前</key><string>مجلد 😀</string></dict></plist>", false));
     ASSERT_TRUE(u);
     EXPECT_TRUE(equals(u->objectForKey("名前"), "مجلد 😀"));
