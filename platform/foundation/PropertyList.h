@@ -1,7 +1,7 @@
 #pragma once
-// Property lists as the platform reads them (binary "bplist00", XML in UTF-8, UTF-16 or a declared
-// ISO Latin 1, and the
-// OpenStep text form) and writes them (binary or XML), converted to and from Foundation objects:
+// Property lists as the platform reads them (binary "bplist00", XML in UTF-8, UTF-16 or a
+// declared ISO Latin 1, and the OpenStep text form) and writes them (binary or XML), converted
+// to and from Foundation objects:
 // dictionaries, arrays, strings, numbers (booleans, integers, reals), data (ns::Data), dates
 // (ns::Date) and archive UIDs (ns::KeyedArchiverUID), so that what is read is written back
 // whole. Integers read as signed numbers, unsigned only above the signed range. Thread-safe.
