@@ -12,6 +12,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     gobjc libcpp-httplib-dev
     chromium fonts-noto-color-emoji nodejs npm
+    python3
 )
 
 # The browser tests' npm packages, pinned in package-lock.json.

@@ -18,7 +18,8 @@
 //   type {text}                      -> {typed}: the text of the top-most alert's text field
 //   open-settings {}                 -> {pid}: starts the Settings app unless it runs
 // Preferences (the Settings app), each answering with the pane shown afterwards:
-//   settings-open {entry?, rows?}, settings-show {}, settings-set {key, value},
+//   settings-open {entry?, rows?} (a first row that names an entry opens it instead of entry),
+//   settings-show {}, settings-set {key, value},
 //   settings-scroll {y}, settings-tap {title}, settings-back {}
 // The screen's page uses the same argument names for its events (`target`, `title`, `text`,
 // `key`, `value`, `y`).

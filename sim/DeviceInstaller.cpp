@@ -7,6 +7,7 @@
 #include "foundation/Number.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
+#include "springboard/AppCatalog.h"
 #include "springboard/DefaultLayout.h"
 
 #include <nlohmann/json.hpp>
@@ -166,6 +167,15 @@ void DeviceInstaller::writeSystemFiles(const DeviceOptions& o) {
                true);
     const std::string language = o.locale.substr(0, o.locale.find_first_of("_-"));
     writePlist(layout_.iconStatePlist(), springboard::DefaultLayout::plist(o.systemVersion), false);
+    // The system's own apps are bundles under /Applications, as on a phone.
+    for (const springboard::AppInfo& app : springboard::AppCatalog::stockApps()) {
+        const std::string name = app.bundleId.substr(app.bundleId.rfind('.') + 1);
+        const std::string bundle = layout_.path("/Applications/" + name + ".app");
+        std::error_code ec;
+        fs::create_directories(bundle, ec);
+        if (ec) throw InstallError("cannot create " + bundle + ": " + ec.message());
+        writePlist(bundle + "/Info.plist", springboard::AppCatalog::infoPlist(app), false);
+    }
     writePlist(layout_.preferencesDir() + "/.GlobalPreferences.plist",
                ns::dictionary({{"AppleLocale", ns::str(o.locale)}, {"AppleLanguages", ns::array({ns::str(language)})}}),
                false);

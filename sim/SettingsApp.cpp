@@ -3,6 +3,7 @@
 #include "ControlProtocol.h"
 #include "ControlServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -42,20 +43,28 @@ void SettingsApp::serve(DeviceProcess& process, SettingsHost& host) {
     SettingsHost* h = &host;
     process.on(Command::settingsOpen, [h](const json& r) {
         std::string entry = r.contains(Argument::entry) ? ControlServer::stringArgument(r, Argument::entry) : std::string();
+        std::vector<std::string> labels;
+        if (auto rows = r.find(Argument::rows); rows != r.end()) {
+            if (!rows->is_array()) throw std::invalid_argument("\"rows\" must be a list of row labels");
+            for (const auto& label : *rows) {
+                if (!label.is_string()) throw std::invalid_argument("\"rows\" must be a list of row labels");
+                labels.push_back(label.get<std::string>());
+            }
+        }
+        // A first label that names an entry of the app's list opens that entry (the entry given
+        // is then only the default); the other labels open rows of the panes, one after another.
+        auto all = h->entries();
+        if (!labels.empty() && std::any_of(all.begin(), all.end(), [&](const auto& e) { return e.label == labels.front(); })) {
+            entry = labels.front();
+            labels.erase(labels.begin());
+        }
         if (entry.empty()) {
-            auto all = h->entries();
             if (all.size() != 1) throw std::invalid_argument("name the entry to open (the Settings app has " +
                                                              std::to_string(all.size()) + ")");
             entry = all.front().label;
         }
         h->openEntry(entry);
-        if (auto rows = r.find(Argument::rows); rows != r.end()) {
-            if (!rows->is_array()) throw std::invalid_argument("\"rows\" must be a list of row labels");
-            for (const auto& label : *rows) {
-                if (!label.is_string()) throw std::invalid_argument("\"rows\" must be a list of row labels");
-                h->openRow(label.get<std::string>());
-            }
-        }
+        for (const std::string& label : labels) h->openRow(label);
         return h->describe();
     });
     process.on(Command::settingsShow, [h](const json&) { return h->describe(); });

@@ -4,6 +4,7 @@
 
 #include "foundation/Array.h"
 #include "foundation/Bundle.h"
+#include "foundation/Collation.h"
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/DynamicLoader.h"
@@ -65,17 +66,29 @@ std::vector<SettingsHost::Entry> SettingsHost::entries() const {
     const std::string dir = ns::DeviceRoot::resolve(entriesDirectory);
     std::error_code ec;
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return out;
-    for (const auto& file : std::filesystem::directory_iterator(dir, ec)) {
-        if (file.path().extension() != ".plist") continue;
-        const std::string name = file.path().filename().string();
-        auto read = ns::PropertyList::readFile(file.path().string());
+    // Every plist below the directory, in subfolders too, as the platform's preference loader
+    // finds them; the walk neither follows links to directories nor stops at an unreadable one.
+    std::vector<std::filesystem::path> files;
+    const auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (std::filesystem::recursive_directory_iterator it(dir, options, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->path().extension() == ".plist" && std::filesystem::is_regular_file(it->path(), typeError))
+            files.push_back(it->path());
+    }
+    for (const auto& file : files) {
+        const std::string relative = std::filesystem::relative(file, dir, ec).string();
+        const std::string devicePath = std::string(entriesDirectory) + "/" + relative;
+        auto read = ns::PropertyList::readFile(file.string());
         auto top = objc::cast<ns::Dictionary>(read.value);
         auto entry = top ? objc::cast<ns::Dictionary>(top->objectForKey("entry")) : Ref<ns::Dictionary>();
         Entry e;
         e.label = entry ? entry->stringForKey("label") : std::string();
         e.bundle = entry ? entry->stringForKey("bundle") : std::string();
-        if (!entry || e.label.empty() || !ps::SpecifierPlist::isPlainName(e.bundle)) {
-            ns::NSLog("Settings: entry %s is not a dictionary \"entry\" with a label and a plain bundle name; skipped", name);
+        // An entry without a bundle gives its rows itself: the file's own "items".
+        const bool ownRows = entry && e.bundle.empty() && objc::cast<ns::Array>(top->objectForKey("items"));
+        if (!entry || e.label.empty() || (!ownRows && !ps::SpecifierPlist::isPlainName(e.bundle))) {
+            ns::NSLog("Settings: entry %s is not a dictionary \"entry\" with a label and a plain bundle name or rows "
+                      "of its own; skipped (%s)", devicePath, read.value ? std::string("no usable entry") : read.error);
             continue;
         }
         e.cell = entry->stringForKey("cell");
@@ -83,11 +96,21 @@ std::vector<SettingsHost::Entry> SettingsHost::entries() const {
         e.icon = entry->stringForKey("icon");
         Id isController = entry->objectForKey("isController");
         e.isController = isController && objc::send<bool>(isController, "boolValue");
-        e.file = std::string(entriesDirectory) + "/" + name;
+        e.file = devicePath;
         e.properties = entry;
+        if (ownRows) e.rows = top;
+        // The label in the device's language, from the bundle's strings table named like the
+        // entry's plist (an entry of its own rows: the one beside its plist).
+        const std::string table = file.stem().string();
+        Ref<ns::Bundle> strings = ns::Bundle::withPath(
+            ownRows ? std::filesystem::path(devicePath).parent_path().string()
+                    : std::string(bundlesDirectory) + "/" + e.bundle + ".bundle");
+        if (strings) e.label = ns::text(strings->localizedString(ns::str(e.label), ns::str(e.label), ns::str(table)));
         out.push_back(std::move(e));
     }
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.label < b.label; });
+    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+        return ns::Collation::compare(a.label, b.label) < 0;
+    });
     return out;
 }
 
@@ -99,6 +122,7 @@ Id SettingsHost::openEntry(const std::string& label) {
     std::vector<Entry> all = entries();
     auto it = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.label == label; });
     if (it == all.end()) throw SettingsError("the Settings app has no entry \"" + label + "\"");
+    if (it->rows) return openOwnRows(*it);
     const std::string bundlePath = std::string(bundlesDirectory) + "/" + it->bundle + ".bundle";
     Ref<ns::Bundle> bundle = ns::Bundle::withPath(bundlePath);
     if (!bundle) throw SettingsError("entry \"" + label + "\": no bundle at " + bundlePath);
@@ -127,6 +151,29 @@ Id SettingsHost::openEntry(const std::string& label) {
     Id controller = objc::send<Id>(objc::send<Id>(cls, "alloc"), "init");
     if (!controller) throw SettingsError("entry \"" + label + "\": " + className + " init gave no controller");
     return showPane(controller, s, bundle);
+}
+
+Id SettingsHost::openOwnRows(const Entry& e) {
+    // A plain list of the entry's own rows, localized from the strings tables beside its plist.
+    const std::string directory = std::filesystem::path(e.file).parent_path().string();
+    Ref<ns::Bundle> strings = ns::Bundle::withPath(directory);
+    const Id table = ns::str(std::filesystem::path(e.file).stem().string());
+    ps::SpecifierPlist::Localizer localize = [&](const Id& text) -> Id {
+        return strings && objc::cast<ns::String>(text) ? strings->localizedString(text, text, table) : text;
+    };
+    Ref<ListController> controller = objc::cast<ListController>(
+        objc::send<Id>(objc::send<Id>(objc::getClass("PSListController"), "alloc"), "init"));
+    if (!controller) throw SettingsError("entry \"" + e.label + "\": no list controller");
+    ps::SpecifierPlist::Result r = ps::SpecifierPlist::fromValue(e.rows, controller, localize);
+    controller->specifiersIvar = r.specifiers;
+    controller->setTitle(r.title ? r.title : Id(ns::str(e.label)));
+    Ref<Specifier> s = objc::make<Specifier>();
+    s->setName(ns::str(e.label));
+    s->setCellType(ps::PSLinkCell);
+    if (auto entry = objc::cast<ns::Dictionary>(e.properties))
+        for (const auto& [k, v] : entry->entries()) s->setProperty(v, ns::str(k));
+    closeAll();
+    return showPane(controller, s, strings);
 }
 
 Id SettingsHost::showPane(Id controller, Id specifier, Id bundle) {

@@ -42,6 +42,7 @@ public:
         bool isController = false;
         std::string file; // the entry plist's device path
         Id properties;    // the whole entry dictionary
+        Id rows;          // an entry without a bundle: its plist, whose "items" are the pane's rows
     };
 
     static constexpr const char* entriesDirectory = "/Library/PreferenceLoader/Preferences";
@@ -53,8 +54,12 @@ public:
     SettingsHost(const SettingsHost&) = delete;
     SettingsHost& operator=(const SettingsHost&) = delete;
 
-    // Every readable entry, by label. Entries that are not plists with an "entry" dictionary
-    // holding a string "label" and a plain "bundle" name are left out (and logged).
+    // Every readable entry, found as the platform's preference loader finds them (every plist in
+    // the directory and its subfolders), labels in the device's language (the bundle's strings
+    // table named like the entry's plist), ordered by label with localizedCaseInsensitiveCompare:.
+    // An entry is a plist with an "entry" dictionary holding a string "label" and either a plain
+    // "bundle" name or, with no bundle, rows of its own ("items" beside "entry"); other plists are
+    // left out (and logged).
     std::vector<Entry> entries() const;
 
     // Closes every pane, then opens the entry with that label as the first pane.
@@ -85,6 +90,8 @@ public:
     nlohmann::json describe() const;
 
 private:
+    Id openOwnRows(const Entry& entry);
+
     Ref<ui::NavigationController> outer_;
     Ref<ui::NavigationController> inner_;
 };

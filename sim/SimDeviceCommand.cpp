@@ -35,7 +35,7 @@ const char* const usageText =
     "  boot [--port P] [--host H] | shutdown | respring | status\n"
     "  screen | long-press <icon> | tap-menu <title> | press <title> | type <text>\n"
     "  defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]\n"
-    "  settings open [<row label>...] | settings show | settings set <key> <value>\n"
+    "  settings open [<entry label>] [<row label>...] | settings show | settings set <key> <value>\n"
     "  settings scroll <y> | settings tap <title> | settings back\n"
     "  log [<process>]\n"
     "The device is DIR, else $SIMDEVICE_DEVICE, else $XDG_DATA_HOME/simdevice/default.\n";

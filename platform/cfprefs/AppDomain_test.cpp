@@ -180,7 +180,7 @@ TEST_F(AppDomainTest, WritesThatWouldMakeTheDomainUnreadableAreRefusedAndChangeN
     ASSERT_TRUE(prefs->synchronize());
 
     // Each one different: the writer stores equal strings once.
-    auto large = [](int i) { return std::string(200 * 1024, static_cast<char>('a' + i)); };
+    auto large = [](int i) { return std::string(ns::PropertyList::maxFileSize / 4 + 1, static_cast<char>('a' + i)); };
     int refusedAt = -1;
     for (int i = 0; i < 10 && refusedAt < 0; ++i) {
         const std::string key = "large" + std::to_string(i);
@@ -190,7 +190,8 @@ TEST_F(AppDomainTest, WritesThatWouldMakeTheDomainUnreadableAreRefusedAndChangeN
         std::string error;
         if (prefs->synchronize(&error)) continue;
         refusedAt = i;
-        EXPECT_NE(error.find("more than the 1048576"), std::string::npos) << error;
+        EXPECT_NE(error.find("more than the " + std::to_string(ns::PropertyList::maxFileSize)), std::string::npos)
+            << error;
         EXPECT_EQ(readBytes(domainFile()), before) << "the file is left as it was";
         EXPECT_FALSE(prefs->value(key)) << "the refused value is gone from the process's view";
         EXPECT_EQ(prefs->pendingChanges(), 0u);

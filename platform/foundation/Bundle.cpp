@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 #include <filesystem>
 
 namespace ns {
@@ -39,6 +41,44 @@ bool isLanguageName(const std::string& language) {
 // A name the caller gave, as a relative file name: no NUL, no leading '/'.
 bool isRelativeName(const std::string& name) {
     return !name.empty() && name.front() != '/' && name.find('\0') == std::string::npos;
+}
+
+// A localization's name in one form for comparing: the legacy English names of the oldest
+// bundles as language codes, '_' as '-', lower case; Chinese with its script (zh_CN and
+// zh-Hans are one localization, zh_TW, zh_HK and zh-Hant another).
+std::string canonicalLanguage(std::string name) {
+    static const std::pair<const char*, const char*> legacy[] = {
+        {"English", "en"}, {"German", "de"}, {"French", "fr"}, {"Japanese", "ja"}, {"Spanish", "es"},
+        {"Italian", "it"}, {"Dutch", "nl"}, {"Portuguese", "pt"}, {"Swedish", "sv"}, {"Danish", "da"},
+        {"Finnish", "fi"}, {"Norwegian", "no"}, {"Korean", "ko"}, {"Russian", "ru"}, {"Polish", "pl"},
+        {"Chinese", "zh-Hans"}};
+    for (const auto& [old, code] : legacy)
+        if (name == old) name = code;
+    for (char& c : name) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "zh" || name.rfind("zh-cn", 0) == 0 || name.rfind("zh-sg", 0) == 0) return "zh-hans";
+    if (name.rfind("zh-tw", 0) == 0 || name.rfind("zh-hk", 0) == 0 || name.rfind("zh-mo", 0) == 0) return "zh-hant";
+    if (name.rfind("zh-hans", 0) == 0) return "zh-hans";
+    if (name.rfind("zh-hant", 0) == 0) return "zh-hant";
+    return name;
+}
+
+std::string languagePart(const std::string& canonical) {
+    if (canonical.rfind("zh-", 0) == 0) return canonical.substr(0, 7);
+    return canonical.substr(0, canonical.find('-'));
+}
+
+// The bundle's localization that best serves one preferred language: the same one, else the
+// preference's language alone ("de" for "de-AT"), else the same language in another region.
+std::string bestLocalization(const std::string& preferred, const std::vector<std::string>& available) {
+    const std::string want = canonicalLanguage(preferred), wantLanguage = languagePart(want);
+    for (int pass = 0; pass < 3; ++pass)
+        for (const std::string& a : available) {
+            const std::string have = canonicalLanguage(a);
+            if ((pass == 0 && have == want) || (pass == 1 && have == wantLanguage) ||
+                (pass == 2 && languagePart(have) == wantLanguage))
+                return a;
+        }
+    return {};
 }
 
 using objc::Object;
@@ -88,8 +128,25 @@ Id Bundle::objectForInfoDictionaryKey(Id key) const {
 }
 
 std::string Bundle::developmentLanguage() const {
-    std::string language = text(objectForInfoDictionaryKey(str("CFBundleDevelopmentLanguage")));
-    return isLanguageName(language) ? language : defaultDevelopmentLanguage;
+    for (const char* key : {"CFBundleDevelopmentRegion", "CFBundleDevelopmentLanguage"}) {
+        std::string language = text(objectForInfoDictionaryKey(str(key)));
+        if (isLanguageName(language)) return language;
+    }
+    return defaultDevelopmentLanguage;
+}
+
+std::vector<std::string> Bundle::localizations() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (hostPath_.empty()) return out;
+    for (fs::directory_iterator it(hostPath_, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        std::error_code typeError;
+        if (p.extension() == ".lproj" && fs::is_directory(p, typeError) && isLanguageName(p.stem().string()))
+            out.push_back(p.stem().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<std::string> Bundle::localizationSearchOrder() const {
@@ -97,10 +154,16 @@ std::vector<std::string> Bundle::localizationSearchOrder() const {
     auto add = [&](const std::string& l) {
         if (isLanguageName(l) && std::find(order.begin(), order.end(), l) == order.end()) order.push_back(l);
     };
-    std::string language = Locale::preferredLanguages().front();
-    add(language);
-    add(language.substr(0, language.find_first_of("-_")));
-    add(developmentLanguage());
+    const std::vector<std::string> available = localizations();
+    // The first preferred language the bundle has a localization for, as the platform chooses.
+    for (const std::string& language : Locale::preferredLanguages())
+        if (std::string best = bestLocalization(language, available); !best.empty()) {
+            add(best);
+            break;
+        }
+    const std::string development = developmentLanguage();
+    std::string developmentDirectory = bestLocalization(development, available);
+    add(developmentDirectory.empty() ? development : developmentDirectory);
     add("Base");
     return order;
 }

@@ -4,9 +4,12 @@
 // -infoDictionary, -objectForInfoDictionaryKey: and -bundleIdentifier.
 //
 // Paths are device paths, resolved under the device root (see Device); results are device paths
-// too. A bundle's language is the device's language in use (the first of "AppleLanguages", see
-// Locale::preferredLanguages); its development language is CFBundleDevelopmentLanguage of its
-// Info.plist, "en" when absent. Resources and strings are looked up anew on every call: the
+// too. A bundle's language is chosen as the platform chooses it: the first of the device's
+// "AppleLanguages" (see Locale::preferredLanguages) that one of the bundle's .lproj directories
+// serves (the same language and region, else the language alone, else the language in another
+// region; legacy names such as English.lproj, German.lproj, zh_CN.lproj and zh_TW.lproj count as
+// en, de, zh-Hans and zh-Hant), then its development region, CFBundleDevelopmentRegion of its
+// Info.plist (the older CFBundleDevelopmentLanguage, else "en"). Resources and strings are looked up anew on every call: the
 // bundle object keeps only its path and its Info.plist.
 #include "objc/objc.h"
 
@@ -47,8 +50,10 @@ public:
     Id objectForInfoDictionaryKey(Id key) const;
 
     std::string developmentLanguage() const;
-    // The .lproj directory names tried, in order: the device's language ("es-AR"), its language
-    // part ("es"), the development language, then "Base"; each once.
+    // The names of the bundle's .lproj directories, sorted.
+    std::vector<std::string> localizations() const;
+    // The .lproj directory names tried, in order: the localization chosen for the device's
+    // languages, the development region's, then "Base"; each once.
     std::vector<std::string> localizationSearchOrder() const;
 
 private:

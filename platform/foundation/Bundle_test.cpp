@@ -204,6 +204,25 @@ TEST_F(BundleOnDevice, DevelopmentLanguageFromInfoPlist) {
     EXPECT_EQ(objc::cast<ns::Bundle>(open())->developmentLanguage(), "en");
 }
 
+TEST_F(BundleOnDevice, TheLanguageIsTheBestMatchOverTheWholeListThenTheDevelopmentRegion) {
+    auto info = ns::mutableDictionary();
+    info->set("CFBundleDevelopmentRegion", ns::str("English"));
+    write(std::string(bundle) + "/Info.plist", ns::PropertyList::serialize(info));
+    for (const char* dir : {"English", "German", "zh_CN", "zh_TW", "fr-CA", "pt"})
+        write(std::string(bundle) + "/" + dir + ".lproj/Localizable.strings", std::string("\"Add\" = \"") + dir + "\";");
+    struct Case { std::vector<std::string> languages; const char* expected; } cases[] = {
+        {{"de-DE"}, "German"},          {{"it", "de"}, "German"},        {{"zh-Hant-TW"}, "zh_TW"},
+        {{"zh-Hant-HK"}, "zh_TW"},      {{"zh-Hans-CN", "de"}, "zh_CN"}, {{"fr"}, "fr-CA"},
+        {{"pt-BR"}, "pt"},              {{"ja"}, "English"},             {{"en-GB"}, "English"},
+    };
+    for (const Case& c : cases) {
+        setLanguages(c.languages);
+        EXPECT_TRUE(ns::equals(localized(open(), ns::str("Add"), Id()), c.expected)) << c.languages.front();
+    }
+    setLanguages({"de"});
+    EXPECT_TRUE(ns::equals(localized(open(), ns::str("Nowhere"), Id()), "Nowhere"));
+}
+
 TEST_F(BundleOnDevice, MissingEntriesGiveTheValueOrTheKey) {
     write(std::string(bundle) + "/en.lproj/Localizable.strings", "\"Add\" = \"Add it\";");
     write(std::string(bundle) + "/en.lproj/Broken.strings", "\"Add\" = \"unterminated;");

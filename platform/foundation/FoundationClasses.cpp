@@ -40,6 +40,7 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
         .method<&String::isEqualToString>("isEqualToString:")
         .method<&String::length>("length")
         .method<&String::integerValue>("integerValue")
+        .method<&String::intValue>("intValue")
         .method<&String::floatValue>("floatValue")
         .method<&String::doubleValue>("doubleValue")
         .method<&String::boolValue>("boolValue")

@@ -2,8 +2,10 @@
 
 #include "AtomicFile.h"
 #include "PropertyListConverter.h"
+#include "OpenStepReader.h"
 #include "PropertyListGuard.h"
 #include "PropertyListWriteCheck.h"
+#include "Utf8.h"
 
 #include <plist/plist.h>
 
@@ -11,25 +13,80 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 namespace ns {
 
-PropertyList::Result PropertyList::parse(const std::string& bytes) {
-    if (std::string e = PropertyListGuard::check(bytes); !e.empty()) return {nullptr, e};
-    const bool binary = PropertyListGuard::isBinary(bytes);
+namespace {
 
+Id fromLibplist(const std::string& bytes, bool binary) {
     plist_t root = nullptr;
     if (binary)
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     else
         plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) return {nullptr, "not a property list"};
+    if (!root) return nullptr;
     PropertyListConverter::Node owner(root);
-    Id value = PropertyListConverter::toObject(root);
-    if (!value) return {nullptr, "property list holds no readable value"};
+    return PropertyListConverter::toObject(root);
+}
+
+// Decoded text that starts, after white space, with markup rather than an OpenStep value.
+bool isXml(std::u32string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    return i < text.size() && text[i] == '<' && !OpenStepReader::startsWithData(text);
+}
+
+// Whether the XML declaration names ISO Latin 1, which a few old writers use; the platform reads
+// the text in the encoding declared.
+bool declaresLatin1(const std::string& bytes) {
+    if (bytes.compare(0, 5, "<?xml") != 0) return false;
+    const size_t end = bytes.find("?>");
+    if (end == std::string::npos) return false;
+    std::string declaration = bytes.substr(0, end);
+    for (char& c : declaration) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"\"iso-8859-1\"", "'iso-8859-1'", "\"latin1\"", "'latin1'", "\"iso_8859-1\""})
+        if (declaration.find(std::string("encoding=") + name) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+PropertyList::Result PropertyList::parse(const std::string& bytes) {
+    if (bytes.empty()) return {nullptr, "empty input"};
+    if (bytes.size() > maxFileSize) return {nullptr, "larger than " + std::to_string(maxFileSize) + " bytes"};
+    if (PropertyListGuard::isBinary(bytes)) {
+        if (std::string e = PropertyListGuard::checkBinary(bytes); !e.empty()) return {nullptr, e};
+        Id value = fromLibplist(bytes, true);
+        if (!value) return {nullptr, "not a property list"};
+        return {value, {}};
+    }
+    // Text: UTF-8 as the platform writes it, but a byte-order mark or UTF-16 is valid too.
+    const bool plainUtf8 = !Utf8::hasUtf16ByteOrderMark(bytes) && bytes.compare(0, 3, "\xEF\xBB\xBF") != 0;
+    std::u32string decoded = Utf8::decodeText(bytes);
+    if (!isXml(decoded)) {
+        std::string error;
+        Id value = OpenStepReader::read(decoded, error);
+        if (!value) return {nullptr, error};
+        return {value, {}};
+    }
+    std::string utf8;
+    if (plainUtf8 && declaresLatin1(bytes)) {
+        for (unsigned char c : bytes) Utf8::append(utf8, c);
+    } else if (plainUtf8) {
+        utf8 = bytes;
+    } else {
+        utf8.reserve(decoded.size());
+        for (char32_t c : decoded) Utf8::append(utf8, c);
+    }
+    decoded.clear();
+    std::string prepared;
+    if (std::string e = PropertyListGuard::prepareXml(utf8, prepared); !e.empty()) return {nullptr, e};
+    Id value = fromLibplist(prepared, false);
+    if (!value) return {nullptr, "not a property list"};
     return {value, {}};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// Property lists as the platform stores them (binary "bplist00" and XML), converted to and from
-// Foundation objects with libplist: dictionaries, arrays, strings, numbers (booleans, integers,
-// reals); dates are read as ISO 8601 text ("2021-05-04T12:00:00Z"), data and UIDs are skipped.
-// Integers read as signed numbers, unsigned only above the signed range. Thread-safe.
+// Property lists as the platform reads them (binary "bplist00", XML in UTF-8, UTF-16 or a
+// declared ISO Latin 1, and the OpenStep text form) and writes them (binary or XML), converted
+// to and from Foundation objects:
+// dictionaries, arrays, strings, numbers (booleans, integers, reals), data (ns::Data), dates
+// (ns::Date) and archive UIDs (ns::KeyedArchiverUID), so that what is read is written back
+// whole. Integers read as signed numbers, unsigned only above the signed range. Thread-safe.
 #include "objc/objc.h"
 
 #include <string>
@@ -13,18 +15,20 @@ using objc::Id;
 
 class PropertyList {
 public:
-    static constexpr size_t maxFileSize = 1 << 20; // larger files are refused
-    static constexpr int maxDepth = 64;            // deeper nesting is refused
-    // A binary list may refer to one object from many places; one that would expand to more
-    // objects than this is refused (no file within maxFileSize needs more without sharing).
-    static constexpr size_t maxObjects = 1 << 18;
+    // Larger files are refused; a phone's largest layouts and domains stay far below it.
+    static constexpr size_t maxFileSize = size_t(64) << 20;
+    static constexpr int maxDepth = 64; // deeper nesting is refused
+    // A list of more objects is refused, and so is a binary list that refers to one object from
+    // so many places that it would expand to more: this, not the size, bounds the memory a read
+    // takes (a 64 MiB file of short strings holds about as many).
+    static constexpr size_t maxObjects = size_t(1) << 21;
 
     struct Result {
         Id value;          // none on error
         std::string error; // empty on success
         bool missing = false; // readFile only: the file does not exist (nothing is wrong with it)
     };
-    // Parses binary or XML bytes. Never crashes on bad input: an error comes back instead.
+    // Parses binary, XML or OpenStep bytes. Never crashes on bad input: an error comes back instead.
     static Result parse(const std::string& bytes);
     // Reads a host file (not a device path).
     static Result readFile(const std::string& hostPath);

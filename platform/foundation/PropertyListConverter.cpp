@@ -1,7 +1,10 @@
 #include "PropertyListConverter.h"
 
 #include "Array.h"
+#include "Data.h"
+#include "Date.h"
 #include "Dictionary.h"
+#include "KeyedArchiverUID.h"
 #include "Number.h"
 #include "PropertyList.h"
 #include "String.h"
@@ -9,7 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,14 +22,54 @@ namespace {
 
 using Node = PropertyListConverter::Node;
 
-std::string isoDate(int32_t secondsSince2001) {
-    constexpr int64_t epoch2001 = 978307200; // seconds from 1970 to 2001-01-01T00:00:00Z
-    const time_t t = static_cast<time_t>(epoch2001 + secondsSince2001);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
+// libplist 2.2 hands dates out and takes them in as 32-bit seconds, which ends in 1933 and 2069
+// from 2001; inside it keeps the platform's double. The double crosses over through the binary
+// form, where a date is the marker 0x33 and the double, big-endian.
+constexpr size_t binaryHeader = 8; // "bplist00"
+
+double dateSeconds(plist_t node) {
+    Node copy(plist_copy(node));
+    char* bin = nullptr;
+    uint32_t len = 0;
+    plist_to_bin(static_cast<plist_t>(copy.get()), &bin, &len);
+    double seconds = 0;
+    if (bin && len >= binaryHeader + 9 && static_cast<unsigned char>(bin[binaryHeader]) == 0x33) {
+        uint64_t bits = 0;
+        for (size_t k = 0; k < 8; ++k) bits = (bits << 8) | static_cast<unsigned char>(bin[binaryHeader + 1 + k]);
+        std::memcpy(&seconds, &bits, sizeof seconds);
+    }
+    plist_to_bin_free(bin);
+    return seconds;
+}
+
+plist_t dateNode(double seconds) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    std::string bin = "bplist00\x33";
+    for (int k = 7; k >= 0; --k) bin.push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
+    bin.push_back(static_cast<char>(binaryHeader)); // the offset table: one object at 8
+    // Trailer: six unused bytes, offset and reference sizes of one byte, one object, top object
+    // 0, offset table at 17.
+    bin.append(6, '\0');
+    bin.push_back(1);
+    bin.push_back(1);
+    const uint64_t fields[] = {1, 0, binaryHeader + 9};
+    for (uint64_t v : fields)
+        for (int k = 7; k >= 0; --k) bin.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+    plist_t node = nullptr;
+    plist_from_bin(bin.data(), static_cast<uint32_t>(bin.size()), &node);
+    return node;
+}
+
+// In XML an archive's UID is a dictionary of the one key CF$UID holding an integer; the
+// platform reads it back as a UID, so a domain written in binary keeps the archive's type.
+Id archiverUID(const Dictionary::Map& m) {
+    if (m.size() != 1) return {};
+    auto it = m.find("CF$UID");
+    if (it == m.end()) return {};
+    auto n = objc::cast<Number>(it->second);
+    if (!n || n->isBool() || n->kind() == Number::Kind::Double || n->integerValue() < 0) return {};
+    return keyedArchiverUID(n->unsignedValue());
 }
 
 // libplist keeps one integer type; whether a value with the top bit set was written as an
@@ -69,10 +112,19 @@ Id objectFor(plist_t node) {
         std::free(text);
         return s;
     }
-    case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        return str(isoDate(sec));
+    case PLIST_DATE: return date(dateSeconds(node));
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        Id d = data(bytes ? std::string(bytes, length) : std::string());
+        std::free(bytes);
+        return d;
+    }
+    case PLIST_UID: {
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        return keyedArchiverUID(v);
     }
     case PLIST_ARRAY: {
         std::vector<Id> items;
@@ -104,9 +156,10 @@ Id objectFor(plist_t node) {
             std::free(key);
         }
         std::free(it);
+        if (Id uid = archiverUID(m)) return uid;
         return dictionary(std::move(m));
     }
-    default: // data, UIDs, nulls: not read
+    default: // nulls (only libplist has them) and keys outside a dictionary: not read
         return {};
     }
 }
@@ -123,6 +176,9 @@ plist_t unsignedNode(uint64_t v) {
 // beyond maxDepth, which also catches a collection that contains itself).
 std::optional<Node> nodeFor(const Id& o, int level) {
     if (auto s = objc::cast<String>(o)) return Node(plist_new_string(Utf8::valid(s->utf8()).c_str()));
+    if (auto d = objc::cast<Data>(o)) return Node(plist_new_data(d->bytes().data(), d->bytes().size()));
+    if (auto d = objc::cast<Date>(o)) return Node(dateNode(d->timeIntervalSinceReferenceDate()));
+    if (auto u = objc::cast<KeyedArchiverUID>(o)) return Node(plist_new_uid(u->value()));
     if (auto num = objc::cast<Number>(o)) {
         switch (num->kind()) {
         case Number::Kind::Bool: return Node(plist_new_bool(num->boolValue()));

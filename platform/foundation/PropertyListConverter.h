@@ -1,7 +1,7 @@
 #pragma once
 // Conversion between libplist's nodes and Foundation's objects, both ways: dictionaries, arrays,
-// strings, numbers (booleans, integers, reals); dates become ISO 8601 text; data, UIDs and nulls
-// are not read. Text is repaired to valid UTF-8 in both directions, since libplist reads XML
+// strings, numbers (booleans, signed and unsigned integers, reals), data, dates (seconds since
+// 2001 as a double, any year) and archive UIDs; libplist's nulls are not read. Text is repaired to valid UTF-8 in both directions, since libplist reads XML
 // text without checking it and writes binary text it cannot read back. Internal to Foundation:
 // libplist's header is not visible to the layers above. Thread-safe.
 #include "objc/objc.h"

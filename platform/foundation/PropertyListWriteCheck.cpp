@@ -1,7 +1,10 @@
 #include "PropertyListWriteCheck.h"
 
 #include "Array.h"
+#include "Data.h"
+#include "Date.h"
 #include "Dictionary.h"
+#include "KeyedArchiverUID.h"
 #include "Number.h"
 #include "PropertyList.h"
 #include "PropertyListGuard.h"
@@ -24,7 +27,7 @@ public:
 
     bool visit(const objc::Id& o, int level) {
         if (objc::cast<String>(o)) return count() && text(objc::cast<String>(o)->utf8(), "a string");
-        if (objc::cast<Number>(o)) return count();
+        if (scalar(o)) return count();
         auto a = objc::cast<Array>(o);
         auto d = objc::cast<Dictionary>(o);
         if (!a && !d) return true; // of another class: the writer leaves it out
@@ -51,8 +54,11 @@ public:
 private:
     size_t objects_ = 0;
 
+    static bool scalar(const objc::Id& o) {
+        return objc::cast<Number>(o) || objc::cast<Data>(o) || objc::cast<Date>(o) || objc::cast<KeyedArchiverUID>(o);
+    }
     static bool writable(const objc::Id& o) {
-        return objc::cast<String>(o) || objc::cast<Number>(o) || objc::cast<Array>(o) || objc::cast<Dictionary>(o);
+        return objc::cast<String>(o) || scalar(o) || objc::cast<Array>(o) || objc::cast<Dictionary>(o);
     }
     bool fail(std::string why) {
         error = std::move(why);
@@ -72,7 +78,8 @@ private:
 
 std::string PropertyListWriteCheck::checkValue(const objc::Id& value) {
     if (!objc::cast<Array>(value) && !objc::cast<Dictionary>(value) && !objc::cast<String>(value) &&
-        !objc::cast<Number>(value))
+        !objc::cast<Number>(value) && !objc::cast<Data>(value) && !objc::cast<Date>(value) &&
+        !objc::cast<KeyedArchiverUID>(value))
         return value ? "the value is not a property-list object" : "there is no value";
     ValueWalk walk;
     walk.visit(value, 0);
@@ -83,7 +90,14 @@ std::string PropertyListWriteCheck::checkBytes(const std::string& bytes) {
     if (bytes.size() > PropertyList::maxFileSize)
         return "it would take " + std::to_string(bytes.size()) + " bytes, more than the " +
                std::to_string(PropertyList::maxFileSize) + " a reader accepts";
-    if (std::string why = PropertyListGuard::check(bytes); !why.empty()) return "a reader would refuse it: " + why;
+    std::string why;
+    if (PropertyListGuard::isBinary(bytes)) {
+        why = PropertyListGuard::checkBinary(bytes);
+    } else {
+        std::string plain; // the writer's XML carries no byte-order mark
+        why = PropertyListGuard::prepareXml(bytes, plain);
+    }
+    if (!why.empty()) return "a reader would refuse it: " + why;
     return {};
 }
 

@@ -42,17 +42,18 @@ TEST(PropertyListWriteCheck, RefusesExactlyWhatTheReaderWouldRefuse) {
     struct Case {
         const char* name;
         Id value;
-        const char* refusal; // empty: written and read back
+        std::string refusal; // empty: written and read back
     } cases[] = {
         {"deepest nesting", nested(PropertyList::maxDepth), ""},
         {"one level deeper", nested(PropertyList::maxDepth + 1), "nests deeper"},
         {"a collection holding itself", loop, "nests deeper"},
         {"most objects (with the root)", booleans(PropertyList::maxObjects - 1), ""},
-        {"one object more", booleans(PropertyList::maxObjects), "more than 262144 objects"},
-        {"shared objects counted per reference", array(std::vector<Id>(1000, thousand)), "objects"},
+        {"one object more", booleans(PropertyList::maxObjects), "more than " + std::to_string(PropertyList::maxObjects) + " objects"},
+        {"shared objects counted per reference",
+         array(std::vector<Id>(PropertyList::maxObjects / 1000 + 1, thousand)), "objects"},
         {"keys count as objects", dictionary({{"k", booleans(PropertyList::maxObjects - 2)}}), "objects"},
         {"larger than a reader takes", dictionary({{"pad", str(std::string(PropertyList::maxFileSize, 'x'))}}),
-         "more than the 1048576"},
+         "more than the " + std::to_string(PropertyList::maxFileSize)},
         {"NUL in a string", dictionary({{"k", str(std::string("a\0b", 3))}}), "NUL"},
         {"NUL in a key", dictionary({{std::string("a\0b", 3), boolean(true)}}), "NUL"},
         {"keys equal once repaired", dictionary({{"k\xfe", integer(1)}, {"k\xff", integer(2)}}), "same text"},
@@ -68,7 +69,7 @@ TEST(PropertyListWriteCheck, RefusesExactlyWhatTheReaderWouldRefuse) {
         const std::string onDisk = bytesOf(file);
         std::string error;
         const bool written = PropertyList::writeFileAtomically(file.string(), c.value, false, &error);
-        if (*c.refusal) {
+        if (!c.refusal.empty()) {
             EXPECT_FALSE(written);
             EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
             EXPECT_EQ(bytesOf(file), onDisk);

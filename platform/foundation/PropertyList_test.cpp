@@ -1,7 +1,10 @@
 #include "foundation/PropertyList.h"
 
 #include "foundation/Array.h"
+#include "foundation/Data.h"
+#include "foundation/Date.h"
 #include "foundation/Dictionary.h"
+#include "foundation/KeyedArchiverUID.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
@@ -34,6 +37,15 @@ Id sample() {
         {"empty", str("")},
         {"list", array({str("a"), integer(1), array(), dictionary()})},
         {"nested", dictionary({{"k", array({boolean(false)})}})},
+        {"blob", data(std::string("\0\x01\xff", 3))},
+        {"emptyBlob", data("")},
+        {"blobs", array({data("x"), dictionary({{"d", data("yz")}})})},
+        // 2199-01-01 and 1869-01-01: beyond a 32-bit count of seconds from 2001 both ways.
+        {"future", date(6248275200.0)},
+        {"past", date(-4165516800.0)},
+        {"reference", date(0)},
+        {"archive", dictionary({{"$top", dictionary({{"root", keyedArchiverUID(1)}})},
+                                {"$objects", array({str("$null"), keyedArchiverUID(0xFFFFFFFF)})}})},
     });
 }
 
@@ -100,22 +112,115 @@ TEST(PropertyList, RoundTripsBinaryAndXml) {
     }
 }
 
-TEST(PropertyList, ReadsDatesAsTextAndSkipsData) {
+TEST(PropertyList, DatesDataAndUidsAreReadAsThePlatformWritesThem) {
     const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><!-- a comment --><dict>
-  <key>when</key><date>2021-05-04T12:00:00Z</date>
-  <key>blob</key><data>AAEC</data>
-  <key>list</key><array><data>AAEC</data><string>kept</string></array>
+<plist version="1.0"><dict>
+  <key>when</key><date>2199-01-01T00:00:00Z</date>
+  <key>then</key><date>1869-01-01T00:00:00Z</date>
+  <key>blob</key><data>
+    AAEC
+  </data>
+  <key>uid</key><dict><key>CF$UID</key><integer>7</integer></dict>
+  <key>notUid</key><dict><key>CF$UID</key><string>7</string></dict>
 </dict></plist>)";
     auto d = parsedDict(xml);
     ASSERT_TRUE(d);
-    EXPECT_TRUE(equals(d->objectForKey("when"), "2021-05-04T12:00:00Z"));
-    EXPECT_FALSE(d->objectForKey("blob"));
-    auto list = objc::cast<Array>(d->objectForKey("list"));
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->count(), 1u);
-    EXPECT_TRUE(equals(list->objectAt(0), "kept"));
+    EXPECT_TRUE(d->objectForKey("when")->isEqual(date(6248275200.0).get())) << d->description();
+    EXPECT_TRUE(d->objectForKey("then")->isEqual(date(-4165516800.0).get())) << d->description();
+    EXPECT_EQ(d->objectForKey("when")->description(), "2199-01-01 00:00:00 +0000");
+    EXPECT_TRUE(d->objectForKey("blob")->isEqual(data(std::string("\0\1\2", 3)).get()));
+    EXPECT_TRUE(d->objectForKey("uid")->isEqual(keyedArchiverUID(7).get()));
+    EXPECT_TRUE(objc::cast<Dictionary>(d->objectForKey("notUid")));
+
+    // A binary date keeps its fraction of a second; the writer keeps it too.
+    auto precise = parsedDict(PropertyList::serialize(dictionary({{"t", date(-4165516800.25)}})));
+    ASSERT_TRUE(precise);
+    EXPECT_EQ(objc::cast<Date>(precise->objectForKey("t"))->timeIntervalSinceReferenceDate(), -4165516800.25);
+}
+
+TEST(PropertyList, ValidXmlIsReadInEveryForm) {
+    auto utf16 = [](std::u16string_view text, bool big) {
+        std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t u : text) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            out += big ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const Id expected = dictionary({{"a", str("x<y & z")}, {"list", array({boolean(true), integer(3)})}});
+    struct Case { const char* name; std::string bytes; } cases[] = {
+        {"plain", "<plist><dict><key>a</key><string>x&lt;y &amp; z</string>"
+                  "<key>list</key><array><true/><integer>3</integer></array></dict></plist>"},
+        {"markup inside comments",
+         "<plist><!-- <dict> </array> <b> --><dict><key>a</key><!--</key>--><string>x&lt;y &amp; z</string>"
+         "<key>list</key><array><true/><!-- <integer>9</integer> --><integer>3</integer></array></dict></plist>"},
+        {"CDATA holding markup", "<plist><dict><key>a</key><string><![CDATA[x<y & z]]></string>"
+                                 "<key>list</key><array><true></true><integer><![CDATA[3]]></integer></array></dict></plist>"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                                  "<dict ><key>a</key><string>x&lt;y &amp; z</string><key>list</key>"
+                                  "<array><true /><integer> 3 </integer></array ></dict></plist>"},
+        {"DOCTYPE with an internal subset", "<!DOCTYPE plist [ <!ELEMENT plist ANY> <!-- > --> ]>"
+                                            "<plist><dict><key>a</key><string>x&lt;y &amp; z</string><key>list</key>"
+                                            "<array><true/><integer>3</integer></array></dict></plist>"},
+        {"UTF-16 little-endian", utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><dict><key>a</key>"
+                                       u"<string>x&lt;y &amp; z</string><key>list</key><array><true/>"
+                                       u"<integer>3</integer></array></dict></plist>", false)},
+        {"UTF-16 big-endian", utf16(u"<plist><dict><key>a</key><string>x&lt;y &amp; z</string><key>list</key>"
+                                    u"<array><true/><integer>3</integer></array></dict></plist>", true)},
+    };
+    for (auto& c : cases) {
+        auto r = PropertyList::parse(c.bytes);
+        ASSERT_EQ(r.error, "") << c.name;
+        EXPECT_TRUE(r.value->isEqual(expected.get())) << c.name << ": " << r.value->description();
+    }
+    auto latin1 = parsedDict("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict><key>k</key>"
+                             "<string>Caf\xE9</string></dict></plist>");
+    ASSERT_TRUE(latin1);
+    EXPECT_TRUE(equals(latin1->objectForKey("k"), "Café"));
+    auto u = parsedDict(utf16(u"<plist><dict><key>名前</key><string>مجلد 😀</string></dict></plist>", false));
+    ASSERT_TRUE(u);
+    EXPECT_TRUE(equals(u->objectForKey("名前"), "مجلد 😀"));
+}
+
+TEST(PropertyList, XmlIntegersAreReadAsThePlatformReadsThem) {
+    struct Case { const char* text; Id value; } cases[] = {
+        {"010", integer(10)}, {"08", integer(8)}, {"-007", integer(-7)}, {"+5", integer(5)}, {" \n 42 \t", integer(42)},
+        {"0x1F", integer(31)}, {"0XfF", integer(255)}, {"-0x10", integer(-16)}, {"-0", integer(0)},
+        {"9223372036854775807", integer(INT64_MAX)}, {"-9223372036854775808", integer(INT64_MIN)},
+        {"18446744073709551615", unsignedInteger(UINT64_MAX)}, {"0xFFFFFFFFFFFFFFFF", unsignedInteger(UINT64_MAX)},
+        {"", nullptr}, {"abc", nullptr}, {"1.5", nullptr}, {"12abc", nullptr}, {"0x", nullptr}, {"- 5", nullptr},
+        {"18446744073709551616", nullptr}, {"-9223372036854775809", nullptr}, {"0x1FFFFFFFFFFFFFFFF", nullptr},
+    };
+    for (auto& c : cases) {
+        auto r = PropertyList::parse(std::string("<plist><array><integer>") + c.text + "</integer></array></plist>");
+        if (!c.value) {
+            EXPECT_FALSE(r.value) << c.text;
+            EXPECT_NE(r.error.find("integer"), std::string::npos) << c.text << ": " << r.error;
+            continue;
+        }
+        ASSERT_EQ(r.error, "") << c.text;
+        auto n = objc::cast<Number>(objc::cast<Array>(r.value)->objectAt(0));
+        ASSERT_TRUE(n) << c.text;
+        EXPECT_TRUE(n->isEqual(c.value.get())) << c.text << " read as " << n->description();
+        EXPECT_EQ(n->kind(), objc::cast<Number>(c.value)->kind()) << c.text;
+    }
+}
+
+TEST(PropertyList, LargeListsAreReadAndTheLimitIsStructure) {
+    // Some 3 MiB of layout-like content: far beyond the old 1 MiB limit, well within a phone's.
+    std::string big = "<plist><array>";
+    for (int k = 0; k < 70000; ++k) big += "<string>com.example.app" + std::to_string(k) + ".with.a.long.name</string>";
+    big += "</array></plist>";
+    ASSERT_GT(big.size(), size_t(3) << 20);
+    auto r = PropertyList::parse(big);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(objc::cast<Array>(r.value)->count(), 70000u);
+
+    std::string many = "<plist><array>";
+    for (size_t k = 0; k < PropertyList::maxObjects; ++k) many += "<true/>";
+    many += "</array></plist>";
+    EXPECT_NE(PropertyList::parse(many).error.find("too many objects"), std::string::npos);
 }
 
 TEST(PropertyList, InvalidUtf8IsReplacedSoWhatIsWrittenCanBeRead) {
@@ -166,11 +271,13 @@ TEST(PropertyList, BadInputIsAnErrorNeverACrash) {
         {"binary nested 100k deep", bplist(chain)},
         {"binary expanding to 2^40 objects", bplist(shared)},
         {"xml nested 100k deep", deepXml},
-        {"xml closing tag hidden in a comment", "<plist><array><!-- </array> --><array></array></array></plist>"},
         {"xml with mismatched tags", "<plist><array></dict></plist>"},
+        {"xml with a tag of no property list", "<plist><array><b>x</b></array></plist>"},
+        {"xml with an unterminated comment", "<plist><array><!-- </array></plist>"},
+        {"xml with text between elements", "<plist><array>junk<true/></array></plist>"},
+        {"xml with a second top-level value", "<plist><true/><false/></plist>"},
         {"xml truncated", "<plist><dict><key>a</key><string>b"},
         {"one byte over the size limit", big},
-        {"just data", "<plist><data>AAEC</data></plist>"},
         {"xml key holding a NUL", "<plist><dict><key>a&#x0;b</key><true/></dict></plist>"},
         {"binary key holding a NUL", bplist({"\xD1" + ref(1) + ref(2), std::string("\x52" "a\0", 3), "\x09"})},
         {"binary UTF-16 string holding a NUL", bplist({std::string("\x61\0\0", 3)})},
@@ -181,8 +288,9 @@ TEST(PropertyList, BadInputIsAnErrorNeverACrash) {
         EXPECT_NE(r.error, "") << c.name;
     }
 
-    // Every prefix of a valid binary list, and many random corruptions of it.
-    for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(PropertyList::parse(good.substr(0, n)).value) << n;
+    // Every prefix of a valid binary list that keeps its magic (a shorter one is an OpenStep
+    // string such as "bplist0"), and many random corruptions of it.
+    for (size_t n = 8; n < good.size(); ++n) EXPECT_FALSE(PropertyList::parse(good.substr(0, n)).value) << n;
     std::mt19937 rng(7);
     for (int k = 0; k < 3000; ++k) {
         std::string bytes = good;

@@ -1,5 +1,9 @@
 #include "String.h"
 
+#include "Utf8.h"
+
+#include <unicode/uchar.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -8,7 +12,33 @@
 namespace ns {
 
 namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// What the platform's scanner skips before a number: Unicode white space (the no-break space,
+// U+2000–U+200A, U+3000, …), the zero-width space and control characters.
+bool isScannerSpace(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) || u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR ||
+           c == 0x200B;
+}
+
+// The index past leading scanner space from `at`.
+size_t skipSpace(const std::string& text, size_t at) {
+    while (at < text.size()) {
+        size_t next = at;
+        if (!isScannerSpace(Utf8::next(text, next))) break;
+        at = next;
+    }
+    return at;
+}
+
+// Where the digits start: after space, an optional sign and space again ("- 5" is -5).
+size_t scanSign(const std::string& text, bool& negative) {
+    size_t i = skipSpace(text, 0);
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        i = skipSpace(text, i + 1);
+    }
+    return i;
+}
 } // namespace
 
 bool String::isEqual(const Object* other) const {
@@ -29,10 +59,8 @@ int64_t String::length() const {
 }
 
 int64_t String::integerValue() const {
-    size_t i = 0;
-    while (i < text_.size() && isSpace(text_[i])) ++i;
     bool negative = false;
-    if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) negative = text_[i++] == '-';
+    size_t i = scanSign(text_, negative);
     // Accumulate as a negative value so the most negative 64-bit number fits; saturate beyond.
     int64_t value = 0;
     bool saturated = false;
@@ -50,12 +78,17 @@ int64_t String::integerValue() const {
     return value == INT64_MIN ? INT64_MAX : -value;
 }
 
+int32_t String::intValue() const {
+    const int64_t v = integerValue();
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 double String::doubleValue() const {
-    // Scan the longest prefix of the shape [space][sign]digits[.digits][e[sign]digits]; no hex, no inf/nan.
-    size_t i = 0;
-    while (i < text_.size() && isSpace(text_[i])) ++i;
-    size_t start = i;
-    if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
+    // Scan the longest prefix of the shape [space][sign][space]digits[.digits][e[sign]digits];
+    // no hex, no inf/nan.
+    bool negative = false;
+    size_t i = scanSign(text_, negative);
+    const size_t start = i;
     size_t digits = 0;
     while (i < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i]))) ++i, ++digits;
     if (i < text_.size() && text_[i] == '.') {
@@ -70,17 +103,17 @@ double String::doubleValue() const {
         while (j < text_.size() && std::isdigit(static_cast<unsigned char>(text_[j]))) ++j, ++expDigits;
         if (expDigits) i = j;
     }
-    std::string number = text_.substr(start, i - start);
-    return std::strtod(number.c_str(), nullptr);
+    const std::string number = text_.substr(start, i - start);
+    const double magnitude = std::strtod(number.c_str(), nullptr);
+    return negative ? -magnitude : magnitude;
 }
 
 float String::floatValue() const { return static_cast<float>(doubleValue()); }
 
 bool String::boolValue() const {
     // The platform: true for a leading Y, y, T, t or a non-zero digit after optional space and sign/zeros.
-    size_t i = 0;
-    while (i < text_.size() && isSpace(text_[i])) ++i;
-    if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
+    bool negative = false;
+    size_t i = scanSign(text_, negative);
     while (i < text_.size() && text_[i] == '0') ++i;
     if (i >= text_.size()) return false;
     char c = text_[i];

@@ -25,6 +25,8 @@ public:
     int64_t length() const;
     // The platform's number readings of the text's start (see Foundation values in the notes).
     int64_t integerValue() const;
+    // integerValue within 32 bits: beyond them, the nearest limit.
+    int32_t intValue() const;
     float floatValue() const;
     double doubleValue() const;
     bool boolValue() const;

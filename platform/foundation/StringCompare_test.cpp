@@ -45,7 +45,29 @@ TEST(StringCompare, WithoutNumericSearchDigitsAreCharacters) {
     EXPECT_EQ(StringCompare::compare("B", "a"), -1);
     EXPECT_EQ(StringCompare::compare("B", "a", StringCompare::caseInsensitiveSearch), 1);
     EXPECT_EQ(StringCompare::compare("ABC", "abc", StringCompare::caseInsensitiveSearch), 0);
-    EXPECT_EQ(StringCompare::compare("é", "z"), 1); // by code point, not by locale
+    EXPECT_EQ(StringCompare::compare("Z", "a"), -1); // by character, not by locale
+}
+
+TEST(StringCompare, CanonicalEquivalentsAreEqualAndTheRestIsInUtf16Order) {
+    const uint64_t literal = StringCompare::literalSearch, caseless = StringCompare::caseInsensitiveSearch;
+    struct Case { const char* a; const char* b; uint64_t options; int expected; } cases[] = {
+        {"é", "e\u0301", 0, 0},                      // precomposed and decomposed
+        {"Café", "Cafe\u0301", caseless, 0},
+        {"CAFÉ", "cafe\u0301", caseless, 0},
+        {"\u1E69", "s\u0323\u0307", 0, 0},           // marks in canonical order either way
+        {"s\u0307\u0323", "s\u0323\u0307", 0, 0},
+        {"é", "e\u0301", literal, 1},                // literally different characters
+        {"é", "z", 0, -1},                            // é is e and a mark
+        {"é", "z", literal, 1},
+        {"\U0001F600", "\uFF01", 0, -1},              // a surrogate pair sorts below U+E000..U+FFFF
+        {"\uFF01", "\U0001F600", 0, 1},
+        {"\U0001F600", "\u00E9", 0, 1},               // and above what lies below U+D800
+        {"a", "a\u0301", 0, -1},
+        {"Å", "A\u030A", 0, 0},
+        {"\u212B", "Å", 0, 0},                         // the angstrom sign is canonically Å
+        {"ﬁ", "fi", 0, 1},                             // compatibility forms stay different
+    };
+    for (const auto& c : cases) EXPECT_EQ(StringCompare::compare(c.a, c.b, c.options), c.expected) << c.a << " / " << c.b;
 }
 
 TEST(StringCompare, AsMessagesOnNSString) {
@@ -72,6 +94,21 @@ TEST(StringReplacing, EveryOccurrenceLeftToRight) {
     EXPECT_TRUE(ns::equals(objc::send<objc::Id>(s, "stringByReplacingOccurrencesOfString:withString:",
                                                 objc::Id(ns::str(" ")), objc::Id()),
                            "page1of10"));
+}
+
+TEST(StringReplacing, CanonicalEquivalentsAreFoundAndCharactersNeverSplit) {
+    using ns::StringReplacing;
+    struct Case { const char* text; const char* target; const char* with; const char* expected; } cases[] = {
+        {"Café au lait", "e\u0301", "E", "CafE au lait"},
+        {"Cafe\u0301 au lait", "é", "E", "CafE au lait"},
+        {"é e", "e", "x", "é x"},                             // not the e inside é
+        {"e\u0301 e", "e", "x", "e\u0301 x"},                  // nor before its own mark
+        {"s\u0307\u0323!", "\u1E69", "S", "S!"},
+        {"a\U0001F600b\U0001F600", "\U0001F600", "-", "a-b-"},
+        {"untouched é", "z", "y", "untouched é"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringReplacing::replacingOccurrences(c.text, c.target, c.with), c.expected) << c.text;
 }
 
 } // namespace

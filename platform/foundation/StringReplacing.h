@@ -1,6 +1,7 @@
 #pragma once
 // NSString's stringByReplacingOccurrencesOfString:withString: — every non-overlapping
-// occurrence of the target, left to right, replaced; the receiver itself when the target is
+// occurrence of the target or of a canonically equivalent text ("é" for "e" + U+0301), left to
+// right, replaced (a match never splits a character from its combining marks); the receiver itself when the target is
 // none, empty or absent. A none replacement counts as the empty string.
 #include "objc/objc.h"
 

@@ -3,13 +3,10 @@
 // platform's two forms:
 //  - a property list (binary or XML) whose root is a dictionary; entries whose value is not a
 //    string are left out;
-//  - the text form: `"key" = "value";` entries, where a key or value may also be written
-//    without quotes when it is only letters, digits and _ $ + / : . -; `"key";` alone maps the
-//    key to itself; comments /* … */ and // … ; escapes \" \' \\ \n \t \r \a \b \f \v, \U and \u
-//    with four hex digits (UTF-16, surrogate pairs joined), and octal \NNN. The text may be UTF-8
-//    (with or without a byte-order mark) or UTF-16 with a byte-order mark; invalid sequences
-//    become U+FFFD. The entries may be wrapped in one pair of braces. A later entry for a key
-//    replaces an earlier one.
+//  - the text form, the OpenStep form of a dictionary of strings (see OpenStepReader): `"key" =
+//    "value";` entries, optionally wrapped in one pair of braces; a value that is not a string
+//    refuses the table. The text may be UTF-8 (with or without a byte-order mark) or UTF-16
+//    with a byte-order mark; invalid sequences become U+FFFD.
 // A table that does not parse is refused whole, as the platform refuses it: no partial tables.
 #include <map>
 #include <optional>

@@ -29,7 +29,42 @@ size_t sequenceLength(std::string_view text, size_t at, char32_t& c) noexcept {
     return length;
 }
 
+std::u32string decodeUtf16(std::string_view s, bool bigEndian) {
+    std::u32string out;
+    out.reserve(s.size() / 2);
+    auto unit = [&](size_t k) -> char32_t {
+        auto a = static_cast<unsigned char>(s[k]), b = static_cast<unsigned char>(s[k + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    size_t i = 2; // past the byte-order mark
+    for (; i + 1 < s.size(); i += 2) {
+        char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
+            char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                out.push_back(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(u >= 0xD800 && u <= 0xDFFF ? Utf8::replacement : u);
+    }
+    if (i < s.size()) out.push_back(Utf8::replacement); // an odd trailing byte
+    return out;
+}
+
 } // namespace
+
+bool Utf8::hasUtf16ByteOrderMark(std::string_view b) noexcept {
+    if (b.size() < 2) return false;
+    const auto x = static_cast<unsigned char>(b[0]), y = static_cast<unsigned char>(b[1]);
+    return (x == 0xFF && y == 0xFE) || (x == 0xFE && y == 0xFF);
+}
+
+std::u32string Utf8::decodeText(std::string_view bytes) {
+    if (hasUtf16ByteOrderMark(bytes)) return decodeUtf16(bytes, static_cast<unsigned char>(bytes[0]) == 0xFE);
+    return decode(bytes.substr(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
+}
 
 char32_t Utf8::next(std::string_view text, size_t& at) noexcept {
     char32_t c = replacement;

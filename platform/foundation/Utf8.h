@@ -18,6 +18,11 @@ public:
     // `at` must be below text.size().
     static char32_t next(std::string_view text, size_t& at) noexcept;
     static std::u32string decode(std::string_view text);
+    // Text as files hold it: UTF-8, with or without a byte-order mark, or UTF-16 of either byte
+    // order with its byte-order mark. The mark is dropped; malformed sequences, unpaired
+    // surrogates and an odd trailing byte become U+FFFD.
+    static std::u32string decodeText(std::string_view bytes);
+    static bool hasUtf16ByteOrderMark(std::string_view bytes) noexcept;
     // Appends c as UTF-8; a surrogate or a value past U+10FFFF appends U+FFFD.
     static void append(std::string& out, char32_t c);
 

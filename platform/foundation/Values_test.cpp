@@ -28,6 +28,32 @@ TEST(String, IntegerValueFollowsThePlatform) {
     for (auto& c : cases) EXPECT_EQ(str(c.text)->integerValue(), c.value) << c.text;
 }
 
+TEST(String, TheScannerSkipsThePlatformsWhiteSpaceAndABlankAfterTheSign) {
+    struct Case { const char* text; int64_t integer; double real; bool boolean; } cases[] = {
+        {"\u00A0""42", 42, 42, true},          {"\u2003\u200B7.5", 7, 7.5, true}, {"\u30009", 9, 9, true},
+        {"\t\x01\x1F 3", 3, 3, true},          {"\u0085""8", 8, 8, true},        {"- 5", -5, -5, true},
+        {"+\u00A0""6", 6, 6, true},             {"-\u3000""2.5", -2, -2.5, true}, {" - yes", 0, 0, true},
+        {"\u00A0Y", 0, 0, true},                {"\u2060""1", 0, 0, false},       {"--1", 0, 0, false},
+        {"x 1", 0, 0, false},                   {"\u00A0 0", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(str(c.text)->integerValue(), c.integer) << c.text;
+        EXPECT_EQ(str(c.text)->doubleValue(), c.real) << c.text;
+        EXPECT_EQ(str(c.text)->floatValue(), static_cast<float>(c.real)) << c.text;
+        EXPECT_EQ(str(c.text)->boolValue(), c.boolean) << c.text;
+    }
+}
+
+TEST(String, IntValueSaturatesAt32Bits) {
+    struct Case { const char* text; int64_t value; } cases[] = {
+        {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX}, {"99999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN}, {"-2147483649", INT32_MIN}, {" -12x", -12}, {"", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(str(c.text)->intValue(), c.value) << c.text;
+        EXPECT_EQ(objc::send<int64_t>(str(c.text), "intValue"), c.value) << c.text;
+    }
+}
+
 TEST(String, FloatValueFollowsThePlatform) {
     struct Case { const char* text; float value; } cases[] = {
         {"14.4.1", 14.4f}, {"13.7", 13.7f}, {"14.0.1", 14.0f}, {"1e3", 1000.0f}, {"abc", 0.0f},

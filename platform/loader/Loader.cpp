@@ -4,6 +4,7 @@
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/DynamicLoader.h"
+#include "foundation/Log.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
 
@@ -92,8 +93,15 @@ void Loader::injectInto(const std::string& executableName, const std::vector<std
     for (const std::string& name : names) {
         const std::string devicePath = std::string(injectionDirectory) + "/" + name + ".dylib";
         if (alreadyLoaded(loaded_, devicePath)) continue;
-        // A corrupt, oversized or too deeply nested filter reads as none and selects nothing.
+        // A filter in any form the platform reads (binary, XML, OpenStep). One that cannot be
+        // read selects nothing, and the log says why, so a package's author can find out.
+        const std::string filterPath = std::string(injectionDirectory) + "/" + name + ".plist";
         ns::PropertyList::Result filter = ns::PropertyList::readFile(hostDir + "/" + name + ".plist");
+        if (!filter.value && !filter.missing) {
+            unreadable_.push_back({name, filterPath, filter.error});
+            ns::NSLog("Loader: not loading %s.dylib: its filter %s cannot be read: %s", name, filterPath, filter.error);
+            continue;
+        }
         if (!filterMatches(filter.value, executableName, loadedBundleIds)) continue;
         if (ns::DynamicLoader::open(devicePath, RTLD_LAZY | RTLD_GLOBAL)) {
             loaded_.push_back({name, devicePath, {}});

@@ -6,9 +6,10 @@
 //
 // A library `X.dylib` is considered only with a filter `X.plist` beside it:
 //   { Filter = { Bundles = ( "com.apple.springboard" ); Executables = ( "SpringBoard" ); Mode = Any; }; }
-// Every key given must match (Bundles: one of the listed ids is among the process's loaded
-// bundles; Executables: the executable's name is listed); Mode = "Any" makes one enough. A
-// missing, unreadable or corrupt filter, or one with neither key, means "not loaded". A library
+// in any form the platform reads (binary, XML or OpenStep text, as above). Every key given must
+// match (Bundles: one of the listed ids is among the process's loaded bundles; Executables: the
+// executable's name is listed); Mode = "Any" makes one enough. A missing, unreadable or corrupt
+// filter, or one with neither key, means "not loaded"; an unreadable one is logged with the reason. A library
 // that fails to load is recorded with the dynamic loader's message; it never stops the process.
 #include "objc/objc.h"
 
@@ -38,6 +39,9 @@ public:
     // What was loaded, in load order, and what matched but failed to load.
     const std::vector<Library>& loaded() const noexcept { return loaded_; }
     const std::vector<Library>& failed() const noexcept { return failed_; }
+    // Libraries skipped because their filter could not be read (path: the filter's device path;
+    // error: why it could not be read).
+    const std::vector<Library>& unreadableFilters() const noexcept { return unreadable_; }
 
     // Whether a parsed filter plist selects the process. Not a dictionary with a `Filter`
     // dictionary holding `Bundles` or `Executables` -> false.
@@ -47,6 +51,7 @@ public:
 private:
     std::vector<Library> loaded_;
     std::vector<Library> failed_;
+    std::vector<Library> unreadable_;
 };
 
 } // namespace loader

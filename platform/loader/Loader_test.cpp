@@ -117,6 +117,10 @@ TEST_F(LoaderTest, LoadsWhatTheFiltersSelectAndRecordsIt) {
                          "<key>Mode</key><string>Any</string>");
     addLibrary("ForSettings");
     addFilter("ForSettings", "<key>Executables</key><array><string>Preferences</string></array>");
+    addLibrary("OpenStep");
+    write("OpenStep.plist", "// as most packages ship it\n{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }\n");
+    addLibrary("OpenStepElsewhere");
+    write("OpenStepElsewhere.plist", "{ Filter = { Executables = ( Preferences ); }; }");
     addLibrary("NoFilter");
     addLibrary("CorruptFilter");
     write("CorruptFilter.plist", std::string("bplist00\xd1\x01\x02garbage", 17));
@@ -127,9 +131,12 @@ TEST_F(LoaderTest, LoadsWhatTheFiltersSelectAndRecordsIt) {
     Loader loader;
     loader.injectInto("SpringBoard", springBoardBundles);
 
-    EXPECT_EQ(names(loader.loaded()), (std::vector<std::string>{"AnyMode", "Bundles", "Executables"}));
+    EXPECT_EQ(names(loader.loaded()), (std::vector<std::string>{"AnyMode", "Bundles", "Executables", "OpenStep"}));
     EXPECT_EQ(loader::probe::takeRecords(),
-              (std::vector<std::string>{"AnyMode.dylib", "Bundles.dylib", "Executables.dylib"}));
+              (std::vector<std::string>{"AnyMode.dylib", "Bundles.dylib", "Executables.dylib", "OpenStep.dylib"}));
+    ASSERT_EQ(names(loader.unreadableFilters()), std::vector<std::string>{"CorruptFilter"});
+    EXPECT_EQ(loader.unreadableFilters()[0].path, "/Library/MobileSubstrate/DynamicLibraries/CorruptFilter.plist");
+    EXPECT_NE(loader.unreadableFilters()[0].error, "");
     ASSERT_FALSE(loader.loaded().empty());
     EXPECT_EQ(loader.loaded()[0].path, "/Library/MobileSubstrate/DynamicLibraries/AnyMode.dylib");
     EXPECT_TRUE(loader.loaded()[0].error.empty());
@@ -139,7 +146,7 @@ TEST_F(LoaderTest, LoadsWhatTheFiltersSelectAndRecordsIt) {
 
     // Starting again does not load anything twice.
     loader.injectInto("SpringBoard", springBoardBundles);
-    EXPECT_EQ(loader.loaded().size(), 3u);
+    EXPECT_EQ(loader.loaded().size(), 4u);
     EXPECT_TRUE(loader::probe::takeRecords().empty());
 }
 

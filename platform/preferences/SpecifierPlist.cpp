@@ -3,6 +3,7 @@
 #include "Specifier.h"
 
 #include "foundation/Array.h"
+#include "foundation/Bundle.h"
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Log.h"
@@ -32,12 +33,20 @@ SpecifierPlist::Result SpecifierPlist::load(const std::string& bundle, const Id&
     auto read = ns::PropertyList::readFile(host);
     if (read.missing) return fail("no such plist in " + bundle);
     if (!read.value) return fail("unreadable plist: " + read.error);
-    Result r = fromValue(read.value, target);
+    // Labels, titles and footers in the device's language, from the strings table named like the
+    // plist ("Prefs.plist" -> Prefs.strings in the bundle's chosen .lproj).
+    Ref<ns::Bundle> strings = ns::Bundle::withPath(bundle);
+    Localizer localize = [&](const Id& text) -> Id {
+        if (!strings || !objc::cast<ns::String>(text)) return text;
+        return strings->localizedString(text, text, name);
+    };
+    Result r = fromValue(read.value, target, localize);
     if (!r.error.empty()) ns::NSLog("loadSpecifiersFromPlistName: %@: %s", name, r.error);
     return r;
 }
 
-SpecifierPlist::Result SpecifierPlist::fromValue(const Id& value, const Id& target) {
+SpecifierPlist::Result SpecifierPlist::fromValue(const Id& value, const Id& target, const Localizer& localize) {
+    auto localized = [&](const Id& text) { return localize ? localize(text) : text; };
     auto list = ns::mutableArray();
     Result r{list, nullptr, {}};
     auto top = objc::cast<ns::Dictionary>(value);
@@ -46,7 +55,7 @@ SpecifierPlist::Result SpecifierPlist::fromValue(const Id& value, const Id& targ
         r.error = "the plist is not a dictionary with an \"items\" array";
         return r;
     }
-    if (Id title = top->objectForKey("title"); objc::cast<ns::String>(title)) r.title = title;
+    if (Id title = top->objectForKey("title"); objc::cast<ns::String>(title)) r.title = localized(title);
 
     size_t index = 0;
     for (const Id& item : items->items()) {
@@ -57,7 +66,8 @@ SpecifierPlist::Result SpecifierPlist::fromValue(const Id& value, const Id& targ
             continue;
         }
         Ref<Specifier> s = objc::make<Specifier>();
-        for (const auto& [k, v] : row->entries()) s->setProperty(v, ns::str(k));
+        for (const auto& [k, v] : row->entries())
+            s->setProperty(k == "label" || k == "footerText" || k == "title" ? localized(v) : v, ns::str(k));
         int64_t type = PSStaticTextCell;
         if (Id cell = row->objectForKey("cell"); objc::cast<ns::String>(cell)) {
             type = Specifier::cellTypeFromName(ns::text(cell));
@@ -67,7 +77,7 @@ SpecifierPlist::Result SpecifierPlist::fromValue(const Id& value, const Id& targ
             }
         }
         s->setCellType(type);
-        if (Id label = row->objectForKey("label"); objc::cast<ns::String>(label)) s->setName(label);
+        if (Id label = row->objectForKey("label"); objc::cast<ns::String>(label)) s->setName(localized(label));
         s->setTarget(target);
         if (Specifier::showsValue(type))
             s->setAccessors(objc::sel("setPreferenceValue:specifier:"), objc::sel("readPreferenceValue:"));

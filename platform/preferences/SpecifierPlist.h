@@ -11,6 +11,7 @@
 // not know, is a static text row. Each problem is written to the system log.
 #include "objc/objc.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,10 +31,15 @@ public:
     // no NUL. Anything else could reach outside the bundle and is refused.
     static bool isPlainName(std::string_view name);
 
-    // Loads "<bundle>/<name>.plist" (a device path, resolved under the device root).
+    // Turns a label, title or footer of the plist into the text shown (none: shown as written).
+    using Localizer = std::function<Id(const Id&)>;
+
+    // Loads "<bundle>/<name>.plist" (a device path, resolved under the device root), in any
+    // property-list form. Labels, titles and footers are localized from the bundle's strings
+    // table of the same name ("<name>.strings") for the device's language.
     static Result load(const std::string& bundleDevicePath, const Id& name, const Id& target);
     // The same from an already parsed value; for tests and for callers with their own source.
-    static Result fromValue(const Id& value, const Id& target);
+    static Result fromValue(const Id& value, const Id& target, const Localizer& localize = {});
 };
 
 } // namespace ps

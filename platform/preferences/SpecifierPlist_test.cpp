@@ -7,6 +7,7 @@
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 #include "uikit/IndexPath.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,31 @@ TEST(SpecifierPlist, RowsBecomeSpecifiersWithEveryEntryKept) {
     EXPECT_FALSE(specs[4]->detailControllerClass());
     EXPECT_EQ(specs[5]->cellType(), PSStaticTextCell);
     EXPECT_TRUE(ns::equals(specs[5]->name(), "Plain"));
+}
+
+TEST(SpecifierPlist, AnOpenStepPlistIsLocalizedFromTheTableNamedLikeIt) {
+    ns::test::TemporaryDeviceRoot device("specifier-plist");
+    const std::string bundle = "/Library/PreferenceBundles/Other.bundle";
+    ASSERT_TRUE(device.write(bundle + "/Prefs.plist",
+                             "{ title = Title; items = ( { cell = PSGroupCell; label = Group; footerText = Footer; },"
+                             " { cell = PSSwitchCell; label = Enabled; key = enabled; }, { cell = PSStaticTextCell; label = Untranslated; } ); }"));
+    ASSERT_TRUE(device.write(bundle + "/German.lproj/Prefs.strings",
+                             "\"Title\" = \"Titel\"; Group = Gruppe; Footer = \"Fu\\U00dfzeile\"; Enabled = Aktiviert;"));
+    ASSERT_TRUE(device.write(bundle + "/en.lproj/Prefs.strings", "Title = \"The title\";"));
+    ASSERT_TRUE(device.writePropertyList("/var/mobile/Library/Preferences/.GlobalPreferences.plist",
+                                         ns::dictionary({{"AppleLanguages", ns::array({str("de-DE")})}})));
+    auto r = SpecifierPlist::load(bundle, str("Prefs"), nullptr);
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(ns::equals(r.title, "Titel"));
+    auto specs = objc::cast<ns::Array>(r.specifiers);
+    ASSERT_EQ(specs->count(), 3u);
+    auto group = objc::cast<Specifier>(specs->objectAt(0)), row = objc::cast<Specifier>(specs->objectAt(1));
+    EXPECT_TRUE(ns::equals(objc::send<Id>(group, "name"), "Gruppe"));
+    EXPECT_TRUE(ns::equals(group->property("footerText"), "Fußzeile"));
+    EXPECT_TRUE(ns::equals(objc::send<Id>(row, "name"), "Aktiviert"));
+    EXPECT_TRUE(ns::equals(row->property("label"), "Aktiviert"));
+    EXPECT_TRUE(ns::equals(row->property("key"), "enabled")) << "only texts shown are localized";
+    EXPECT_TRUE(ns::equals(objc::send<Id>(specs->objectAt(2), "name"), "Untranslated"));
 }
 
 TEST(SpecifierPlist, OnlyPlainNamesAreLoaded) {

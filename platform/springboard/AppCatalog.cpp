@@ -6,6 +6,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace springboard {
@@ -114,15 +115,30 @@ AppCatalog AppCatalog::loadFromDevice() {
     std::string dir = ns::DeviceRoot::resolve(applicationsDir);
     std::error_code ec;
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return c;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.path().extension() != ".app") continue;
+    std::vector<std::filesystem::path> bundles;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".app") bundles.push_back(entry.path());
+    std::sort(bundles.begin(), bundles.end()); // the directory's own order is no order at all
+    for (const auto& bundle : bundles) {
         AppInfo info;
-        if (readInstalledApp((entry.path() / "Info.plist").string(), info)) {
-            if (info.displayName.empty()) info.displayName = entry.path().stem().string();
+        if (readInstalledApp((bundle / "Info.plist").string(), info)) {
+            if (info.displayName.empty()) info.displayName = bundle.stem().string();
+            if (std::find(c.installed_.begin(), c.installed_.end(), info.bundleId) == c.installed_.end())
+                c.installed_.push_back(info.bundleId);
             c.add(std::move(info));
         }
     }
     return c;
+}
+
+Id AppCatalog::infoPlist(const AppInfo& app) {
+    auto items = ns::mutableArray();
+    for (const ShortcutSpec& sc : app.shortcuts)
+        items->add(ns::dictionary({{"UIApplicationShortcutItemType", ns::str(sc.type)},
+                                   {"UIApplicationShortcutItemTitle", ns::str(sc.title)}}));
+    return ns::dictionary({{"CFBundleIdentifier", ns::str(app.bundleId)},
+                           {"CFBundleDisplayName", ns::str(app.displayName)},
+                           {"UIApplicationShortcutItems", items}});
 }
 
 AppInfo AppCatalog::lookup(const std::string& bundleId) const {

@@ -60,10 +60,27 @@ public:
 
     static int slotsOf(const List& list);
 
+    // Items of the layout file that the home screen does not show (kinds it does not know, or
+    // widgets before 14.0), kept to be written back where they stood: the list (page) and the
+    // index among that list's items in the file. Moves of other icons never touch them.
+    struct KeptItem {
+        size_t list = 0;
+        size_t index = 0;
+        Id item;
+    };
+    std::vector<KeptItem>& keptItems() { return kept_; }
+    const std::vector<KeptItem>& keptItems() const { return kept_; }
+    // The folder's dictionary as the layout file held it (none for a folder made here): the keys
+    // the home screen does not use (identifiers, defaultDisplayName, …) are written back from it.
+    const Id& source() const { return source_; }
+    void setSource(Id dictionary) { source_ = std::move(dictionary); }
+
 protected:
     std::string name_;
     Id icon_; // the FolderIcon
     std::vector<List> lists_;
+    std::vector<KeptItem> kept_;
+    Id source_;
 };
 
 } // namespace springboard

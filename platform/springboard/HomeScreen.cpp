@@ -81,6 +81,8 @@ void HomeScreen::reloadLayout() {
         IconState::decode(DefaultLayout::plist(version_), catalog_, modern_, layout, ignored);
     }
     root().replaceContents(std::move(layout.pages), std::move(layout.dock));
+    root().keptItems() = std::move(layout.kept);
+    root().setSource(layout.top);
     root().normalize();
     model().rebuildFolders();
 }

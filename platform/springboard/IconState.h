@@ -7,6 +7,13 @@
 // (elementType = widget, gridSize = small/medium/large, widgetIdentifier,
 // containerBundleIdentifier).
 //
+// From 14.0 a page may also hold a widget stack (iconType = custom, elements: its widgets),
+// shown as one widget tile of the stack's gridSize. Every key and item the home screen does not
+// use is written back unchanged: the top level's other keys (ignored, today, displayName, …),
+// folders' other keys (uniqueIdentifier, listUniqueIdentifiers, defaultDisplayName, …), widgets
+// and stacks whole, and items of kinds it does not show, at their place. Installed apps the file
+// does not name (nor hides in `ignored`) are placed at the end of the last page.
+//
 // Decoding forgives what it can: entries of the wrong type are skipped, an app listed twice
 // stands only where it is first met, folders inside folders give up their apps to the outer
 // folder, an empty folder is dropped, overfull pages spill onto the next page and a dock of more
@@ -24,6 +31,8 @@ public:
     struct Layout {
         std::vector<Folder::List> pages;
         Folder::List dock;
+        Id top;                               // the file's dictionary, for the keys kept
+        std::vector<Folder::KeptItem> kept;   // items of the pages and dock not shown
     };
 
     // False, with a reason, when the value is not a layout (not a dictionary, or without an

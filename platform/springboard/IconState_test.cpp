@@ -181,6 +181,101 @@ TEST_F(LayoutFile, FolderNamesOfEveryShapeSurviveASave) {
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(folders[i]->name(), names[i]) << "folder " << i;
 }
 
+// An iOS 14 layout as a phone writes it, with keys and items the home screen does not use.
+json ios14Layout() {
+    const json stack = {{"iconType", "custom"},
+                        {"gridSize", "medium"},
+                        {"uniqueIdentifier", "STACK-1"},
+                        {"allowsSuggestions", true},
+                        {"elements", {{{"elementType", "widget"}, {"gridSize", "medium"}, {"widgetIdentifier", "t.clock.widget"},
+                                       {"containerBundleIdentifier", "t.clock"}, {"uniqueIdentifier", "W-1"}},
+                                      {{"elementType", "widget"}, {"gridSize", "medium"}, {"widgetIdentifier", "t.notes.widget"},
+                                       {"containerBundleIdentifier", "t.notes"}, {"uniqueIdentifier", "W-2"}}}}};
+    const json work = {{"listType", "folder"},
+                       {"displayName", "Work"},
+                       {"defaultDisplayName", "Productivity"},
+                       {"uniqueIdentifier", "FOLDER-1"},
+                       {"listUniqueIdentifiers", json::array({"LIST-1"})},
+                       {"iconLists", json::array({json::array({"t.c", "t.d"})})}};
+    const json unknown = {{"iconType", "appClip"}, {"uniqueIdentifier", "CLIP-1"}};
+    return {{"buttonBar", json::array({"t.dock"})},
+            {"iconLists", json::array({json::array({stack, "t.a", work, unknown, "t.b"}), json::array({"t.e"})})},
+            {"ignored", json::array({"t.hidden"})},
+            {"today", json::array({json{{"elementType", "widget"}, {"widgetIdentifier", "t.today"}}})},
+            {"displayName", "Home"},
+            {"listUniqueIdentifiers", json::array({"PAGE-1", "PAGE-2"})}};
+}
+
+TEST_F(LayoutFile, AnIos14LayoutKeepsEveryKeyAndItemThroughMoves) {
+    const json original = ios14Layout();
+    fs::create_directories(TestDevice::get().layoutFile().parent_path());
+    ASSERT_TRUE(ns::PropertyList::writeFileAtomically(TestDevice::get().layoutFile().string(), toPlist(original)));
+    home.reloadLayout();
+    ASSERT_EQ(home.layoutProblem(), "");
+    if (home.isModern()) {
+        EXPECT_EQ(shape(), "w:t.clock.widget t.a Work[t.c t.d] t.b | t.e || t.dock");
+        json tile = home.describe()["pages"][0][0];
+        EXPECT_EQ(tile["gridSize"], "medium");
+        EXPECT_EQ(tile["stack"], true);
+    } else {
+        EXPECT_EQ(shape(), "t.a Work[t.c t.d] t.b | t.e || t.dock");
+    }
+
+    Id manager = home.controller().iconManager();
+    Id rootIcon = objc::send<Id>(objc::send<Id>(manager, "rootFolder"), "icon");
+    for (int k = 0; k < 10; ++k) {
+        Id into = k % 2 == 0 ? folderNamed("Work")->icon() : rootIcon;
+        objc::send<void>(manager, "addIcons:intoFolderIcon:openFolderOnFinish:complete:", ns::array({icon("t.e")}), into,
+                         false, std::function<void()>());
+        ASSERT_TRUE(home.saveLayout());
+        home.reloadLayout();
+    }
+    ns::PropertyList::Result r = ns::PropertyList::readFile(TestDevice::get().layoutFile().string());
+    ASSERT_TRUE(r.value) << r.error;
+    auto top = objc::cast<ns::Dictionary>(r.value);
+    for (const char* key : {"ignored", "today", "displayName", "listUniqueIdentifiers"})
+        EXPECT_TRUE(top->objectForKey(key)->isEqual(toPlist(original[key]).get())) << key << ": " << r.value->description();
+    auto page = objc::cast<ns::Array>(objc::cast<ns::Array>(top->objectForKey("iconLists"))->objectAt(0));
+    ASSERT_TRUE(page);
+    // The stack whole, the unknown item where it stood, the folder with all its own keys.
+    EXPECT_TRUE(page->objectAt(0)->isEqual(toPlist(original["iconLists"][0][0]).get())) << page->description();
+    EXPECT_TRUE(page->objectAt(3)->isEqual(toPlist(original["iconLists"][0][3]).get())) << page->description();
+    auto work = objc::cast<ns::Dictionary>(page->objectAt(2));
+    ASSERT_TRUE(work) << page->description();
+    for (const char* key : {"defaultDisplayName", "uniqueIdentifier", "listUniqueIdentifiers", "displayName"})
+        EXPECT_TRUE(work->objectForKey(key)->isEqual(toPlist(original["iconLists"][0][2][key]).get())) << key;
+    EXPECT_EQ(shape().substr(0, home.isModern() ? 17 : 0), home.isModern() ? "w:t.clock.widget " : "");
+    EXPECT_EQ(folderNamed("Work")->icons().size(), 2u) << shape();
+}
+
+TEST_F(LayoutFile, InstalledAppsTheFileDoesNotNameStandAtTheEndOfTheLastPage) {
+    auto install = [](const std::string& id, const std::string& name) {
+        const fs::path bundle = TestDevice::get().root / "Applications" / (name + ".app");
+        fs::create_directories(bundle);
+        ASSERT_TRUE(ns::PropertyList::writeFileAtomically(
+            (bundle / "Info.plist").string(), AppCatalog::infoPlist({id, name, {{"t.item", "Item"}}})));
+    };
+    install("t.new", "New");
+    install("t.hidden", "Hidden");
+    install("t.a", "A");
+    std::vector<std::string> full;
+    for (int i = 0; i < 24; ++i) full.push_back("t." + std::to_string(100 + i));
+    fs::create_directories(TestDevice::get().layoutFile().parent_path());
+    ASSERT_TRUE(ns::PropertyList::writeFileAtomically(
+        TestDevice::get().layoutFile().string(),
+        toPlist({{"iconLists", json::array({json::array({"t.a"}), json::array({"t.b"})})},
+                 {"buttonBar", json::array()},
+                 {"ignored", json::array({"t.hidden"})}})));
+    home.reloadLayout();
+    EXPECT_EQ(shape(), "t.a | t.b t.new ||");
+    EXPECT_EQ(objc::cast<ApplicationIcon>(icon("t.new"))->name(), "New");
+
+    load({{"t.a"}, full});
+    EXPECT_EQ(home.describe()["pages"].size(), 3u) << "a full last page gets a new one";
+    EXPECT_EQ(brief(home.describe()["pages"][2][1]), "t.new");
+    fs::remove_all(TestDevice::get().root / "Applications");
+}
+
 TEST(LayoutFileWithoutDevice, NothingIsReadOrWrittenOutsideADevice) {
     TestDevice::get();
     ns::DeviceRoot::setRoot("");

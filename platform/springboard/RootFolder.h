@@ -27,6 +27,8 @@ public:
     const List& dock() const { return dock_; }
     // Replaces pages and dock at once (a layout read from the file); the folder keeps its identity.
     void replaceContents(std::vector<List> pages, List dock);
+    // A kept item's list for the dock (see Folder::KeptItem).
+    static constexpr size_t dockList = SIZE_MAX;
 
     // Where the icon stands anywhere on the home screen; empty when it stands nowhere.
     IconPlace locate(const objc::Object* icon) const;

@@ -11,11 +11,13 @@ int WidgetIcon::slots() const {
 }
 
 nlohmann::json WidgetIcon::describe() const {
-    return {{"kind", "widget"},
-            {"identifier", identifier_},
-            {"gridSize", gridSize_},
-            {"containerBundleId", container_},
-            {"displayName", name_}};
+    nlohmann::json d = {{"kind", "widget"},
+                        {"identifier", identifier_},
+                        {"gridSize", gridSize_},
+                        {"containerBundleId", container_},
+                        {"displayName", name_}};
+    if (stack_) d["stack"] = true;
+    return d;
 }
 
 } // namespace springboard

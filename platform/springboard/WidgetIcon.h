@@ -1,6 +1,6 @@
 #pragma once
-// SBWidgetIcon: a widget on a page (from 14.0). Covers 2x2 cells when small, 4x2 when medium,
-// 4x4 when large.
+// SBWidgetIcon: a widget on a page (from 14.0), or a stack of widgets shown as one tile (the
+// first widget's). Covers 2x2 cells when small, 4x2 when medium, 4x4 when large.
 #include "Icon.h"
 
 namespace springboard {
@@ -19,11 +19,21 @@ public:
     const std::string& gridSize() const { return gridSize_; }
     const std::string& containerBundleId() const { return container_; }
     std::string name() const override { return name_; }
+    // The dictionary the layout file held for it, written back unchanged (the home screen never
+    // edits a widget); none for one made here.
+    const Id& source() const { return source_; }
+    void setSource(Id dictionary, bool stack) {
+        source_ = std::move(dictionary);
+        stack_ = stack;
+    }
+    bool isStack() const { return stack_; }
     int slots() const override;
     nlohmann::json describe() const override;
 
 private:
     std::string identifier_, gridSize_, container_, name_;
+    Id source_;
+    bool stack_ = false;
 };
 
 } // namespace springboard

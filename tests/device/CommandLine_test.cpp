@@ -3,6 +3,9 @@
 #include "SimDeviceRunner.h"
 #include "TempDevice.h"
 
+#include "foundation/Dictionary.h"
+#include "foundation/PropertyList.h"
+#include "foundation/String.h"
 #include "sim/DeviceLayout.h"
 #include "sim/DeviceProcesses.h"
 #include "sim/screen/ScreenConfig.h"
@@ -90,20 +93,31 @@ TEST(CommandLine, ErrorsAreOneLineOfOurOwnWhateverTheArgumentsHold) {
     EXPECT_NE(log.out.find("using defaults"), std::string::npos) << log.describe();
 
     // Large writes until the domain would outgrow what its readers take: that one is refused in
-    // one line, and every earlier value is still there.
+    // one line, and every earlier value is still there. An argument holds at most 128 KiB, so the
+    // domain starts a few writes short of the limit.
+    const size_t chunk = 120 * 1024;
+    const std::string file = layout.preferencesDir() + "/" + domain + ".plist";
+    auto seeded = ns::mutableDictionary();
+    seeded->set("title", ns::str("Folders"));
+    seeded->set("pad", ns::str(std::string(ns::PropertyList::maxFileSize - 3 * chunk, 'p')));
+    ASSERT_TRUE(ns::PropertyList::writeFileAtomically(file, seeded));
     int refused = 0;
     for (int i = 0; i < 12 && !refused; ++i) {
         CommandResult r = device.run({"defaults", "write", domain, "large" + std::to_string(i),
-                                      std::string(120 * 1024, static_cast<char>('a' + i))});
+                                      std::string(chunk, static_cast<char>('a' + i))});
         if (r.status == 0) continue;
         refused = i;
         EXPECT_TRUE(isOneLine(r.err)) << r.err;
-        EXPECT_NE(r.err.find("more than the 1048576"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("more than the " + std::to_string(ns::PropertyList::maxFileSize)), std::string::npos)
+            << r.err;
     }
     ASSERT_GT(refused, 0);
-    const json values = device.json({"defaults", "read", domain});
-    EXPECT_EQ(values.value("title", ""), "Folders");
-    EXPECT_EQ(values.size(), static_cast<size_t>(refused) + 1) << "every write before the refused one";
+    const json title = device.json({"defaults", "read", domain, "title"});
+    EXPECT_EQ(title.dump(), "\"Folders\"");
+    auto back = ns::PropertyList::readFile(file);
+    auto dict = objc::cast<ns::Dictionary>(back.value);
+    ASSERT_TRUE(dict) << back.error;
+    EXPECT_EQ(dict->count(), static_cast<size_t>(refused) + 2) << "every write before the refused one";
 }
 
 // A shutdown that comes while a boot is under way waits for it and shuts the device down: it
