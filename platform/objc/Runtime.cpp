@@ -78,6 +78,14 @@ size_t Runtime::classCount() noexcept {
     return classTable().byName.size();
 }
 
+std::vector<std::pair<std::string, int64_t>> Runtime::liveInstances() {
+    std::lock_guard guard(runtimeLock());
+    std::vector<std::pair<std::string, int64_t>> out;
+    out.reserve(classTable().byName.size());
+    for (const auto& [name, cls] : classTable().byName) out.emplace_back(name, cls->liveInstanceCount());
+    return out;
+}
+
 void Runtime::addMethod(Class* cls, Sel s, Imp imp, SigId sig) {
     std::lock_guard guard(runtimeLock());
     auto it = cls->methods_.find(s);

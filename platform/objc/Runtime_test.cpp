@@ -178,6 +178,29 @@ TEST(Runtime, ReferenceCounting) {
     EXPECT_EQ(a->retainCount(), 1);
 }
 
+int64_t liveCount(const std::string& className) {
+    for (const auto& [name, count] : Runtime::liveInstances())
+        if (name == className) return count;
+    return -1;
+}
+
+TEST(Runtime, LiveInstancesAreCountedUnderTheirOwnClass) {
+    fx();
+    const int64_t dogs = liveCount("TestDog"), animals = liveCount("TestAnimal");
+    ASSERT_GE(dogs, 0);
+    {
+        Ref<Dog> a = make<Dog>();
+        Id b = fx().dog->createInstance();
+        Id c = send<Id>(fx().animal, "new");
+        EXPECT_EQ(liveCount("TestDog"), dogs + 2);
+        EXPECT_EQ(liveCount("TestAnimal"), animals + 1) << "a subclass's instances count under the subclass";
+        EXPECT_EQ(fx().dog->liveInstanceCount(), dogs + 2);
+    }
+    EXPECT_EQ(liveCount("TestDog"), dogs);
+    EXPECT_EQ(liveCount("TestAnimal"), animals);
+    EXPECT_EQ(liveCount("TestDog.meta"), -1) << "classes only, no meta classes";
+}
+
 TEST(Runtime, ConcurrentSendsFillCachesSafely) {
     fx();
     Ref<Dog> d = make<Dog>();
