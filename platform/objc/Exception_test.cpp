@@ -51,8 +51,8 @@ TEST(Exception, IsCaughtAcrossSendsWithItsNameAndReasonAndUnwindsTheMethod) {
 }
 
 TEST(Exception, AReplacementCatchesWhatThePreviousImplementationRaises) {
-    Class* sub = define<Shelf>("TestGuardedShelf", "TestShelf").cls();
     shelfClass();
+    Class* sub = define<Shelf>("TestGuardedShelf", "TestShelf").cls();
     previousTake = Runtime::replaceMethod(sub, sel("take:"), reinterpret_cast<Imp>(&guardedTake),
                                           signatureOf<int64_t, int64_t>());
     Id guarded = sub->createInstance();
