@@ -1,6 +1,7 @@
 #include "Runtime.h"
 
 #include "ClassBuilder.h"
+#include "Exception.h"
 #include "RuntimeLock.h"
 
 #include <cstdio>
@@ -131,8 +132,9 @@ void Runtime::unrecognizedSelector(const Object* receiver, Sel s) {
     bool classLevel = c->isMetaClass();
     char addr[32];
     std::snprintf(addr, sizeof addr, "%p", static_cast<const void*>(receiver));
-    fatal(std::string(classLevel ? "+[" : "-[") + c->name() + " " + s->name + "]: unrecognized selector sent to " +
-          (classLevel ? "class " : "instance ") + addr);
+    Exception::raise(NSInvalidArgumentException, std::string(classLevel ? "+[" : "-[") + c->name() + " " + s->name +
+                                                     "]: unrecognized selector sent to " +
+                                                     (classLevel ? "class " : "instance ") + addr);
 }
 
 void Runtime::signatureMismatch(const Object* receiver, Sel s, SigId registered, SigId sent) {

@@ -40,6 +40,8 @@ public:
     // The method that a message to an object of class cls runs, or none.
     static const Method* findMethod(const Class* cls, Sel s) noexcept { return cls ? cls->lookup(s) : nullptr; }
 
+    // Raises NSInvalidArgumentException, "-[Class selector]: unrecognized selector sent to
+    // instance 0x…", as the platform does.
     [[noreturn]] static void unrecognizedSelector(const Object* receiver, Sel s);
     [[noreturn]] static void signatureMismatch(const Object* receiver, Sel s, SigId registered, SigId sent);
     [[noreturn]] static void fatal(const std::string& message);
