@@ -8,6 +8,8 @@
 // Every process:
 //   ping {}                          -> {pid}
 //   status {}                        -> {pid, name, injected, injectionFailures, replacedMethods}
+//   heap {}                          -> {classes: {<class>: <live instances>, …}}: every class
+//                                       the process has, with its instances alive now
 // SpringBoard:
 //   screen {}                        -> the home screen with its open menu and its alerts
 //   long-press {target}              -> the icon's context menu; a target is an app's bundle
@@ -45,6 +47,7 @@ public:
     struct Command {
         static constexpr const char* ping = "ping";
         static constexpr const char* status = "status";
+        static constexpr const char* heap = "heap";
 
         static constexpr const char* screen = "screen";
         static constexpr const char* longPress = "long-press";
@@ -85,6 +88,7 @@ public:
         static constexpr const char* dismissed = "dismissed";
         static constexpr const char* pressed = "pressed";
         static constexpr const char* typed = "typed";
+        static constexpr const char* classes = "classes";
     };
 
     // {"command": command} with the arguments' members.

@@ -5,6 +5,7 @@
 #include "UnixAddress.h"
 
 #include "foundation/RunLoop.h"
+#include "objc/Exception.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -198,6 +199,8 @@ struct ControlServer::State : std::enable_shared_from_this<State> {
             reply = refusal(std::string("bad request: ") + e.what());
         } catch (const std::exception& e) {
             reply = refusal(e.what());
+        } catch (const objc::Exception&) {
+            throw; // raised by the input the command gave the process: uncaught, as on the platform
         } catch (...) {
             reply = refusal("the command failed");
         }

@@ -18,6 +18,7 @@ namespace sim {
 class ControlServer {
 public:
     // Takes the request object, returns the result; a thrown std::exception becomes the error reply.
+    // A platform exception (objc::Exception) is not caught: it ends the process as uncaught.
     using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
 
     static constexpr size_t maxRequestSize = 1 << 20;

@@ -4,6 +4,7 @@
 #include "UnixAddress.h"
 
 #include "foundation/RunLoop.h"
+#include "objc/Exception.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -85,6 +87,21 @@ TEST_F(ControlServerTest, AnswersEachLineInOrderAndReportsErrors) {
     EXPECT_EQ(replies[3]["ok"], false);
     EXPECT_EQ(replies[4], (json{{"ok", false}, {"error", "it broke"}}));
     EXPECT_EQ(replies[5], (json{{"ok", true}, {"result", "two"}}));
+}
+
+// What the process raises while it handles the input is no error reply: the process ends.
+TEST_F(ControlServerTest, APlatformExceptionRaisedByACommandIsUncaught) {
+    EXPECT_EXIT(
+        {
+            ControlServer server(path_);
+            server.on("press", [](const json&) -> json {
+                objc::Exception::raise(objc::NSGenericException, "raised by the press");
+            });
+            server.start();
+            whileServing([&] { ControlClient::call(path_, json{{"command", "press"}}, 5s); });
+        },
+        testing::KilledBySignal(SIGABRT),
+        "\\*\\*\\* Terminating app due to uncaught exception 'NSGenericException', reason: 'raised by the press'");
 }
 
 TEST_F(ControlServerTest, RepliesOnlyAfterTheTasksTheCommandMadeDue) {

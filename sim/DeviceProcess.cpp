@@ -4,6 +4,7 @@
 #include "Log.h"
 
 #include "foundation/DeviceRoot.h"
+#include "objc/Runtime.h"
 #include "foundation/RunLoop.h"
 
 #include <sys/signalfd.h>
@@ -60,6 +61,11 @@ int DeviceProcess::run() {
             json status{{Result::pid, ::getpid()}, {Result::name, name_}};
             if (report_) status.update(report_());
             return status;
+        });
+        server->on(ControlProtocol::Command::heap, [](const json&) {
+            json classes = json::object();
+            for (const auto& [name, count] : objc::Runtime::liveInstances()) classes[name] = count;
+            return json{{Result::classes, std::move(classes)}};
         });
         for (auto& [command, handler] : commands_) server->on(command, handler);
         server->start();

@@ -37,7 +37,7 @@ const char* const usageText =
     "  defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]\n"
     "  settings open [<entry label>] [<row label>...] | settings show | settings set <key> <value>\n"
     "  settings scroll <y> | settings tap <title> | settings back\n"
-    "  log [<process>]\n"
+    "  log [<process>] | heap <process>\n"
     "The device is DIR, else $SIMDEVICE_DEVICE, else $XDG_DATA_HOME/simdevice/default.\n";
 
 // Commands a device process answers over its control socket, each word of the command line in
@@ -148,6 +148,17 @@ int forward(SimDevice& device, const Forwarded& f, const std::vector<std::string
     return 0;
 }
 
+// The live instances of every class of a process that serves a control socket.
+int heap(SimDevice& device, const std::vector<std::string>& args) {
+    using P = ControlProtocol::Process;
+    if (args.size() != 1) throw UsageError("usage: simdevice heap <process>");
+    const std::string& process = args[0];
+    if (process != P::springBoard && process != P::settings && process != P::backboardd)
+        throw UsageError("heap: no such process on the device: " + process + " (SpringBoard, Preferences, backboardd)");
+    printJson(device.call(process, ControlProtocol::request(ControlProtocol::Command::heap)));
+    return 0;
+}
+
 // A process's log, or every log of the device (each under a "==> name <==" heading).
 int log(const SimDevice& device, const std::vector<std::string>& args) {
     if (args.size() > 1) throw UsageError("usage: simdevice log [<process>]");
@@ -191,6 +202,7 @@ int dispatch(SimDevice& device, bool isDefault, const std::string& command, cons
     }
     if (command == "defaults") return device.runDefaults(args);
     if (command == "log") return log(device, args);
+    if (command == "heap") return heap(device, args);
     if (command == "settings" && !args.empty() && args[0] == "open") {
         printJson(device.openSettings(std::vector<std::string>(args.begin() + 1, args.end())));
         return 0;

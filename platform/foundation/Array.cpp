@@ -4,6 +4,34 @@
 
 namespace ns {
 
+namespace {
+std::string bounds(size_t count) {
+    return count ? "[0 .. " + std::to_string(count - 1) + "]" : "for empty array";
+}
+} // namespace
+
+Array::Array(std::vector<Id> items) : items_(std::move(items)) {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (!items_[i])
+            objc::Exception::raise(objc::NSInvalidArgumentException,
+                                   "*** -[NSArray initWithObjects:count:]: attempt to insert nil object from objects[" +
+                                       std::to_string(i) + "]");
+}
+
+std::string Array::className() const { return isa() ? isa()->name() : "NSArray"; }
+
+void Array::raiseIndexBeyondBounds(std::string_view className, std::string_view selector, uint64_t index,
+                                   size_t count) {
+    objc::Exception::raise(objc::NSRangeException, "*** -[" + std::string(className) + " " + std::string(selector) +
+                                                       "]: index " + std::to_string(index) + " beyond bounds " +
+                                                       bounds(count));
+}
+
+Id Array::objectAt(size_t i) const {
+    if (i >= items_.size()) raiseIndexBeyondBounds(className(), "objectAtIndex:", i, items_.size());
+    return items_[i];
+}
+
 bool Array::containsObject(const Id& o) const {
     return std::any_of(items_.begin(), items_.end(), [&](const Id& e) { return e->isEqual(o.get()); });
 }
@@ -22,14 +50,22 @@ bool Array::isEqual(const Object* other) const {
     return true;
 }
 
-void MutableArray::add(Id o) {
-    if (o) items_.push_back(std::move(o));
-}
+void MutableArray::add(Id o) { insert(std::move(o), items_.size()); }
+
 void MutableArray::insert(Id o, size_t index) {
-    if (o) items_.insert(items_.begin() + static_cast<ptrdiff_t>(std::min(index, items_.size())), std::move(o));
+    if (!o)
+        objc::Exception::raise(objc::NSInvalidArgumentException,
+                               "*** -[" + className() + " insertObject:atIndex:]: object cannot be nil");
+    if (index > items_.size()) raiseIndexBeyondBounds(className(), "insertObject:atIndex:", index, items_.size());
+    items_.insert(items_.begin() + static_cast<ptrdiff_t>(index), std::move(o));
 }
+
 void MutableArray::removeAt(size_t index) {
-    if (index < items_.size()) items_.erase(items_.begin() + static_cast<ptrdiff_t>(index));
+    if (index >= items_.size())
+        objc::Exception::raise(objc::NSRangeException, "*** -[" + className() + " removeObjectsInRange:]: range {" +
+                                                           std::to_string(index) + ", 1} extends beyond bounds " +
+                                                           bounds(items_.size()));
+    items_.erase(items_.begin() + static_cast<ptrdiff_t>(index));
 }
 void MutableArray::remove(const Id& o) {
     std::erase_if(items_, [&](const Id& e) { return e->isEqual(o.get()); });

@@ -1,9 +1,12 @@
 #pragma once
-// NSArray and NSMutableArray: ordered lists of objects (never holding none).
+// NSArray and NSMutableArray: ordered lists of objects, never holding none. As on the platform,
+// an index past the end raises NSRangeException and none as an element raises
+// NSInvalidArgumentException (objc::Exception), whether asked in C++ or by a message.
 #include "objc/objc.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace ns {
@@ -17,25 +20,37 @@ using objc::Ref;
 class Array : public objc::Object {
 public:
     Array() = default;
-    explicit Array(std::vector<Id> items) : items_(std::move(items)) {}
+    // Raises when an item is none.
+    explicit Array(std::vector<Id> items);
 
     const std::vector<Id>& items() const noexcept { return items_; }
     size_t count() const noexcept { return items_.size(); }
-    // None when the index is past the end (the platform would raise; callers check count first).
-    Id objectAt(size_t i) const { return i < items_.size() ? items_[i] : Id(); }
+    // objectAtIndex:; raises past the end.
+    Id objectAt(size_t i) const;
+    // None when empty.
+    Id firstObject() const { return items_.empty() ? Id() : items_.front(); }
+    Id lastObject() const { return items_.empty() ? Id() : items_.back(); }
     bool containsObject(const Id& o) const;
     std::string description() const override;
     bool isEqual(const Object* other) const override;
 
+    // Raises NSRangeException with the platform's reason,
+    // "*** -[<className> <selector>]: index 5 beyond bounds [0 .. 2]" ("… for empty array").
+    [[noreturn]] static void raiseIndexBeyondBounds(std::string_view className, std::string_view selector,
+                                                    uint64_t index, size_t count);
+
 protected:
+    std::string className() const;
     std::vector<Id> items_;
 };
 
 class MutableArray : public Array {
 public:
     using Array::Array;
+    // addObject:, insertObject:atIndex: (0 to count) and removeObjectAtIndex: raise as the
+    // platform's do: none is never taken, an index past the end is out of range.
     void add(Id o);
-    void insert(Id o, size_t index); // clamps to the end
+    void insert(Id o, size_t index);
     void removeAt(size_t index);
     void remove(const Id& o);        // every element equal to o
     void clear() { items_.clear(); }

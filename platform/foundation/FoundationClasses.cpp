@@ -25,8 +25,14 @@ Id arrayValueForKey(Object* o, Sel, Id key) {
     // Sends the key as a message to every element; a none result becomes the platform's null, here skipped.
     auto out = mutableArray();
     objc::Sel s = objc::sel(text(key));
-    for (const Id& e : self<Array>(o)->items()) out->add(objc::send<Id>(e, s));
+    for (const Id& e : self<Array>(o)->items())
+        if (Id v = objc::send<Id>(e, s)) out->add(std::move(v));
     return out;
+}
+
+[[noreturn]] void raiseNil(Object* o, const char* selector, const std::string& what) {
+    objc::Exception::raise(objc::NSInvalidArgumentException,
+                           "*** -[" + o->isa()->name() + " " + selector + "]: " + what);
 }
 
 Id arrayMutableCopy(Object* o, Sel) { return mutableArray(self<Array>(o)->items()); }
@@ -61,17 +67,9 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
 
     define<Array>("NSArray", "NSObject")
         .method<&Array::count>("count")
-        .method("objectAtIndex:", +[](Object* o, Sel, uint64_t i) -> Id {
-            Array* a = self<Array>(o);
-            if (i >= a->count())
-                objc::Runtime::fatal("-[NSArray objectAtIndex:]: index " + std::to_string(i) + " beyond bounds");
-            return a->objectAt(i);
-        })
-        .method("firstObject", +[](Object* o, Sel) -> Id { return self<Array>(o)->objectAt(0); })
-        .method("lastObject", +[](Object* o, Sel) -> Id {
-            Array* a = self<Array>(o);
-            return a->count() ? a->objectAt(a->count() - 1) : Id();
-        })
+        .method("objectAtIndex:", +[](Object* o, Sel, uint64_t i) -> Id { return self<Array>(o)->objectAt(i); })
+        .method<&Array::firstObject>("firstObject")
+        .method<&Array::lastObject>("lastObject")
         .method<&Array::containsObject>("containsObject:")
         .method("valueForKey:", &arrayValueForKey)
         .method("mutableCopy", &arrayMutableCopy)
@@ -79,8 +77,7 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
     define<MutableArray>("NSMutableArray", "NSArray")
         .method<&MutableArray::add>("addObject:")
         .method<&MutableArray::insert>("insertObject:atIndex:")
-        .method<&MutableArray::removeAt>("removeObjectAtIndex:")
-        .method<&MutableArray::remove>("removeObject:");
+        .method<&MutableArray::removeAt>("removeObjectAtIndex:");
 
     define<Dictionary>("NSDictionary", "NSObject")
         .method<&Dictionary::count>("count")
@@ -90,9 +87,17 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
             for (auto& [k, v] : self<Dictionary>(o)->entries()) keys->add(str(k));
             return keys;
         });
+    // The messages take none for neither key nor object: that is removeObjectForKey:'s work.
     define<MutableDictionary>("NSMutableDictionary", "NSDictionary")
-        .method("setObject:forKey:", +[](Object* o, Sel, Id v, Id k) { self<MutableDictionary>(o)->set(text(k), v); })
-        .method("removeObjectForKey:", +[](Object* o, Sel, Id k) { self<MutableDictionary>(o)->remove(text(k)); });
+        .method("setObject:forKey:", +[](Object* o, Sel, Id v, Id k) {
+            if (!k) raiseNil(o, "setObject:forKey:", "key cannot be nil");
+            if (!v) raiseNil(o, "setObject:forKey:", "object cannot be nil (key: " + k->description() + ")");
+            self<MutableDictionary>(o)->set(text(k), v);
+        })
+        .method("removeObjectForKey:", +[](Object* o, Sel, Id k) {
+            if (!k) raiseNil(o, "removeObjectForKey:", "key cannot be nil");
+            self<MutableDictionary>(o)->remove(text(k));
+        });
 
     define<Set>("NSSet", "NSObject")
         .method<&Set::count>("count")

@@ -111,6 +111,14 @@ std::string Log::stampedLine(const std::string& processName, const std::string& 
     return line;
 }
 
+namespace {
+// An uncaught exception's last words go where this process's other lines go.
+[[maybe_unused]] const bool endingLogged = [] {
+    objc::Exception::setLogWriter(&Log::write);
+    return true;
+}();
+} // namespace
+
 void Log::write(const std::string& message) {
     const std::string line = stampedLine(ProcessInfo::processInfo()->processName(), message);
     std::lock_guard<std::mutex> lock(logMutex());

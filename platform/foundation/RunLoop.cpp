@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,16 +23,9 @@ namespace ns {
 namespace {
 using Key = std::pair<RunLoop::Clock::time_point, uint64_t>; // due time, then queueing order
 
-// A task that throws has nowhere to report to; the platform ends the process in that case too.
-void runGuarded(const std::function<void()>& fn, const char* what) noexcept {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        objc::Runtime::fatal(std::string("uncaught exception in ") + what + ": " + e.what());
-    } catch (...) {
-        objc::Runtime::fatal(std::string("uncaught exception in ") + what);
-    }
-}
+// Nothing catches what a task or handler raises: as on the platform, it is uncaught and ends
+// the process through the runtime's terminate handler (the log line, the call stack, abort).
+void runUncaught(const std::function<void()>& fn) noexcept { fn(); }
 } // namespace
 
 struct RunLoop::State {
@@ -124,7 +116,7 @@ struct RunLoop::State {
                     if (it == watches.end()) continue;
                     handler = it->second.handler;
                 }
-                runGuarded([&] { (*handler)(fd); }, "a file-descriptor handler");
+                runUncaught([&] { (*handler)(fd); });
             }
         }
 
@@ -137,7 +129,7 @@ struct RunLoop::State {
                 tasks.erase(tasks.begin());
             }
         }
-        for (Task& t : batch) runGuarded(t, "a main-queue task");
+        for (Task& t : batch) runUncaught(t);
     }
 };
 

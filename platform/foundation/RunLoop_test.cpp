@@ -1,11 +1,14 @@
 #include "foundation/RunLoop.h"
 
+#include "objc/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -197,4 +200,35 @@ TEST(RunLoop, SeveralWatchersOfOneDescriptorAndBadDescriptors) {
 TEST(RunLoopDeathTest, DrivingTheLoopOffTheMainThreadStops) {
     loop();
     EXPECT_DEATH(std::thread([] { loop().drain(); }).join(), "off the main thread");
+}
+
+// What a task or a descriptor's handler raises is uncaught, whoever drives the loop: the platform
+// ends the process with its line for an uncaught exception.
+TEST(RunLoopDeathTest, AnExceptionLeavingATaskOrHandlerIsUncaught) {
+    loop();
+    const char* ending = "\\*\\*\\* Terminating app due to uncaught exception 'NSInternalInconsistencyException', "
+                         "reason: 'from the queue'";
+    auto drive = [] {
+        try {
+            loop().drain();
+        } catch (...) {
+            std::abort(); // never reached: the driver must not see it
+        }
+    };
+    EXPECT_EXIT(
+        {
+            loop().async([] { objc::Exception::raise(objc::NSInternalInconsistencyException, "from the queue"); });
+            drive();
+        },
+        testing::KilledBySignal(SIGABRT), ending);
+    EXPECT_EXIT(
+        {
+            Pipe p;
+            loop().watchFd(p.r, [](int) {
+                objc::Exception::raise(objc::NSInternalInconsistencyException, "from the queue");
+            });
+            p.put();
+            drive();
+        },
+        testing::KilledBySignal(SIGABRT), ending);
 }

@@ -22,6 +22,7 @@ protected:
 
 class MutableSet : public Set {
 public:
+    // addObject:; none raises NSInvalidArgumentException, as on the platform.
     void add(Id o);
     void remove(const Id& o);
 };

@@ -12,6 +12,8 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,8 +69,8 @@ TEST_F(DeviceRoot, ATaskOfTheDevicePostsToThisProcessOnItsMainQueue) {
     center.removeObserver(other);
 
     Ref<Task> t = task("/usr/bin/notifypost", {"com.example.other", "com.example.changed"});
-    ASSERT_TRUE(t->launch()) << t->launchError();
-    EXPECT_FALSE(t->launch()) << "a task starts once";
+    t->launch();
+    EXPECT_THROW(t->launch(), objc::Exception) << "a task starts once";
     ASSERT_TRUE(pumpUntil([&] { return !seen.empty(); })) << "the post never arrived";
     EXPECT_EQ(seen, std::vector<std::string>{"com.example.changed"}) << "a removed observer hears nothing";
     EXPECT_TRUE(onMain);
@@ -83,14 +85,14 @@ TEST_F(DeviceRoot, ATaskOfTheDevicePostsToThisProcessOnItsMainQueue) {
 
 TEST_F(DeviceRoot, APostNobodyObservesReachesNobody) {
     Ref<Task> t = task("/usr/bin/notifypost", {"com.example.nobody"});
-    ASSERT_TRUE(t->launch());
+    t->launch();
     t->waitUntilExit();
     EXPECT_EQ(t->terminationStatus(), 3);
     EXPECT_FALSE(NotifyCenter::darwin().post(""));
     EXPECT_FALSE(NotifyCenter::darwin().post(std::string(NotifyCenter::maxNameLength + 1, 'x')));
 }
 
-TEST_F(DeviceRoot, LaunchesThatCannotHappenStartNothing) {
+TEST_F(DeviceRoot, LaunchesThatCannotHappenRaiseAndStartNothing) {
     struct Case {
         const char* why;
         Id path;
@@ -109,8 +111,13 @@ TEST_F(DeviceRoot, LaunchesThatCannotHappenStartNothing) {
         Ref<Task> t = objc::make<Task>();
         t->setLaunchPath(c.path);
         t->setArguments(c.arguments);
-        EXPECT_FALSE(t->launch());
-        EXPECT_FALSE(t->launchError().empty());
+        try {
+            objc::send<void>(t, "launch");
+            ADD_FAILURE() << "launched";
+        } catch (const objc::Exception& e) {
+            EXPECT_EQ(e.name(), objc::NSInvalidArgumentException);
+            EXPECT_FALSE(e.reason().empty());
+        }
         EXPECT_EQ(t->processIdentifier(), 0);
         EXPECT_FALSE(t->isRunning());
     }
@@ -132,6 +139,22 @@ TEST_F(DeviceRoot, LogLinesGoToTheProcesssLogFileOnTheDevice) {
     }
     EXPECT_EQ(messages, (std::vector<std::string>{"defaultValue 1 for specifier Enabled",
                                                   "enableDisableCellIfNeededForKey (null) value (null)"}));
+}
+
+TEST_F(DeviceRoot, AnUncaughtExceptionsLastWordsAreInTheProcesssLog) {
+    EXPECT_EXIT(
+        {
+            RunLoop::main().async([] { objc::Exception::raise(objc::NSGenericException, "nobody caught me"); });
+            RunLoop::main().drain();
+        },
+        testing::KilledBySignal(SIGABRT), "");
+    std::ifstream in(root + "/var/log/" + ProcessInfo::processInfo()->processName() + ".log");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("]: *** Terminating app due to uncaught exception 'NSGenericException', reason: "
+                              "'nobody caught me'\n*** First throw call stack:\n("),
+              std::string::npos)
+        << text.str();
 }
 
 TEST(Log, FormatTakesThePlatformsConversionsAndNeverReadsPastItsArguments) {

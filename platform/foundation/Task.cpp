@@ -2,7 +2,6 @@
 
 #include "Array.h"
 #include "DeviceRoot.h"
-#include "Log.h"
 #include "String.h"
 
 #include <fcntl.h>
@@ -39,32 +38,30 @@ void Task::setArguments(Id arguments) {
     arguments_ = std::move(arguments);
 }
 
-bool Task::launch() {
+void Task::launch() {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto refuse = [&](std::string why) {
-        error_ = why;
-        Id path = launchPath_;
+    auto refuse = [&](std::string reason) {
         lock.unlock();
-        NSLog("NSTask: cannot launch %@: %s", path, why);
-        return false;
+        objc::Exception::raise(objc::NSInvalidArgumentException, std::move(reason));
     };
-    if (launched_) return refuse("the task was launched already");
-    if (!objc::cast<String>(launchPath_)) return refuse("no launch path");
+    const std::string where = "*** -[NSConcreteTask launchWithDictionary:error:]: ";
+    if (launched_) refuse(where + "task already launched");
+    if (!objc::cast<String>(launchPath_)) refuse(where + "launch path not set");
     const std::string devicePath = text(launchPath_);
     const std::string hostPath = DeviceRoot::resolve(devicePath);
-    if (devicePath.empty() || devicePath[0] != '/' || hostPath.empty())
-        return refuse("the launch path is not an absolute path on the device");
     struct stat st{};
-    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(hostPath.c_str(), X_OK) != 0)
-        return refuse("launch path not accessible");
+    // A path the device root refuses (relative, climbing out) is one that is not there.
+    if (devicePath.empty() || devicePath[0] != '/' || hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || ::access(hostPath.c_str(), X_OK) != 0)
+        refuse("launch path not accessible");
 
     // The program sees its name on the device, never the host path the device root hides.
     std::vector<std::string> argv{devicePath.substr(devicePath.rfind('/') + 1)};
     if (arguments_) {
         auto list = objc::cast<Array>(arguments_);
-        if (!list) return refuse("the arguments are not an array");
+        if (!list) refuse(where + "arguments are not an array: " + arguments_->description());
         for (const Id& a : list->items()) {
-            if (!objc::cast<String>(a)) return refuse("an argument is not a string");
+            if (!objc::cast<String>(a)) refuse(where + "an argument is not a string: " + a->description());
             argv.push_back(text(a));
         }
     }
@@ -91,11 +88,10 @@ bool Task::launch() {
     const int rc = ::posix_spawn(&pid, hostPath.c_str(), &actions, &attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return refuse(std::strerror(rc));
+    if (rc != 0) refuse("Couldn't posix_spawn: error " + std::to_string(rc));
 
     launched_ = true;
     pid_ = pid;
-    error_.clear();
     {
         std::lock_guard<std::mutex> g(shared_->mutex);
         shared_->running = true;
@@ -109,7 +105,6 @@ bool Task::launch() {
         shared->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         shared->ended.notify_all();
     }).detach();
-    return true;
 }
 
 bool Task::isRunning() const {
@@ -132,11 +127,6 @@ void Task::waitUntilExit() const {
     shared_->ended.wait(g, [&] { return !shared_->running; });
 }
 
-std::string Task::launchError() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return error_;
-}
-
 namespace {
 using objc::Object;
 using objc::Sel;
@@ -146,7 +136,7 @@ using objc::Sel;
     objc::define<Task>("NSTask", "NSObject")
         .property<&Task::launchPath, &Task::setLaunchPath>("launchPath")
         .property<&Task::arguments, &Task::setArguments>("arguments")
-        .method("launch", +[](Object* o, Sel) { objc::self<Task>(o)->launch(); })
+        .method<&Task::launch>("launch")
         .method<&Task::isRunning>("isRunning")
         .method<&Task::processIdentifier>("processIdentifier")
         .method<&Task::terminationStatus>("terminationStatus")

@@ -9,8 +9,9 @@
 // launch, isRunning, processIdentifier, terminationStatus, waitUntilExit.
 //
 // A launch that cannot happen (no launch path, one the device root refuses, no such program,
-// launched twice) starts nothing and writes the reason to the system log; the platform would
-// raise, and a settings pane must not end the Settings app for it. Thread-safe.
+// arguments that are not strings, launched twice) starts nothing and raises
+// NSInvalidArgumentException (objc::Exception), as the platform's does; a caller that must not
+// end its process for it catches it. Thread-safe.
 #include "objc/objc.h"
 
 #include <condition_variable>
@@ -33,15 +34,13 @@ public:
     // Every element must be a string; otherwise the launch is refused.
     void setArguments(Id arguments);
 
-    // True when the process was started.
-    bool launch();
+    // Starts the process, or raises.
+    void launch();
     bool isRunning() const;
     int64_t processIdentifier() const;
     // The exit status once it ended (128 + signal when a signal ended it); 0 before.
     int64_t terminationStatus() const;
     void waitUntilExit() const;
-    // Why the last launch failed; empty after a success.
-    std::string launchError() const;
 
 private:
     struct Shared {
@@ -55,7 +54,6 @@ private:
     Id arguments_;
     pid_t pid_ = 0;
     bool launched_ = false;
-    std::string error_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 
 using namespace ns;
@@ -70,17 +72,18 @@ TEST(String, LengthCountsUtf16Units) {
 
 TEST(Collections, ArraysDictionariesSets) {
     auto a = mutableArray({str("a")});
-    a->add(nullptr);
     a->insert(str("b"), 0);
-    EXPECT_EQ(a->count(), 2u);
+    a->insert(str("c"), 2);
+    EXPECT_EQ(a->count(), 3u);
     EXPECT_EQ(text(a->objectAt(0)), "b");
-    EXPECT_EQ(objc::send<uint64_t>(a, "count"), 2u);
-    EXPECT_DEATH(objc::send<Id>(a, "objectAtIndex:", uint64_t(5)), "beyond bounds");
+    EXPECT_EQ(text(objc::send<Id>(a, "lastObject")), "c");
+    EXPECT_EQ(objc::send<uint64_t>(a, "count"), 3u);
+    EXPECT_EQ(objc::send<Id>(mutableArray(), "firstObject"), nullptr);
 
     auto d = mutableDictionary();
     d->set("k", integer(3));
     EXPECT_EQ(cast<Number>(d->objectForKey("k"))->integerValue(), 3);
-    d->set("k", nullptr);
+    d->set("k", nullptr); // the subscript's way: none removes the key
     EXPECT_EQ(d->count(), 0u);
 
     auto s = mutableSet();
@@ -89,6 +92,57 @@ TEST(Collections, ArraysDictionariesSets) {
     EXPECT_EQ(s->count(), 1u);
     Id all = objc::send<Id>(s, "allObjects");
     EXPECT_EQ(objc::cast<Array>(all)->count(), 1u);
+}
+
+// What the platform's collections raise, by message and in C++ alike.
+TEST(Collections, RaiseAsThePlatformsDoOnBadIndexesAndNone) {
+    auto list = mutableArray({str("a"), str("b"), str("c")});
+    auto empty = mutableArray();
+    auto dict = mutableDictionary();
+    auto set = mutableSet();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"objectAtIndex: past the end", [&] { objc::send<Id>(list, "objectAtIndex:", uint64_t(3)); },
+         objc::NSRangeException, "*** -[NSMutableArray objectAtIndex:]: index 3 beyond bounds [0 .. 2]"},
+        {"objectAtIndex: of an empty array", [&] { objc::send<Id>(array(), "objectAtIndex:", uint64_t(0)); },
+         objc::NSRangeException, "*** -[NSArray objectAtIndex:]: index 0 beyond bounds for empty array"},
+        {"objectAt in C++", [&] { list->objectAt(7); }, objc::NSRangeException,
+         "*** -[NSMutableArray objectAtIndex:]: index 7 beyond bounds [0 .. 2]"},
+        {"addObject: none", [&] { objc::send<void>(list, "addObject:", Id()); }, objc::NSInvalidArgumentException,
+         "*** -[NSMutableArray insertObject:atIndex:]: object cannot be nil"},
+        {"add none in C++", [&] { empty->add(nullptr); }, objc::NSInvalidArgumentException,
+         "*** -[NSMutableArray insertObject:atIndex:]: object cannot be nil"},
+        {"insertObject:atIndex: past the end", [&] { objc::send<void>(list, "insertObject:atIndex:", str("x"), uint64_t(4)); },
+         objc::NSRangeException, "*** -[NSMutableArray insertObject:atIndex:]: index 4 beyond bounds [0 .. 2]"},
+        {"removeObjectAtIndex: past the end", [&] { objc::send<void>(empty, "removeObjectAtIndex:", uint64_t(0)); },
+         objc::NSRangeException, "*** -[NSMutableArray removeObjectsInRange:]: range {0, 1} extends beyond bounds for empty array"},
+        {"an array made with none", [&] { array({str("a"), Id()}); }, objc::NSInvalidArgumentException,
+         "*** -[NSArray initWithObjects:count:]: attempt to insert nil object from objects[1]"},
+        {"setObject:forKey: none", [&] { objc::send<void>(dict, "setObject:forKey:", Id(), str("k")); },
+         objc::NSInvalidArgumentException, "*** -[NSMutableDictionary setObject:forKey:]: object cannot be nil (key: k)"},
+        {"setObject:forKey: with no key", [&] { objc::send<void>(dict, "setObject:forKey:", str("v"), Id()); },
+         objc::NSInvalidArgumentException, "*** -[NSMutableDictionary setObject:forKey:]: key cannot be nil"},
+        {"removeObjectForKey: none", [&] { objc::send<void>(dict, "removeObjectForKey:", Id()); },
+         objc::NSInvalidArgumentException, "*** -[NSMutableDictionary removeObjectForKey:]: key cannot be nil"},
+        {"NSMutableSet addObject: none", [&] { objc::send<void>(set, "addObject:", Id()); },
+         objc::NSInvalidArgumentException, "*** -[NSMutableSet addObject:]: object cannot be nil"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.act();
+            ADD_FAILURE() << c.what << ": nothing was raised";
+        } catch (const objc::Exception& e) {
+            EXPECT_EQ(e.name(), c.name) << c.what;
+            EXPECT_EQ(e.reason(), c.reason) << c.what;
+        }
+    }
+    EXPECT_EQ(list->count(), 3u) << "nothing was changed by a refused call";
+    EXPECT_EQ(dict->count(), 0u);
+    EXPECT_EQ(set->count(), 0u);
 }
 
 TEST(Collections, ValueForKeySendsTheKeyToEachElement) {

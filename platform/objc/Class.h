@@ -44,12 +44,17 @@ public:
 
     const Ivar* instanceVariable(std::string_view name) const;
 
+    // Instances whose class is exactly this one and that are alive now (a subclass's instances
+    // count under the subclass). For a meta class: its classes.
+    int64_t liveInstanceCount() const noexcept { return liveInstances_.load(std::memory_order_relaxed); }
+
     // Creates an instance through the nearest factory in the hierarchy, its isa set to this class.
     // None when no class in the hierarchy can be instantiated.
     Id createInstance();
 
 private:
     friend class Runtime;
+    friend class Object;
     struct CacheEntry {
         Sel sel;
         const Method* method;
@@ -74,6 +79,7 @@ private:
     std::vector<Ivar> ivars_;
     std::vector<Class*> subclasses_;
     mutable std::atomic<Cache*> cache_;
+    std::atomic<int64_t> liveInstances_{0};
 };
 
 } // namespace objc

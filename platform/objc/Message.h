@@ -1,7 +1,8 @@
 #pragma once
 // Typed message sending. A message to none yields none, false or zero. A selector the class
-// does not answer, or a send whose types differ from the registered method's, stops the
-// process with a message naming the class and the selector.
+// does not answer raises NSInvalidArgumentException (objc::Exception), as on the platform; a
+// send whose types differ from the registered method's stops the process with a message naming
+// the class and the selector.
 #include "Runtime.h"
 
 namespace objc {

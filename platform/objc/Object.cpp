@@ -6,7 +6,16 @@
 
 namespace objc {
 
-Object::~Object() = default;
+Object::~Object() {
+    if (isa_) isa_->liveInstances_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Object::setIsa(Class* c) noexcept {
+    if (c == isa_) return;
+    if (isa_) isa_->liveInstances_.fetch_sub(1, std::memory_order_relaxed);
+    if (c) c->liveInstances_.fetch_add(1, std::memory_order_relaxed);
+    isa_ = c;
+}
 
 std::string Object::description() const {
     char addr[32];

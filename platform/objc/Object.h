@@ -35,7 +35,8 @@ private:
     friend class Class;
     friend class Runtime;
     template <class T, class... A> friend Ref<T> make(A&&... args);
-    void setIsa(Class* c) noexcept { isa_ = c; }
+    // Moves the object's count of live instances from its old class to c.
+    void setIsa(Class* c) noexcept;
 
     Class* isa_ = nullptr;
     mutable std::atomic<int32_t> refs_{1}; // a new object holds the +1 of whoever made it

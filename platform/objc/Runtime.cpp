@@ -1,6 +1,7 @@
 #include "Runtime.h"
 
 #include "ClassBuilder.h"
+#include "Exception.h"
 #include "RuntimeLock.h"
 
 #include <cstdio>
@@ -78,6 +79,14 @@ size_t Runtime::classCount() noexcept {
     return classTable().byName.size();
 }
 
+std::vector<std::pair<std::string, int64_t>> Runtime::liveInstances() {
+    std::lock_guard guard(runtimeLock());
+    std::vector<std::pair<std::string, int64_t>> out;
+    out.reserve(classTable().byName.size());
+    for (const auto& [name, cls] : classTable().byName) out.emplace_back(name, cls->liveInstanceCount());
+    return out;
+}
+
 void Runtime::addMethod(Class* cls, Sel s, Imp imp, SigId sig) {
     std::lock_guard guard(runtimeLock());
     auto it = cls->methods_.find(s);
@@ -123,8 +132,9 @@ void Runtime::unrecognizedSelector(const Object* receiver, Sel s) {
     bool classLevel = c->isMetaClass();
     char addr[32];
     std::snprintf(addr, sizeof addr, "%p", static_cast<const void*>(receiver));
-    fatal(std::string(classLevel ? "+[" : "-[") + c->name() + " " + s->name + "]: unrecognized selector sent to " +
-          (classLevel ? "class " : "instance ") + addr);
+    Exception::raise(NSInvalidArgumentException, std::string(classLevel ? "+[" : "-[") + c->name() + " " + s->name +
+                                                     "]: unrecognized selector sent to " +
+                                                     (classLevel ? "class " : "instance ") + addr);
 }
 
 void Runtime::signatureMismatch(const Object* receiver, Sel s, SigId registered, SigId sent) {

@@ -5,6 +5,7 @@
 
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace objc {
@@ -22,6 +23,9 @@ public:
     // The registered class whose factory makes the given C++ type, or none.
     static Class* classForType(const std::type_info& cppType) noexcept;
     static size_t classCount() noexcept;
+    // Every class (not meta classes) with its count of live instances, in name order: what the
+    // platform's heap tool reports. Thread-safe; counts move while other threads make objects.
+    static std::vector<std::pair<std::string, int64_t>> liveInstances();
 
     // Adds a method to the class itself (its own table); replaces an own method of that name.
     static void addMethod(Class* cls, Sel s, Imp imp, SigId sig);
@@ -36,6 +40,8 @@ public:
     // The method that a message to an object of class cls runs, or none.
     static const Method* findMethod(const Class* cls, Sel s) noexcept { return cls ? cls->lookup(s) : nullptr; }
 
+    // Raises NSInvalidArgumentException, "-[Class selector]: unrecognized selector sent to
+    // instance 0x…", as the platform does.
     [[noreturn]] static void unrecognizedSelector(const Object* receiver, Sel s);
     [[noreturn]] static void signatureMismatch(const Object* receiver, Sel s, SigId registered, SigId sent);
     [[noreturn]] static void fatal(const std::string& message);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -146,11 +148,30 @@ TEST(Runtime, RespondsAndKindTests) {
     EXPECT_TRUE(send<bool>(d, "respondsToSelector:", sel("add:to:")));
 }
 
-TEST(Runtime, UnrecognizedSelectorAndWrongTypesStopTheProcess) {
+TEST(Runtime, UnrecognizedSelectorsRaiseAndWrongTypesStopTheProcess) {
     fx();
     Ref<Dog> d = make<Dog>();
-    EXPECT_DEATH(send<Id>(d, "wings"), "-\\[TestDog wings\\]: unrecognized selector sent to instance");
-    EXPECT_DEATH(send<int64_t>(fx().dog, "legs"), "\\+\\[TestDog legs\\]: unrecognized selector sent to class");
+    struct Case {
+        std::function<void()> send;
+        std::string reason;
+    };
+    auto address = [](const void* p) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", p);
+        return std::string(text);
+    };
+    for (const Case& c : {Case{[&] { send<Id>(d, "wings"); },
+                               "-[TestDog wings]: unrecognized selector sent to instance " + address(d.get())},
+                          Case{[&] { send<int64_t>(fx().dog, "legs"); },
+                               "+[TestDog legs]: unrecognized selector sent to class " + address(fx().dog)}}) {
+        try {
+            c.send();
+            ADD_FAILURE() << "no exception for " << c.reason;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.name(), NSInvalidArgumentException);
+            EXPECT_EQ(e.reason(), c.reason);
+        }
+    }
     EXPECT_DEATH(send<Id>(d, "legs"), "-\\[TestDog legs\\]: sent as .* but the method is");
     EXPECT_DEATH(send<int64_t>(d, "add:to:", 1), "-\\[TestDog add:to:\\]");
 }
@@ -176,6 +197,29 @@ TEST(Runtime, ReferenceCounting) {
         EXPECT_EQ(a->retainCount(), 2);
     }
     EXPECT_EQ(a->retainCount(), 1);
+}
+
+int64_t liveCount(const std::string& className) {
+    for (const auto& [name, count] : Runtime::liveInstances())
+        if (name == className) return count;
+    return -1;
+}
+
+TEST(Runtime, LiveInstancesAreCountedUnderTheirOwnClass) {
+    fx();
+    const int64_t dogs = liveCount("TestDog"), animals = liveCount("TestAnimal");
+    ASSERT_GE(dogs, 0);
+    {
+        Ref<Dog> a = make<Dog>();
+        Id b = fx().dog->createInstance();
+        Id c = send<Id>(fx().animal, "new");
+        EXPECT_EQ(liveCount("TestDog"), dogs + 2);
+        EXPECT_EQ(liveCount("TestAnimal"), animals + 1) << "a subclass's instances count under the subclass";
+        EXPECT_EQ(fx().dog->liveInstanceCount(), dogs + 2);
+    }
+    EXPECT_EQ(liveCount("TestDog"), dogs);
+    EXPECT_EQ(liveCount("TestAnimal"), animals);
+    EXPECT_EQ(liveCount("TestDog.meta"), -1) << "classes only, no meta classes";
 }
 
 TEST(Runtime, ConcurrentSendsFillCachesSafely) {

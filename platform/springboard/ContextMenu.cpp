@@ -28,7 +28,7 @@ nlohmann::json jsonImage(const Id& image) { return ui::Image::describe(image); }
 
 std::string ContextMenu::textOf(const Id& o, std::string_view selector) { return ns::text(fieldOf(o, selector)); }
 
-ContextMenu ContextMenu::build(Ref<IconListView> listView, Ref<IconView> iconView) {
+ContextMenu ContextMenu::build(Ref<IconListView> listView, Ref<IconView> iconView, bool modern) {
     ContextMenu m;
     m.listView_ = std::move(listView);
     m.iconView_ = std::move(iconView);
@@ -41,7 +41,7 @@ ContextMenu ContextMenu::build(Ref<IconListView> listView, Ref<IconView> iconVie
     }
     m.rows_.push_back({makeRow(ns::str(editHomeScreenTitle), nullptr), RowKind::EditHomeScreen});
     if (objc::cast<ApplicationIcon>(m.iconView_->icon()))
-        m.rows_.push_back({makeRow(ns::str(removeAppTitle), nullptr), RowKind::RemoveApp});
+        m.rows_.push_back({makeRow(ns::str(removeAppTitleFor(modern)), nullptr), RowKind::RemoveApp});
     return m;
 }
 

@@ -3,7 +3,8 @@
 // installed by injected libraries take part: the icon view is asked for
 // applicationShortcutItems, one row per item is made with alloc + initWithTitle:subtitle:image:
 // of _UIContextMenuActionView (image none), then the rows of the host's own actions ("Edit Home
-// Screen" and, for apps, "Remove App"), made the same way.
+// Screen" and, for apps, "Delete App" before 14.0 and "Remove App" from 14.0, as the system
+// version words them), made the same way.
 #include "IconListView.h"
 #include "IconView.h"
 
@@ -17,7 +18,9 @@ namespace springboard {
 class ContextMenu {
 public:
     static constexpr const char* editHomeScreenTitle = "Edit Home Screen";
-    static constexpr const char* removeAppTitle = "Remove App";
+    static constexpr const char* removeAppTitle = "Remove App"; // 14.0 and later
+    static constexpr const char* deleteAppTitle = "Delete App"; // before 14.0
+    static const char* removeAppTitleFor(bool modern) { return modern ? removeAppTitle : deleteAppTitle; }
 
     enum class RowKind { ShortcutItem, EditHomeScreen, RemoveApp };
     struct Row {
@@ -26,8 +29,9 @@ public:
         size_t item = 0; // index into items() for shortcut rows
     };
 
-    // Builds the menu of an icon view standing in its list view (kept alive by the menu).
-    static ContextMenu build(Ref<IconListView> listView, Ref<IconView> iconView);
+    // Builds the menu of an icon view standing in its list view (kept alive by the menu), with the
+    // host's rows of the system version (modern: 14.0 or later).
+    static ContextMenu build(Ref<IconListView> listView, Ref<IconView> iconView, bool modern);
 
     const Ref<IconView>& iconView() const { return iconView_; }
     // The items as the icon view gave them (objects of any kind; the host reads them defensively).

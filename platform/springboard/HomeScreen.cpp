@@ -128,7 +128,7 @@ nlohmann::json HomeScreen::longPress(const std::string& target) {
     dismissMenu();
     Ref<IconListView> listView;
     Ref<IconView> view = makeIconView(icon, listView);
-    menu_ = ContextMenu::build(listView, view);
+    menu_ = ContextMenu::build(listView, view, modern_);
     return menu_->describe();
 }
 

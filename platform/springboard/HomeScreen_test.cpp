@@ -47,8 +47,10 @@ TEST_F(Menu, LongPressShowsTheItemsThenTheHostsOwnRows) {
     EXPECT_EQ(titles(m["items"]), (std::vector<std::string>{"New Note", "New Checklist", "New Photo"}));
     EXPECT_EQ(m["items"][0]["type"], "com.apple.notes.new-note");
     EXPECT_EQ(m["items"][0]["bundleIdentifierToLaunch"], "com.apple.mobilenotes");
+    // The host's own rows are worded as the system version words them.
+    const std::string removeApp = home.isModern() ? "Remove App" : "Delete App";
     EXPECT_EQ(titles(m["rows"]),
-              (std::vector<std::string>{"New Note", "New Checklist", "New Photo", "Edit Home Screen", "Remove App"}));
+              (std::vector<std::string>{"New Note", "New Checklist", "New Photo", "Edit Home Screen", removeApp}));
     EXPECT_EQ(m["rows"][0], (json{{"title", "New Note"}, {"subtitle", nullptr}, {"image", nullptr}}));
     EXPECT_EQ(home.describe()["menu"], m);
 
@@ -69,7 +71,8 @@ TEST_F(Menu, ReplacementsTakePartInBuildingTheMenu) {
     json m = home.longPress("com.apple.mobilecal");
     EXPECT_EQ(titles(m["items"]), (std::vector<std::string>{"Add Event", "Extra"}));
     EXPECT_EQ(m["items"][1]["bundleIdentifierToLaunch"], nullptr);
-    EXPECT_EQ(titles(m["rows"]), (std::vector<std::string>{"Add Event", "Extra", "Edit Home Screen", "Remove App"}));
+    EXPECT_EQ(titles(m["rows"]), (std::vector<std::string>{"Add Event", "Extra", "Edit Home Screen",
+                                                           ContextMenu::removeAppTitleFor(home.isModern())}));
     EXPECT_EQ(m["rows"][1]["image"], (json{{"description", "marker image"}}));
     EXPECT_EQ(m["rows"][0]["image"], nullptr);
     // A host list of none, as a folder's, still gets what the replacement adds.
@@ -111,7 +114,7 @@ TEST_F(Menu, HostActionsDoWhatTheySay) {
     EXPECT_EQ(home.tapMenu("Edit Home Screen")["action"], "editHomeScreen");
 
     home.longPress("com.apple.compass");
-    json r = home.tapMenu("Remove App");
+    json r = home.tapMenu(ContextMenu::removeAppTitleFor(home.isModern()));
     EXPECT_EQ(r["action"], "removeApp");
     EXPECT_EQ(r["removed"], true);
     EXPECT_THROW(home.findIcon("com.apple.compass"), HomeScreenError);

@@ -84,16 +84,20 @@ Id RootFolder::insertIcon(Id iconObj, Id* indexPath, uint64_t) {
     auto icon = objc::cast<Icon>(iconObj);
     int64_t row = 0, section = 0;
     if (!icon || !indexPath || !ui::IndexPath::read(*indexPath, row, section)) return nullptr;
-    if (section < 0) return nullptr;
+    // The platform's lists take the path's values as unsigned indexes, so a negative one is huge.
+    const uint64_t page = static_cast<uint64_t>(section), at = static_cast<uint64_t>(row);
+    if (page > lists_.size()) ns::Array::raiseIndexBeyondBounds("NSMutableArray", "objectAtIndex:", page, lists_.size());
+    const size_t pageCount = page < lists_.size() ? lists_[page].size() : 0;
+    if (at > pageCount) ns::Array::raiseIndexBeyondBounds("NSMutableArray", "insertObject:atIndex:", at, pageCount);
     // A folder that has left the home screen cannot stand on it again.
     if (auto fi = objc::cast<FolderIcon>(icon); fi && (!fi->folder() || !fi->folder()->icon())) return nullptr;
     if (icon.get() == icon_.get()) return nullptr;
 
     Folder* source = take(icon.get());
-    size_t page = static_cast<uint64_t>(section) >= lists_.size() ? lists_.size() : static_cast<size_t>(section);
     if (page == lists_.size()) lists_.emplace_back();
-    size_t at = row < 0 ? 0 : std::min(static_cast<size_t>(row), lists_[page].size());
-    lists_[page].insert(lists_[page].begin() + static_cast<long>(at), icon);
+    // Taking the icon off this same page may have left the row one past its end.
+    List& list = lists_[page];
+    list.insert(list.begin() + static_cast<long>(std::min<uint64_t>(at, list.size())), icon);
     normalize();
 
     if (source && source != this && onIconLeftFolder) onIconLeftFolder(source);

@@ -3,9 +3,11 @@
 // dock (4 icons). It finds any icon, on the pages, in the dock or inside a folder standing there.
 //
 // insertIcon:atIndexPath:options: takes the index path BY REFERENCE (objc::Id*) and an unsigned
-// options value (uint64_t); it writes back where the icon ended up. The page (section) is never
-// trusted: below 0 nothing moves, past the last page the icon goes onto a new last page, and the
-// row is clamped to the page.
+// options value (uint64_t); it writes back where the icon ended up. The index path is checked as
+// the platform's lists check it: the page (section) is one of the pages or the one just past the
+// last (which makes a new last page), the row is at most the page's count (inserting at the end),
+// and anything else, negative values too (read as the unsigned index they become), raises
+// NSRangeException with nothing moved. A full page pushes its last icon onto the next.
 #include "Folder.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
-// insertIcon:atIndexPath:options: of the root folder: the page is never trusted, a full page
-// pushes its last icon onward, and the index path comes back with where the icon ended up.
+// insertIcon:atIndexPath:options: of the root folder: index paths outside the lists raise as the
+// platform's lists do, a full page pushes its last icon onward, and the index path comes back
+// with where the icon ended up.
 #include "uikit/IndexPath.h"
 #include "TestDevice.h"
 
@@ -31,33 +32,27 @@ TEST_F(InsertIcon, PagesHoldTwentyFour) {
     EXPECT_EQ(objc::send<uint64_t>(root, "maxIconCountInLists"), 24u);
 }
 
-TEST_F(InsertIcon, PlacesTheIconOrRefusesTheIndexPath) {
+TEST_F(InsertIcon, PlacesTheIcon) {
     struct Case {
         const char* what;
         const char* target;
         int64_t row, section;
-        bool moved;
         std::vector<size_t> sizes; // pages afterwards
         int64_t endRow, endSection;  // where the index path says the icon went
         std::string check;           // "page:index=icon" that must hold afterwards
     };
     const std::vector<Case> cases = {
-        {"into a full page: its last icon goes to the next, and onward", "r.0", 0, 0, true, {24, 24, 2}, 0, 0,
-         "2:0=q.23"},
-        {"a row past the page's end is clamped to it", "q.0", 99, 2, true, {24, 23, 3}, 2, 2, "2:2=q.0"},
-        {"a negative row is the page's start", "r.0", -3, 1, true, {24, 24, 2}, 0, 1, "2:0=q.23"},
-        {"past the last page: a new last page", "p.0", 0, 7, true, {23, 24, 2, 1}, 0, 3, "3:0=p.0"},
-        {"a page far past the last one", "p.5", 3, INT64_MAX, true, {23, 24, 2, 1}, 0, 3, "3:0=p.5"},
-        {"page below the first: nothing moves", "r.0", 0, -1, false, {24, 24, 2}, 0, -1, "2:0=r.0"},
-        {"the most negative page: nothing moves", "p.0", 0, INT64_MIN, false, {24, 24, 2}, 0, INT64_MIN, "0:0=p.0"},
-        {"within its own page", "p.0", 23, 0, true, {24, 24, 2}, 23, 0, "0:23=p.0"},
+        {"into a full page: its last icon goes to the next, and onward", "r.0", 0, 0, {24, 24, 2}, 0, 0, "2:0=q.23"},
+        {"at the end of a page", "q.0", 2, 2, {24, 23, 3}, 2, 2, "2:2=q.0"},
+        {"just past the last page: a new last page", "p.0", 0, 3, {23, 24, 2, 1}, 0, 3, "3:0=p.0"},
+        {"within its own page", "p.0", 23, 0, {24, 24, 2}, 23, 0, "0:23=p.0"},
     };
     for (const Case& c : cases) {
         SetUp();
         Id path = ui::IndexPath::make(c.row, c.section);
-        Id result = objc::send<Id>(home.controller().iconManager(), "rootFolder");
-        result = objc::send<Id>(result, "insertIcon:atIndexPath:options:", icon(c.target), &path, uint64_t{0});
-        EXPECT_EQ(result != nullptr, c.moved) << c.what;
+        Id root = objc::send<Id>(home.controller().iconManager(), "rootFolder");
+        Id result = objc::send<Id>(root, "insertIcon:atIndexPath:options:", icon(c.target), &path, uint64_t{0});
+        EXPECT_EQ(result, icon(c.target)) << c.what;
         EXPECT_EQ(pageSizes(), c.sizes) << c.what;
         int64_t row = 0, section = 0;
         ASSERT_TRUE(ui::IndexPath::read(path, row, section)) << c.what;
@@ -67,6 +62,44 @@ TEST_F(InsertIcon, PlacesTheIconOrRefusesTheIndexPath) {
         EXPECT_EQ(at(std::stoul(c.check.substr(0, colon)), std::stoul(c.check.substr(colon + 1, eq - colon - 1))),
                   c.check.substr(eq + 1))
             << c.what;
+    }
+}
+
+TEST_F(InsertIcon, AnIndexPathOutsideTheListsRaisesAndMovesNothing) {
+    struct Case {
+        const char* what;
+        int64_t row, section;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a page past the one after the last", 0, 4,
+         "*** -[NSMutableArray objectAtIndex:]: index 4 beyond bounds [0 .. 2]"},
+        {"the largest page", 3, INT64_MAX,
+         "*** -[NSMutableArray objectAtIndex:]: index 9223372036854775807 beyond bounds [0 .. 2]"},
+        {"a page below the first", 0, -1,
+         "*** -[NSMutableArray objectAtIndex:]: index 18446744073709551615 beyond bounds [0 .. 2]"},
+        {"the most negative page", 0, INT64_MIN,
+         "*** -[NSMutableArray objectAtIndex:]: index 9223372036854775808 beyond bounds [0 .. 2]"},
+        {"a row past the page's end", 3, 2, "*** -[NSMutableArray insertObject:atIndex:]: index 3 beyond bounds [0 .. 1]"},
+        {"a negative row", -3, 1,
+         "*** -[NSMutableArray insertObject:atIndex:]: index 18446744073709551613 beyond bounds [0 .. 23]"},
+        {"a row on the new last page past its start", 1, 3,
+         "*** -[NSMutableArray insertObject:atIndex:]: index 1 beyond bounds for empty array"},
+    };
+    Id root = objc::send<Id>(home.controller().iconManager(), "rootFolder");
+    const std::string before = shape();
+    for (const Case& c : cases) {
+        Id path = ui::IndexPath::make(c.row, c.section);
+        const Id sent = path;
+        try {
+            objc::send<Id>(root, "insertIcon:atIndexPath:options:", icon("p.0"), &path, uint64_t{0});
+            ADD_FAILURE() << c.what << ": nothing was raised";
+        } catch (const objc::Exception& e) {
+            EXPECT_EQ(e.name(), "NSRangeException") << c.what;
+            EXPECT_EQ(e.reason(), c.reason) << c.what;
+        }
+        EXPECT_EQ(path, sent) << c.what;
+        EXPECT_EQ(shape(), before) << c.what;
     }
 }
 

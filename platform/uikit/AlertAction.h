@@ -18,9 +18,8 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
+    // Kept for as long as the action lives, with whatever it captured.
     const ActionHandler& handler() const { return handler_; }
-    // Drops the handler and whatever it captured (an alert dismissed is finished with).
-    void releaseHandler() { handler_ = nullptr; }
 
 private:
     Id title_;

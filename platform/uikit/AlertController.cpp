@@ -1,9 +1,10 @@
 #include "AlertController.h"
 
+#include "Device.h"
+
 #include "foundation/Array.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace ui {
 
@@ -21,9 +22,8 @@ void AlertController::addAction(Id action) {
     if (a->style() == UIAlertActionStyleCancel &&
         std::any_of(actions_.begin(), actions_.end(),
                     [](const Ref<AlertAction>& x) { return x->style() == UIAlertActionStyleCancel; })) {
-        std::fprintf(stderr, "Warning: UIAlertController can only have one action with a style of "
-                             "UIAlertActionStyleCancel; the second is not added\n");
-        return;
+        objc::Exception::raise(objc::NSInternalInconsistencyException,
+                               "UIAlertController can only have one action with a style of UIAlertActionStyleCancel");
     }
     actions_.push_back(std::move(a));
 }
@@ -31,11 +31,10 @@ void AlertController::addAction(Id action) {
 Id AlertController::actions() const { return ns::array(std::vector<Id>(actions_.begin(), actions_.end())); }
 
 void AlertController::addTextField(TextFieldHandler configure) {
-    if (style_ != UIAlertControllerStyleAlert) {
-        std::fprintf(stderr, "Warning: text fields can only be added to an alert controller of style "
-                             "UIAlertControllerStyleAlert; the field is not added\n");
-        return;
-    }
+    if (style_ != UIAlertControllerStyleAlert)
+        objc::Exception::raise(objc::NSInternalInconsistencyException,
+                               "Text fields can only be added to an alert controller of style "
+                               "UIAlertControllerStyleAlert");
     auto field = objc::make<TextField>();
     fields_.push_back(field);
     if (configure) configure(field);
@@ -43,8 +42,26 @@ void AlertController::addTextField(TextFieldHandler configure) {
 
 Id AlertController::textFields() const { return ns::array(std::vector<Id>(fields_.begin(), fields_.end())); }
 
-void AlertController::didDismiss() {
-    for (auto& a : actions_) a->releaseHandler();
+Id AlertController::popoverPresentationController() {
+    if (style_ != UIAlertControllerStyleActionSheet || Device::current()->userInterfaceIdiom() != UIUserInterfaceIdiomPad)
+        return nullptr;
+    if (!popover_) popover_ = objc::make<PopoverPresentationController>();
+    return popover_;
+}
+
+void AlertController::willBePresented(ViewController* presenter) {
+    if (!objc::cast<PopoverPresentationController>(popoverPresentationController())) return;
+    if (popover_->hasAnchor()) return;
+    objc::Exception::raise(
+        objc::NSGenericException,
+        "Your application has presented a UIAlertController (" + description() +
+            ") of style UIAlertControllerStyleActionSheet from " + presenter->isa()->name() + " (" +
+            presenter->description() +
+            "). The modalPresentationStyle of a UIAlertController with this style is UIModalPresentationPopover. "
+            "You must provide location information for this popover through the alert controller's "
+            "popoverPresentationController. You must provide either a sourceView and sourceRect or a barButtonItem.  "
+            "If this information is not known when you present the alert controller, you may provide it in the "
+            "UIPopoverPresentationControllerDelegate method -prepareForPopoverPresentation.");
 }
 
 } // namespace ui

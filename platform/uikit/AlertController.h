@@ -5,15 +5,19 @@
 // +alertControllerWithTitle:message:preferredStyle:, title, message, preferredStyle, addAction:,
 // actions, addTextFieldWithConfigurationHandler: (ui::TextFieldHandler), textFields.
 //
-// What the platform refuses is refused here without stopping the process, with a warning on
-// standard error: a second cancel button, a text field on an action sheet. An unknown style
-// makes an alert.
+// What the platform refuses raises NSInternalInconsistencyException here too: a second button of
+// the cancel style, a text field on an action sheet. An unknown style makes an alert.
 //
-// Once dismissed, or once the controller presenting it is gone, the alert drops its buttons'
-// handlers: a handler that captures its own alert (as a prompt's confirming button does) would
-// otherwise keep it alive for ever. An alert built and never shown keeps them: its owner must
-// not let a handler capture the alert strongly then.
+// The alert holds its buttons and each button its handler for as long as they live; nothing
+// drops a handler on dismissal. A handler that captures its own alert strongly (as a prompt's
+// confirming button may) makes a cycle that keeps both alive, as on the platform; breaking it
+// is the owner's duty.
+//
+// On the pad idiom (UIDevice userInterfaceIdiom) an action sheet is a popover:
+// popoverPresentationController answers its anchor (none for alerts and on the phone), and
+// presenting the sheet without a source view or bar button item raises NSGenericException.
 #include "AlertAction.h"
+#include "PopoverPresentationController.h"
 #include "TextField.h"
 #include "ViewController.h"
 
@@ -37,8 +41,11 @@ public:
     Id textFields() const;
     const std::vector<Ref<TextField>>& textFieldList() const { return fields_; }
 
+    // None unless this is an action sheet on the pad idiom; then the same object each time.
+    Id popoverPresentationController();
+
 protected:
-    void didDismiss() override;
+    void willBePresented(ViewController* presenter) override;
 
 private:
     Id title_;
@@ -46,6 +53,7 @@ private:
     int64_t style_ = UIAlertControllerStyleAlert;
     std::vector<Ref<AlertAction>> actions_;
     std::vector<Ref<TextField>> fields_;
+    Ref<PopoverPresentationController> popover_;
 };
 
 } // namespace ui

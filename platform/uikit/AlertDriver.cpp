@@ -34,9 +34,10 @@ void AlertDriver::press(const Ref<AlertController>& alert, const std::string& ti
     if (it == actions.end()) throw UIError("the alert has no button titled \"" + title + "\"");
     Ref<AlertAction> action = *it;
     if (!action->isEnabled()) throw UIError("the button \"" + title + "\" is disabled");
-    ActionHandler handler = action->handler(); // the dismissal drops the alert's own copies
     objc::send<void>(alert, "dismissViewControllerAnimated:completion:", true, Completion());
-    if (handler) ns::dispatchAsyncMain([handler = std::move(handler), action] { handler(action); });
+    // The alert lives until its button's handler has run, as during the platform's dismissal,
+    // so a handler may reach it through a weak reference.
+    if (action->handler()) ns::dispatchAsyncMain([alert, action] { action->handler()(action); });
 }
 
 void AlertDriver::press(const std::string& title) { press(topAlert(), title); }

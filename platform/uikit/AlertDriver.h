@@ -4,8 +4,8 @@
 //
 // Pressing a button does what the platform does: the alert is dismissed at once, and the
 // button's handler runs afterwards as a task on the main queue (ns::dispatchAsyncMain), once,
-// with the action. A caller sees the handler's effects after the main run loop has run its due
-// tasks.
+// with the action, while the alert still lives. A caller sees the handler's effects after the
+// main run loop has run its due tasks; what the handler raises is uncaught there.
 #include "AlertController.h"
 #include "UIError.h"
 

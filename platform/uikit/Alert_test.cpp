@@ -1,6 +1,7 @@
 #include "AlertController.h"
 #include "AlertDriver.h"
 #include "Application.h"
+#include "Device.h"
 #include "Screen.h"
 #include "Window.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -42,8 +44,15 @@ Id action(const std::string& title, int64_t style, ActionHandler handler) {
 }
 std::vector<Id> items(const Id& arr) { return objc::cast<ns::Array>(arr)->items(); }
 
+// The overlays shown by showOverEverything, held until endOverlays(): the platform holds no
+// window for anyone.
+std::vector<Id>& overlays() {
+    static std::vector<Id> held;
+    return held;
+}
+
 // Shows an alert the way an overlay presenter does: later, from the root controller of a new
-// clear window above the alert level, then drops its own references.
+// clear window above the alert level, which it holds until it ends it.
 void showOverEverything(Id alertController) {
     ns::dispatchAsyncMain([alertController] {
         Id root = send<Id>(objc::getClass("UIViewController"), "new");
@@ -55,9 +64,18 @@ void showOverEverything(Id alertController) {
         send<void>(w, "setBackgroundColor:", send<Id>(objc::getClass("UIColor"), "clearColor"));
         send<void>(w, "setWindowLevel:", UIWindowLevelAlert + 1.0);
         send<void>(w, "makeKeyAndVisible");
+        overlays().push_back(w);
         send<void>(root, "presentViewController:animated:completion:", alertController, true, Completion());
     });
 }
+
+// What the overlay's owner does once its alert is done: hide the windows and let them go.
+void endOverlays() {
+    for (const Id& w : overlays()) send<void>(w, "setHidden:", true);
+    overlays().clear();
+}
+
+int64_t liveAlerts() { return objc::getClass("UIAlertController")->liveInstanceCount(); }
 
 // An action sheet of `buttons` plus "Cancel"; every press is recorded in `pressed`.
 Id sheet(const std::string& title, const std::vector<std::string>& buttons, std::function<void(std::string)> chosen) {
@@ -68,18 +86,21 @@ Id sheet(const std::string& title, const std::vector<std::string>& buttons, std:
     return a;
 }
 
-// A one-field prompt whose "OK" reads the field of its own alert (a capture of the alert
-// itself, which the platform must not turn into a leak).
-Id prompt(bool numeric, std::function<void(std::string, std::optional<std::string>)> done) {
+// A one-field prompt whose "OK" reads the field of its own alert. It reaches the alert weakly,
+// and also holds it through `strongSelf` when given: a cycle through the alert's own button
+// that lasts until the holder is emptied.
+Id prompt(bool numeric, std::function<void(std::string, std::optional<std::string>)> done,
+          std::shared_ptr<Id> strongSelf = nullptr) {
     Id a = alert(Id(), ns::str("New folder name"), UIAlertControllerStyleAlert);
     send<void>(a, "addTextFieldWithConfigurationHandler:", TextFieldHandler([numeric](Id field) {
                    send<void>(field, "setPlaceholder:", ns::str("Folder name…"));
                    send<void>(field, "setAutocapitalizationType:", UITextAutocapitalizationTypeWords);
                    if (numeric) send<void>(field, "setKeyboardType:", UIKeyboardTypeNumberPad);
                }));
-    Id keep = a; // the OK handler refers to this very alert
-    send<void>(a, "addAction:", action("OK", UIAlertActionStyleDefault, [done, keep](Id act) {
-                   Id field = objc::cast<ns::Array>(send<Id>(keep, "textFields"))->objectAt(0);
+    if (strongSelf) *strongSelf = a;
+    objc::Object* weak = a.get(); // lives while its handler runs
+    send<void>(a, "addAction:", action("OK", UIAlertActionStyleDefault, [done, strongSelf, weak](Id act) {
+                   Id field = objc::cast<ns::Array>(send<Id>(weak, "textFields"))->objectAt(0);
                    done(ns::text(send<Id>(act, "title")), ns::text(send<Id>(field, "text")));
                }));
     send<void>(a, "addAction:", action("Cancel", UIAlertActionStyleCancel,
@@ -96,8 +117,10 @@ protected:
         send<void>(home_, "makeKeyAndVisible");
     }
     void TearDown() override {
-        Application::shared()->hideAllWindows();
         ns::RunLoop::main().drain();
+        endOverlays();
+        Application::shared()->hideAllWindows();
+        Device::current()->setUserInterfaceIdiomForTesting(std::nullopt);
         home_ = nullptr;
     }
     // Runs the main queue until `n` alerts are shown.
@@ -119,10 +142,24 @@ TEST_F(Alerts, BuiltAsAskedAndDescribed) {
     for (const Id& a : items(send<Id>(s, "actions"))) titles.push_back(ns::text(send<Id>(a, "title")));
     EXPECT_EQ(titles, (std::vector<std::string>{"Games", "Cancel", "Utilities", "Cancel"}));
 
-    // The platform's refusals: a second cancel button, a text field on a sheet; unknown styles.
-    send<void>(s, "addAction:", action("Other cancel", UIAlertActionStyleCancel, nullptr));
+    // The platform's refusals raise: a second cancel button, a text field on a sheet.
+    auto raised = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const objc::Exception& e) {
+            return e.name() + ": " + e.reason();
+        }
+        return "nothing";
+    };
+    EXPECT_EQ(raised([&] { send<void>(s, "addAction:", action("Other cancel", UIAlertActionStyleCancel, nullptr)); }),
+              "NSInternalInconsistencyException: UIAlertController can only have one action with a style of "
+              "UIAlertActionStyleCancel");
     int configured = 0;
-    send<void>(s, "addTextFieldWithConfigurationHandler:", TextFieldHandler([&](Id) { ++configured; }));
+    EXPECT_EQ(raised([&] {
+                  send<void>(s, "addTextFieldWithConfigurationHandler:", TextFieldHandler([&](Id) { ++configured; }));
+              }),
+              "NSInternalInconsistencyException: Text fields can only be added to an alert controller of style "
+              "UIAlertControllerStyleAlert");
     EXPECT_EQ(items(send<Id>(s, "actions")).size(), 4u);
     EXPECT_EQ(configured, 0);
     EXPECT_TRUE(items(send<Id>(s, "textFields")).empty());
@@ -156,10 +193,6 @@ TEST_F(Alerts, TextFieldsAreConfiguredWhenMadeAndKeepTheirDefaults) {
     Id bare = objc::make<TextField>();
     EXPECT_EQ(send<int64_t>(bare, "autocapitalizationType"), UITextAutocapitalizationTypeSentences);
     EXPECT_EQ(send<Id>(bare, "placeholder"), nullptr);
-    // These prompts are never shown, so no dismissal breaks their self-capture: break it here.
-    for (Id* a : {&plain, &numeric}) {
-        for (const Id& act : items(send<Id>(*a, "actions"))) objc::cast<AlertAction>(act)->releaseHandler();
-    }
 }
 
 TEST_F(Alerts, PressingDismissesThenRunsTheHandlerOnceOnTheMainThread) {
@@ -230,13 +263,14 @@ TEST_F(Alerts, DescriptionAlwaysSerialises) {
     AlertDriver::press(longTitle);
 }
 
-// Every sequence of sheets and prompts ends with the home window alone, key, and every overlay
-// released.
-TEST_F(Alerts, OverlaysEndAfterEverySequence) {
+// Every sequence of sheets and prompts runs its handlers in order; after each, the overlays stay
+// on screen above the home window and key until their owner ends them.
+TEST_F(Alerts, OverlaysStayUntilTheirOwnerEndsThem) {
     struct Case {
         const char* name;
         std::function<void(std::vector<std::string>& log)> run;
         std::vector<std::string> expected;
+        size_t overlays;
     };
     auto record = [](std::vector<std::string>& log) { return [&log](std::string t) { log.push_back(t); }; };
     auto promptRecord = [](std::vector<std::string>& log) {
@@ -249,14 +283,14 @@ TEST_F(Alerts, OverlaysEndAfterEverySequence) {
              waitForAlerts(1);
              AlertDriver::press("Cancel");
          },
-         {"Cancel"}},
+         {"Cancel"}, 1},
         {"prompt confirmed with nothing typed",
          [&](auto& log) {
              showOverEverything(prompt(false, promptRecord(log)));
              waitForAlerts(1);
              AlertDriver::press("OK");
          },
-         {"OK:"}},
+         {"OK:"}, 1},
         {"prompt cancelled after typing",
          [&](auto& log) {
              showOverEverything(prompt(true, promptRecord(log)));
@@ -264,7 +298,7 @@ TEST_F(Alerts, OverlaysEndAfterEverySequence) {
              AlertDriver::type("12");
              AlertDriver::press("Cancel");
          },
-         {"Cancel:<none>"}},
+         {"Cancel:<none>"}, 1},
         {"sheet then a prompt from the sheet's handler",
          [&](auto& log) {
              showOverEverything(sheet("s", {"➕ New folder"}, [&log, promptRecord](std::string t) {
@@ -278,29 +312,17 @@ TEST_F(Alerts, OverlaysEndAfterEverySequence) {
              AlertDriver::type("Work  Stuff");
              AlertDriver::press("OK");
          },
-         {"➕ New folder", "OK:Work  Stuff"}},
-        {"two overlays at once, top first",
-         [&](auto& log) {
-             showOverEverything(sheet("first", {"A"}, record(log)));
-             showOverEverything(sheet("second", {"B"}, record(log)));
-             waitForAlerts(2);
-             EXPECT_EQ(Screen::describeAlerts()[1]["title"], "second") << "the later overlay lies on top";
-             AlertDriver::press("B");
-             waitForAlerts(1);
-             AlertDriver::press("A");
-         },
-         {"B", "A"}},
+         {"➕ New folder", "OK:Work  Stuff"}, 2},
         {"two overlays at once, bottom first",
          [&](auto& log) {
              showOverEverything(sheet("first", {"A"}, record(log)));
              showOverEverything(sheet("second", {"B"}, record(log)));
              waitForAlerts(2);
+             EXPECT_EQ(Screen::describeAlerts()[1]["title"], "second") << "the later overlay lies on top";
              AlertDriver::press(AlertDriver::shownAlerts().front().alert, "A");
-             EXPECT_TRUE(Application::shared()->keyWindowPtr()->windowLevel() > UIWindowLevelNormal)
-                 << "the top overlay keeps key status";
              AlertDriver::press("Cancel");
          },
-         {"A", "Cancel"}},
+         {"A", "Cancel"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,12 +331,111 @@ TEST_F(Alerts, OverlaysEndAfterEverySequence) {
         settle();
         EXPECT_EQ(log, c.expected);
         EXPECT_TRUE(AlertDriver::shownAlerts().empty());
-        auto visible = Application::shared()->visibleWindows();
-        ASSERT_EQ(visible.size(), 1u) << "an overlay lingers";
-        EXPECT_EQ(visible[0], home_);
+        ASSERT_EQ(Application::shared()->visibleWindows().size(), 1 + c.overlays)
+            << "the platform ends no overlay by itself";
+        EXPECT_GT(Application::shared()->keyWindowPtr()->windowLevel(), UIWindowLevelNormal) << "an overlay keeps key";
+        EXPECT_EQ(CountedWindow::live, static_cast<int>(c.overlays));
+
+        endOverlays();
+        ASSERT_EQ(Application::shared()->visibleWindows().size(), 1u);
         EXPECT_TRUE(send<bool>(home_, "isKeyWindow"));
         EXPECT_EQ(CountedWindow::live, 0) << "an overlay window was not released";
     }
+}
+
+TEST_F(Alerts, AnOverlayNobodyHoldsIsGoneWithItsAlert) {
+    const int64_t alerts = liveAlerts();
+    ns::dispatchAsyncMain([] {
+        Id w = send<Id>(send<Id>(objc::getClass("TestCountedWindow"), "alloc"), "initWithFrame:", Screen::main()->bounds());
+        Id root = send<Id>(objc::getClass("UIViewController"), "new");
+        send<void>(w, "setRootViewController:", root);
+        send<void>(w, "setWindowLevel:", UIWindowLevelAlert + 1.0);
+        send<void>(w, "makeKeyAndVisible");
+        send<void>(root, "presentViewController:animated:completion:", sheet("s", {}, [](std::string) {}), true,
+                   Completion());
+    }); // the task's references go at its end
+    settle();
+    EXPECT_TRUE(AlertDriver::shownAlerts().empty());
+    EXPECT_EQ(CountedWindow::live, 0);
+    EXPECT_EQ(liveAlerts(), alerts);
+    EXPECT_TRUE(send<bool>(home_, "isKeyWindow"));
+}
+
+// An action keeps its handler while it lives: a prompt whose button holds its own alert stays
+// alive after its dismissal, as on the platform; one that reaches it weakly is released.
+TEST_F(Alerts, ActionsKeepTheirHandlersAfterTheDismissal) {
+    for (bool strong : {true, false}) {
+        SCOPED_TRACE(strong ? "strong capture" : "weak capture");
+        const int64_t alerts = liveAlerts();
+        int calls = 0;
+        Ref<AlertAction> ok;
+        auto strongSelf = strong ? std::make_shared<Id>() : nullptr;
+        {
+            Id p = prompt(false, [&](auto, auto) { ++calls; }, strongSelf);
+            ok = objc::cast<AlertAction>(items(send<Id>(p, "actions")).at(0));
+            showOverEverything(p);
+        }
+        waitForAlerts(1);
+        AlertDriver::press("OK");
+        settle();
+        endOverlays();
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(ok->handler()) << "the handler is not dropped on dismissal";
+        EXPECT_EQ(liveAlerts(), alerts + (strong ? 1 : 0));
+        if (strongSelf) *strongSelf = nullptr; // the cycle's owner breaks it
+        EXPECT_EQ(liveAlerts(), alerts);
+    }
+}
+
+// On the pad idiom an action sheet is a popover and must be anchored; alerts need no anchor.
+TEST_F(Alerts, ASheetOnThePadNeedsAPopoverAnchor) {
+    Id phoneSheet = sheet("s", {}, [](std::string) {});
+    EXPECT_EQ(send<Id>(phoneSheet, "popoverPresentationController"), nullptr) << "the phone has no popovers";
+    Device::current()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPad);
+    EXPECT_EQ(send<int64_t>(send<Id>(objc::getClass("UIDevice"), "currentDevice"), "userInterfaceIdiom"),
+              UIUserInterfaceIdiomPad);
+    Id root = send<Id>(home_, "rootViewController");
+    auto present = [&](const Id& a) {
+        send<void>(root, "presentViewController:animated:completion:", a, true, Completion());
+        Id shown = send<Id>(root, "presentedViewController");
+        send<void>(root, "dismissViewControllerAnimated:completion:", false, Completion());
+        return shown;
+    };
+
+    Id bare = sheet("Add Maps to folder...", {"Games"}, [](std::string) {});
+    EXPECT_EQ(send<Id>(bare, "popoverPresentationController"), send<Id>(bare, "popoverPresentationController"));
+    try {
+        present(bare);
+        ADD_FAILURE() << "an unanchored sheet was presented";
+    } catch (const objc::Exception& e) {
+        EXPECT_EQ(e.name(), "NSGenericException");
+        EXPECT_NE(e.reason().find("Your application has presented a UIAlertController (<UIAlertController: 0x"),
+                  std::string::npos)
+            << e.reason();
+        EXPECT_NE(e.reason().find(") of style UIAlertControllerStyleActionSheet from UIViewController (<UIViewController: 0x"),
+                  std::string::npos)
+            << e.reason();
+        EXPECT_NE(e.reason().find("You must provide either a sourceView and sourceRect or a barButtonItem."),
+                  std::string::npos);
+    }
+    EXPECT_EQ(send<Id>(root, "presentedViewController"), nullptr) << "nothing was presented";
+
+    Id anchoredToView = sheet("s", {}, [](std::string) {});
+    Id popover = send<Id>(anchoredToView, "popoverPresentationController");
+    ASSERT_TRUE(objc::isKindOf(popover, "UIPopoverPresentationController"));
+    send<void>(popover, "setSourceView:", send<Id>(root, "view"));
+    send<void>(popover, "setSourceRect:", CGRectMake(195, 422, 1, 1));
+    EXPECT_EQ(send<CGRect>(popover, "sourceRect"), CGRectMake(195, 422, 1, 1));
+    EXPECT_EQ(present(anchoredToView), anchoredToView);
+
+    Id anchoredToButton = sheet("s", {}, [](std::string) {});
+    Id item = send<Id>(objc::getClass("UIBarButtonItem"), "new");
+    send<void>(send<Id>(anchoredToButton, "popoverPresentationController"), "setBarButtonItem:", item);
+    EXPECT_EQ(present(anchoredToButton), anchoredToButton);
+
+    Id plainAlert = alert(ns::str("t"), Id(), UIAlertControllerStyleAlert);
+    EXPECT_EQ(send<Id>(plainAlert, "popoverPresentationController"), nullptr);
+    EXPECT_EQ(present(plainAlert), plainAlert);
 }
 
 } // namespace

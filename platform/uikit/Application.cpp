@@ -1,6 +1,5 @@
 #include "Application.h"
 
-#include "Constants.h"
 #include "ViewController.h"
 #include "Window.h"
 
@@ -19,7 +18,7 @@ Application* Application::shared() {
 Id Application::keyWindow() const { return Id(key_); }
 
 std::vector<Ref<Window>> Application::visibleWindows() const {
-    std::vector<Ref<Window>> out = shown_;
+    std::vector<Ref<Window>> out(shown_.begin(), shown_.end());
     std::stable_sort(out.begin(), out.end(),
                      [](const Ref<Window>& a, const Ref<Window>& b) { return a->windowLevel() < b->windowLevel(); });
     return out;
@@ -31,48 +30,40 @@ Id Application::windows() const {
 }
 
 void Application::hideAllWindows() {
-    auto list = shown_;
-    for (auto& w : list) w->setHidden(true);
+    for (auto& w : visibleWindows()) w->setHidden(true);
 }
 
 void Application::windowShown(Window* w) {
-    if (std::find(shown_.begin(), shown_.end(), w) == shown_.end()) shown_.emplace_back(w);
+    if (std::find(shown_.begin(), shown_.end(), w) == shown_.end()) shown_.push_back(w);
+}
+
+void Application::keyWindowLeft(Window* w) {
+    if (key_ != w) return;
+    key_ = nullptr;
+    for (auto it = keyHistory_.rbegin(); it != keyHistory_.rend(); ++it)
+        if (*it != w && !(*it)->isHidden()) {
+            key_ = *it;
+            break;
+        }
+    // The restored window becomes the most recent key window again.
+    if (key_) makeKey(key_);
 }
 
 void Application::windowHidden(Window* w) {
-    if (key_ == w) {
-        key_ = nullptr;
-        for (auto it = keyHistory_.rbegin(); it != keyHistory_.rend(); ++it)
-            if (*it != w && !(*it)->isHidden()) {
-                key_ = *it;
-                break;
-            }
-        // The restored window becomes the most recent key window again.
-        if (key_) makeKey(key_);
-    }
-    auto it = std::find(shown_.begin(), shown_.end(), w);
-    if (it != shown_.end()) {
-        Ref<Window> keep = std::move(*it); // released after the list is consistent
-        shown_.erase(it);
-    }
+    keyWindowLeft(w);
+    std::erase(shown_, w);
 }
 
 void Application::windowDestroyed(Window* w) {
+    std::erase(shown_, w);
     std::erase(keyHistory_, w);
-    if (key_ == w) key_ = nullptr;
+    keyWindowLeft(w);
 }
 
 void Application::makeKey(Window* w) {
     std::erase(keyHistory_, w);
     keyHistory_.push_back(w);
     key_ = w;
-}
-
-void Application::presentationEnded(ViewController* chainRoot) {
-    if (!chainRoot || chainRoot->presentedController()) return;
-    auto list = shown_;
-    for (auto& w : list)
-        if (w->rootController() == chainRoot && w->windowLevel() > UIWindowLevelNormal) w->setHidden(true);
 }
 
 } // namespace ui

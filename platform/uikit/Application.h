@@ -1,14 +1,12 @@
 #pragma once
-// UIApplication: the process's one application object. It holds every visible window (so a
-// shown window stays on screen with no other owner) and knows the key window.
+// UIApplication: the process's one application object. It knows the visible windows and the key
+// window but holds none of them, as on the platform: a window is on screen while it is visible
+// and someone (its maker) holds it; a window nobody holds is gone, with what it presents. Nor
+// does it hide any window by itself: an overlay whose alert was dismissed stays on screen, above
+// everything and key, until its owner hides it.
 //
-// Key status: the window made key last keeps it until it is hidden; then it returns to the
-// most recent earlier key window that is still visible (none when there is none).
-//
-// The end of an overlay: when a dismissal leaves a window's root controller presenting nothing,
-// and the window lies above the normal level (an overlay made to present something above the
-// screen, like the alert presenter's), the window is hidden, which releases it and gives key
-// status back. Windows at the normal level (the home screen's own) stay as they are.
+// Key status: the window made key last keeps it until it is hidden or gone; then it returns to
+// the most recent earlier key window that is still visible (none when there is none).
 //
 // Registered as "UIApplication" with +sharedApplication, keyWindow, windows. Main thread only.
 #include "Responder.h"
@@ -18,7 +16,6 @@
 namespace ui {
 
 class Window;
-class ViewController;
 
 class Application : public Responder {
 public:
@@ -27,7 +24,8 @@ public:
 
     Id keyWindow() const;
     Window* keyWindowPtr() const noexcept { return key_; }
-    // The visible windows, bottom to top: by level, and among equal levels in the order shown.
+    // The visible windows that live, bottom to top: by level, and among equal levels in the
+    // order shown.
     std::vector<Ref<Window>> visibleWindows() const;
     // The same as an NSArray ("windows").
     Id windows() const;
@@ -39,10 +37,11 @@ public:
     void windowHidden(Window* w);
     void windowDestroyed(Window* w);
     void makeKey(Window* w);
-    void presentationEnded(ViewController* chainRoot);
 
 private:
-    std::vector<Ref<Window>> shown_;   // in the order shown
+    void keyWindowLeft(Window* w);
+
+    std::vector<Window*> shown_;       // weak; in the order shown
     std::vector<Window*> keyHistory_;  // weak; most recent last
     Window* key_ = nullptr;
 };

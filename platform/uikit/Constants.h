@@ -14,6 +14,9 @@ inline constexpr double UIWindowLevelNormal = 0;
 inline constexpr double UIWindowLevelStatusBar = 1000;
 inline constexpr double UIWindowLevelAlert = 2000;
 
+inline constexpr int64_t UIUserInterfaceIdiomPhone = 0;
+inline constexpr int64_t UIUserInterfaceIdiomPad = 1;
+
 inline constexpr int64_t UIAlertControllerStyleActionSheet = 0;
 inline constexpr int64_t UIAlertControllerStyleAlert = 1;
 

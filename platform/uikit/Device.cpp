@@ -1,5 +1,7 @@
 #include "Device.h"
 
+#include "Constants.h"
+
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
@@ -63,6 +65,16 @@ std::string Device::systemVersion() const {
 }
 
 Id Device::systemVersionObject() const { return ns::str(systemVersion()); }
+
+int64_t Device::userInterfaceIdiom() const {
+    std::lock_guard lock(mutex_);
+    return idiomForTesting_.value_or(UIUserInterfaceIdiomPhone);
+}
+
+void Device::setUserInterfaceIdiomForTesting(std::optional<int64_t> idiom) {
+    std::lock_guard lock(mutex_);
+    idiomForTesting_ = idiom;
+}
 
 int Device::compareVersions(const std::string& a, const std::string& b) {
     auto x = components(a), y = components(b);

@@ -1,6 +1,6 @@
 #pragma once
 // UIDevice: the device the process runs on. Registered as "UIDevice" with +currentDevice,
-// systemVersion, systemName and model.
+// systemVersion, systemName, model and userInterfaceIdiom.
 //
 // The system version comes from the device's "/System/Library/CoreServices/SystemVersion.plist"
 // (key ProductVersion), resolved under the device root; a file that is absent, unreadable, or
@@ -8,6 +8,7 @@
 #include "Responder.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -24,6 +25,11 @@ public:
     std::string systemVersion() const;
     Id systemVersionObject() const;
 
+    // UIUserInterfaceIdiomPhone or UIUserInterfaceIdiomPad: what the device's model is. Every
+    // device is a phone until models come; a test may set the idiom (none: the device's again).
+    int64_t userInterfaceIdiom() const;
+    void setUserInterfaceIdiomForTesting(std::optional<int64_t> idiom);
+
     // Compares dotted versions numerically ("13.7" < "14.0" < "14.0.1", "14" == "14.0");
     // components that are not numbers count as 0. Negative, zero or positive like strcmp.
     static int compareVersions(const std::string& a, const std::string& b);
@@ -33,6 +39,7 @@ private:
     mutable std::string cachedPath_;
     mutable long long cachedStamp_ = -1;
     mutable std::string cachedVersion_;
+    std::optional<int64_t> idiomForTesting_;
 };
 
 } // namespace ui

@@ -86,16 +86,20 @@ std::vector<TableView::Row> TableView::rowsInView() const {
     return rows;
 }
 
-template <class F> bool TableView::update(Kind kind, F&& fn) {
-    if (updating_ > 0) return false;
+namespace {
+// Counts an update in progress for as long as it runs, also when the data source raises.
+struct Scope {
+    int& depth;
+    explicit Scope(int& d) : depth(++d) {}
+    ~Scope() { --depth; }
+};
+} // namespace
+
+template <class F> void TableView::update(F&& fn) {
     Ref<TableView> keep(this); // the data source may drop the last other reference to the table
-    ++updating_;
-    running_ = kind;
+    Scope running(updating_);
     ++updates_;
     fn();
-    running_ = Kind::None;
-    --updating_;
-    return true;
 }
 
 void TableView::show(const Row& r) {
@@ -115,34 +119,33 @@ void TableView::show(const Row& r) {
 }
 
 void TableView::reloadData() {
-    if (!update(Kind::Reload, [this] {
-            cells_.clear();
-            for (const Row& r : rowsInView()) show(r);
-        }))
-        ++joined_;
+    update([this] {
+        cells_.clear();
+        for (const Row& r : rowsInView()) show(r);
+    });
 }
 
 void TableView::layoutIfNeeded() {
-    bool ran = update(Kind::Layout, [this] {
+    if (layingOut_) {
+        ++joined_;
+        return;
+    }
+    layingOut_ = true;
+    struct Reset {
+        bool& on;
+        ~Reset() { on = false; }
+    } reset{layingOut_};
+    update([this] {
         const std::vector<Row> rows = rowsInView();
         for (auto it = cells_.begin(); it != cells_.end();)
             it = std::binary_search(rows.begin(), rows.end(), it->first) ? std::next(it) : cells_.erase(it);
         for (const Row& r : rows)
             if (!cells_.count(r)) show(r);
     });
-    if (!ran) {
-        ++joined_;
-        return;
-    }
-    if (!deferred_.empty()) {
-        std::vector<Row> rows = std::move(deferred_);
-        deferred_.clear();
-        reloadRowSet(rows);
-    }
 }
 
 void TableView::reloadRowSet(const std::vector<Row>& rows) {
-    update(Kind::Reload, [&] {
+    update([&] {
         for (const Row& r : rows)
             if (cells_.count(r)) show(r);
     });
@@ -155,12 +158,6 @@ void TableView::reloadRows(Id indexPaths, int64_t) {
             int64_t row = 0, section = 0;
             if (IndexPath::read(p, row, section)) rows.push_back({section, row});
         }
-    if (updating_ > 0) {
-        ++joined_;
-        // A reload in progress shows these rows anyway; a layout in progress may not.
-        if (running_ == Kind::Layout) deferred_.insert(deferred_.end(), rows.begin(), rows.end());
-        return;
-    }
     reloadRowSet(rows);
 }
 

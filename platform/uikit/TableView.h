@@ -14,12 +14,12 @@
 // Data source messages: numberOfSectionsInTableView: (default 1), tableView:numberOfRowsInSection:,
 // tableView:cellForRowAtIndexPath:.
 //
-// Re-entrant updates. A reload asked for while the table is reloading rows (from inside the data
-// source or the delegate) joins the reload in progress instead of starting another: the running
-// reload still shows the rows after the request. One asked for while the table only shows rows
-// that came into view runs once that is done, and requests made during that deferred reload join
-// it. So a pane whose value reads ask for a reload of the visible rows is never reloaded without
-// end, and every request is met.
+// Re-entrant updates, as on the platform. A reload asked for from inside the data source or the
+// delegate, during a reload or a layout, runs at once, inside the one in progress: nothing is
+// joined or deferred. A data source whose cell lookup asks for a reload of the visible rows
+// therefore reloads without end (until the stack runs out); a caller that can cause that carries
+// its own guard. Only a layout asked for during a layout does nothing: the rows are being laid
+// out already.
 //
 // Registered as "UIScrollView" (a "UIView") with contentOffset, setContentOffset:,
 // setContentOffset:animated:, contentSize, delegate, setDelegate:, keyboardDismissMode,
@@ -92,8 +92,8 @@ public:
     Id tintColor() const { return tintColor_; }
     void setTintColor(Id color) { tintColor_ = std::move(color); }
 
-    // For drivers and tests: how many reloads and layouts joined one already in progress, and how
-    // many updates ran.
+    // For drivers and tests: how many layouts were asked for during a layout (and did nothing),
+    // and how many updates (reloads and layouts, nested ones too) ran.
     uint64_t joinedUpdates() const noexcept { return joined_; }
     uint64_t updatesRun() const noexcept { return updates_; }
     bool isUpdating() const noexcept { return updating_ > 0; }
@@ -111,9 +111,7 @@ private:
     double headerHeight(int64_t section) const;
     std::vector<Row> rowsInView() const;
     void show(const Row& r);
-    // Runs fn as the table's one update; false when an update is already running (fn then does not run).
-    enum class Kind { None, Layout, Reload };
-    template <class F> bool update(Kind kind, F&& fn);
+    template <class F> void update(F&& fn);
     void reloadRowSet(const std::vector<Row>& rows);
 
     objc::Object* dataSource_ = nullptr; // weak
@@ -123,8 +121,7 @@ private:
     Id tintColor_;
     std::map<Row, Ref<View>> cells_;
     int updating_ = 0;
-    Kind running_ = Kind::None;
-    std::vector<Row> deferred_;
+    bool layingOut_ = false;
     uint64_t joined_ = 0;
     uint64_t updates_ = 0;
 };

@@ -18,7 +18,8 @@ class Source : public objc::Object {
 public:
     int64_t sections = 3, rows = 5;
     std::vector<std::pair<int64_t, int64_t>> asked, shown;
-    TableView* reloadFrom = nullptr; // when set, each cell lookup asks to reload the visible rows
+    TableView* reloadFrom = nullptr; // when set, cell lookups ask to reload the visible rows…
+    int reloadsLeft = 0;              // …this many times
 };
 
 Source* src(Object* o) { return static_cast<Source*>(o); }
@@ -30,7 +31,10 @@ objc::Class* sourceClass() {
         .method("tableView:cellForRowAtIndexPath:", +[](Object* o, Sel, Id, Id path) -> Id {
             auto p = objc::cast<IndexPath>(path);
             src(o)->asked.emplace_back(p->section(), p->row());
-            if (TableView* t = src(o)->reloadFrom) t->reloadRows(t->indexPathsForVisibleRows(), 5);
+            if (TableView* t = src(o)->reloadFrom; t && src(o)->reloadsLeft > 0) {
+                --src(o)->reloadsLeft;
+                t->reloadRows(t->indexPathsForVisibleRows(), 5);
+            }
             return objc::make<TableViewCell>();
         })
         .method("tableView:willDisplayCell:forRowAtIndexPath:", +[](Object* o, Sel, Id, Id, Id path) {
@@ -88,19 +92,28 @@ TEST(TableView, AReloadOfRowsShowsThemAgainAndAsksForTheirCells) {
     EXPECT_EQ(t.source->shown, (V{{0, 1}}));
 }
 
-TEST(TableView, ReloadsAskedForDuringAnUpdateJoinItInsteadOfRepeating) {
+TEST(TableView, AReloadAskedForDuringAnUpdateReEntersIt) {
+    using V = std::vector<std::pair<int64_t, int64_t>>;
     Table t(100);
-    t.source->reloadFrom = t.table.get();
     t.table->reloadData();
-    EXPECT_EQ(t.table->updatesRun(), 1u);
-    EXPECT_EQ(t.table->joinedUpdates(), 3u) << "each cell lookup asked, each request joined";
-
-    // A layout that brings rows into view runs one reload afterwards, and that one ends too.
     t.source->asked.clear();
+    t.source->reloadFrom = t.table.get();
+    t.source->reloadsLeft = 1;
+    const uint64_t updates = t.table->updatesRun();
+    t.table->reloadRows(t.table->indexPathsForVisibleRows(), 5);
+    EXPECT_EQ(t.source->asked, (V{{0, 0}, {0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}}))
+        << "the first lookup's reload ran inside it, over the rows shown at that moment";
+    EXPECT_EQ(t.table->updatesRun(), updates + 2);
+    EXPECT_EQ(t.table->joinedUpdates(), 0u);
+
+    // During a layout too: the reload runs at once, inside the layout, before the row that came
+    // into view and asked for it is shown.
+    t.source->asked.clear();
+    t.source->shown.clear();
+    t.source->reloadsLeft = 1;
     t.table->setContentOffset({0, 44});
-    EXPECT_EQ(t.table->updatesRun(), 3u) << "the layout and one deferred reload";
-    EXPECT_EQ(t.source->asked, (std::vector<std::pair<int64_t, int64_t>>{{0, 3}, {0, 1}, {0, 2}}))
-        << "row 3 came into view; then the rows that were in view when it asked were reloaded once";
+    EXPECT_EQ(t.source->asked, (V{{0, 3}, {0, 1}, {0, 2}}));
+    EXPECT_EQ(t.source->shown, (V{{0, 1}, {0, 2}, {0, 3}}));
     EXPECT_FALSE(t.table->isUpdating());
 }
 

@@ -69,7 +69,8 @@ using objc::self;
         .method<&ViewController::present>("presentViewController:animated:completion:")
         .method<&ViewController::presentedViewController>("presentedViewController")
         .method<&ViewController::presentingViewController>("presentingViewController")
-        .method<&ViewController::dismiss>("dismissViewControllerAnimated:completion:");
+        .method<&ViewController::dismiss>("dismissViewControllerAnimated:completion:")
+        .method("popoverPresentationController", +[](Object*, Sel) -> Id { return nullptr; });
 
     define<AlertController>("UIAlertController", "UIViewController")
         .classMethod<&AlertController::make>("alertControllerWithTitle:message:preferredStyle:")
@@ -79,7 +80,15 @@ using objc::self;
         .method<&AlertController::addAction>("addAction:")
         .method<&AlertController::actions>("actions")
         .method<&AlertController::addTextField>("addTextFieldWithConfigurationHandler:")
-        .method<&AlertController::textFields>("textFields");
+        .method<&AlertController::textFields>("textFields")
+        .method<&AlertController::popoverPresentationController>("popoverPresentationController");
+
+    objc::defineWithoutInstances("UIPresentationController", "NSObject");
+    define<PopoverPresentationController>("UIPopoverPresentationController", "UIPresentationController")
+        .property<&PopoverPresentationController::sourceView, &PopoverPresentationController::setSourceView>("sourceView")
+        .property<&PopoverPresentationController::sourceRect, &PopoverPresentationController::setSourceRect>("sourceRect")
+        .property<&PopoverPresentationController::barButtonItem, &PopoverPresentationController::setBarButtonItem>(
+            "barButtonItem");
 
     define<AlertAction>("UIAlertAction", "NSObject")
         .classMethod<&AlertAction::make>("actionWithTitle:style:handler:")
@@ -117,7 +126,8 @@ using objc::self;
         .classMethod<&Device::current>("currentDevice")
         .method<&Device::systemVersionObject>("systemVersion")
         .method("systemName", +[](Object*, Sel) -> Id { return ns::str("iOS"); })
-        .method("model", +[](Object*, Sel) -> Id { return ns::str("iPhone"); });
+        .method("model", +[](Object*, Sel) -> Id { return ns::str("iPhone"); })
+        .method<&Device::userInterfaceIdiom>("userInterfaceIdiom");
 
     registerSettingsViewClasses();
     return true;

@@ -1,12 +1,10 @@
 #include "ViewController.h"
 
-#include "Application.h"
 #include "Screen.h"
 #include "View.h"
 
+#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
-
-#include <cstdio>
 
 namespace ui {
 
@@ -52,18 +50,29 @@ ViewController* ViewController::chainRoot() noexcept {
     return c;
 }
 
+bool ViewController::isInWindowHierarchy() noexcept {
+    ViewController* root = chainRoot();
+    auto view = objc::cast<View>(root->view_);
+    return view && view->window();
+}
+
 void ViewController::present(Id controller, bool animated, Completion completion) {
     Ref<ViewController> vc = objc::cast<ViewController>(controller);
     if (!vc || vc.get() == this) return;
     if (presented_) {
-        std::fprintf(stderr, "Warning: attempt to present %s on %s which is already presenting %s\n",
-                     vc->description().c_str(), description().c_str(), presented_->description().c_str());
+        ns::NSLog("Warning: Attempt to present %@ on %@ which is already presenting %@", Id(vc), Id(this),
+                  Id(presented_));
         return;
     }
     if (vc->presenting_ || vc->presented_ || vc.get() == chainRoot()) {
-        std::fprintf(stderr, "Warning: %s is already being presented\n", vc->description().c_str());
+        ns::NSLog("Warning: Attempt to present %@ which is already being presented", Id(vc));
         return;
     }
+    if (!isInWindowHierarchy()) {
+        ns::NSLog("Warning: Attempt to present %@ on %@ whose view is not in the window hierarchy!", Id(vc), Id(this));
+        return;
+    }
+    vc->willBePresented(this);
     vc->presenting_ = this;
     presented_ = std::move(vc);
     later(std::move(completion));
@@ -80,9 +89,7 @@ void ViewController::dismiss(bool animated, Completion completion) {
         c->presented_ = nullptr;
     }
     from->presented_ = nullptr;
-    Ref<ViewController> root(from->chainRoot());
     for (auto& c : gone) c->didDismiss();
-    Application::shared()->presentationEnded(root.get());
     later(std::move(completion));
 }
 

@@ -37,7 +37,9 @@ public:
 
     // Presents `controller` above this one. Refused (nothing happens, the completion does not
     // run) when this controller already presents one, when `controller` is none, is this one,
-    // or is already presented somewhere: the platform refuses those too.
+    // or is already presented somewhere, and, with the platform's warning in the log, when this
+    // controller's view is in no window: the platform refuses those too. What the presented
+    // controller itself refuses (see willBePresented) raises.
     void present(Id controller, bool animated, Completion completion);
     // None at the top of a chain.
     Id presentedViewController() const;
@@ -51,6 +53,8 @@ public:
     ViewController* presentingController() const noexcept { return presenting_; }
     // The controller at the bottom of this one's chain (itself when nothing presents it).
     ViewController* chainRoot() noexcept;
+    // Whether this controller's chain stands in a window: the bottom controller's view is in one.
+    bool isInWindowHierarchy() noexcept;
 
     // The item the navigation bar shows for this controller, made on first request, and the
     // navigation controller whose stack holds it (weak; none outside a stack). See
@@ -60,6 +64,9 @@ public:
     void setNavigationControllerLink(ViewController* navigation) noexcept { navigation_ = navigation; }
 
 protected:
+    // Called on the controller about to be presented, before anything changes; it may raise to
+    // refuse the presentation as the platform would. Default: nothing.
+    virtual void willBePresented(ViewController* presenter) {}
     // Called once on each controller that a dismissal removes from a chain, after the chain has
     // been unlinked, and on each controller above one that is destroyed. Default: nothing.
     virtual void didDismiss() {}

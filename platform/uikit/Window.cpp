@@ -44,7 +44,7 @@ bool Window::isKeyWindow() const { return Application::shared()->keyWindowPtr() 
 
 void Window::setHidden(bool hidden) {
     if (hidden == isHidden()) return;
-    Ref<Window> keep(this); // the application may hold the last reference
+    Ref<Window> keep(this); // a key window handed back may run code that drops the last other reference
     View::setHidden(hidden);
     if (hidden) Application::shared()->windowHidden(this);
     else Application::shared()->windowShown(this);

@@ -1,8 +1,8 @@
 #pragma once
 // UIWindow: the root of a view tree, shown by the application at its window level. A window
-// starts hidden; makeKeyAndVisible (or setHidden: false) shows it, and while shown the
-// application holds it, so a window needs no other owner to stay on screen. Hiding a window
-// lets the application release it and gives key status back to the window that had it before.
+// starts hidden; makeKeyAndVisible (or setHidden: false) shows it. The application does not hold
+// it: it is on screen while it is visible and its maker holds it, and its end (hidden, or
+// released) gives key status back to the window that had it before.
 //
 // Registered as "UIWindow" (a "UIView") with: initWithFrame:, rootViewController,
 // setRootViewController:, windowLevel, setWindowLevel:, makeKeyAndVisible, makeKeyWindow,

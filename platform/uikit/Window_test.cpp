@@ -36,27 +36,28 @@ protected:
     }
 };
 
-TEST_F(Windows, ShownWindowsAreOrderedByLevelAndHeldByTheApplication) {
-    Window* alert;
-    Window *normal, *status, *second;
-    {
-        Id a = window(UIWindowLevelAlert), n = window(UIWindowLevelNormal), s = window(UIWindowLevelStatusBar),
-           n2 = window(UIWindowLevelNormal);
-        EXPECT_TRUE(send<bool>(a, "isHidden")) << "a window starts hidden";
-        EXPECT_TRUE(visible().empty());
-        for (const Id& w : {a, n, s, n2}) send<void>(w, "setHidden:", false);
-        alert = static_cast<Window*>(a.get());
-        normal = static_cast<Window*>(n.get());
-        status = static_cast<Window*>(s.get());
-        second = static_cast<Window*>(n2.get());
-    }
-    // Our references are gone; the application keeps the shown windows.
+TEST_F(Windows, VisibleWindowsAreOrderedByLevelAndOnScreenOnlyWhileHeld) {
+    Id a = window(UIWindowLevelAlert), n = window(UIWindowLevelNormal), s = window(UIWindowLevelStatusBar),
+       n2 = window(UIWindowLevelNormal);
+    EXPECT_TRUE(send<bool>(a, "isHidden")) << "a window starts hidden";
+    EXPECT_TRUE(visible().empty());
+    for (const Id& w : {a, n, s, n2}) send<void>(w, "setHidden:", false);
+    auto* alert = static_cast<Window*>(a.get());
+    auto* normal = static_cast<Window*>(n.get());
+    auto* status = static_cast<Window*>(s.get());
+    auto* second = static_cast<Window*>(n2.get());
     EXPECT_EQ(visible(), (std::vector<Window*>{normal, second, status, alert}));
-    send<void>(status, "setWindowLevel:", -1.0);
+    send<void>(s, "setWindowLevel:", -1.0);
     EXPECT_EQ(visible(), (std::vector<Window*>{status, normal, second, alert}));
     EXPECT_EQ(objc::cast<ns::Array>(send<Id>(app(), "windows"))->count(), 4u);
-    send<void>(alert, "setHidden:", true); // released here
-    EXPECT_EQ(visible().size(), 3u);
+    EXPECT_EQ(a->retainCount(), 1) << "the application holds no window";
+
+    send<void>(a, "makeKeyAndVisible");
+    a = nullptr; // visible, but nobody holds it: it is gone, and key status goes back
+    EXPECT_EQ(visible(), (std::vector<Window*>{status, normal, second}));
+    EXPECT_EQ(send<Id>(app(), "keyWindow"), nullptr);
+    send<void>(n, "setHidden:", true);
+    EXPECT_EQ(visible(), (std::vector<Window*>{status, second}));
 }
 
 TEST_F(Windows, KeyStatusReturnsToTheMostRecentVisibleKeyWindow) {
@@ -119,10 +120,22 @@ TEST_F(Windows, ScreenAndColors) {
     EXPECT_EQ(a, 1.0);
 }
 
-class Presentation : public Windows {};
+// Presentations start from a controller whose view stands in a window.
+class Presentation : public Windows {
+protected:
+    Id windowed() {
+        Id w = window(UIWindowLevelNormal), vc = newObject("UIViewController");
+        send<void>(w, "setRootViewController:", vc);
+        send<void>(w, "setHidden:", false);
+        windows_.push_back(w);
+        return vc;
+    }
+    std::vector<Id> windows_;
+};
+
 
 TEST_F(Presentation, ChainsPresentAndDismiss) {
-    Id root = newObject("UIViewController"), a = newObject("UIViewController"), b = newObject("UIViewController");
+    Id root = windowed(), a = newObject("UIViewController"), b = newObject("UIViewController");
     int completions = 0;
     Completion count = [&] { ++completions; };
     send<void>(root, "presentViewController:animated:completion:", a, true, count);
@@ -165,43 +178,56 @@ TEST_F(Presentation, ChainsPresentAndDismiss) {
 TEST_F(Presentation, PresentedControllersAreOwnedByTheirPresenter) {
     Id top = newObject("UIViewController");
     {
-        Id root = newObject("UIViewController");
+        Id root = windowed();
         send<void>(root, "presentViewController:animated:completion:", top, false, Completion());
         EXPECT_EQ(top->retainCount(), 2);
+        windows_.clear(); // the window, and with it its root controller
     }
     EXPECT_EQ(top->retainCount(), 1);
     EXPECT_EQ(send<Id>(top, "presentingViewController"), nullptr);
 }
 
-TEST_F(Presentation, AnEmptiedOverlayEndsButAHomeWindowStays) {
+TEST_F(Presentation, FromAControllerInNoWindowItWarnsAndShowsNothing) {
+    Id loose = newObject("UIViewController"), hidden = windowed(), top = newObject("UIViewController");
+    send<Id>(loose, "view");
+    int completions = 0;
+    testing::internal::CaptureStderr();
+    send<void>(loose, "presentViewController:animated:completion:", top, true, Completion([&] { ++completions; }));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Warning: Attempt to present <UIViewController: "), std::string::npos) << log;
+    EXPECT_NE(log.find("whose view is not in the window hierarchy!"), std::string::npos) << log;
+    EXPECT_EQ(send<Id>(loose, "presentedViewController"), nullptr);
+    EXPECT_EQ(send<Id>(top, "presentingViewController"), nullptr);
+
+    // A hidden window still holds its views: presenting there is no error.
+    send<void>(windows_.back(), "setHidden:", true);
+    send<void>(hidden, "presentViewController:animated:completion:", top, true, Completion([&] { ++completions; }));
+    EXPECT_EQ(send<Id>(hidden, "presentedViewController"), top);
+    ns::RunLoop::main().drain();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(Presentation, ADismissalHidesNoWindow) {
     Id home = window(UIWindowLevelNormal), homeRoot = newObject("UIViewController");
     send<void>(home, "setRootViewController:", homeRoot);
     send<void>(home, "makeKeyAndVisible");
-    Window* overlay;
-    Id sheet = newObject("UIViewController"), overlayRoot = newObject("UIViewController");
-    {
-        Id w = window(UIWindowLevelAlert + 1);
-        send<void>(w, "setRootViewController:", overlayRoot);
-        send<void>(w, "makeKeyAndVisible");
-        overlay = static_cast<Window*>(w.get());
-    }
+    Id overlay = window(UIWindowLevelAlert + 1), overlayRoot = newObject("UIViewController");
+    send<void>(overlay, "setRootViewController:", overlayRoot);
+    send<void>(overlay, "makeKeyAndVisible");
+    Id sheet = newObject("UIViewController");
     send<void>(overlayRoot, "presentViewController:animated:completion:", sheet, true, Completion());
-    Id child = newObject("UIViewController");
-    send<void>(sheet, "presentViewController:animated:completion:", child, true, Completion());
-    send<void>(child, "dismissViewControllerAnimated:completion:", true, Completion());
-    EXPECT_EQ(visible().size(), 2u) << "the overlay still presents the sheet";
-    EXPECT_TRUE(overlay->isKeyWindow());
-
     send<void>(sheet, "dismissViewControllerAnimated:completion:", true, Completion());
-    EXPECT_EQ(visible(), std::vector<Window*>{static_cast<Window*>(home.get())});
-    EXPECT_TRUE(send<bool>(home, "isKeyWindow"));
-    EXPECT_EQ(overlayRoot->retainCount(), 1) << "the overlay window was released with its root controller";
+    ns::RunLoop::main().drain();
+    EXPECT_EQ(send<Id>(overlayRoot, "presentedViewController"), nullptr);
+    EXPECT_EQ(visible(), (std::vector<Window*>{static_cast<Window*>(home.get()), static_cast<Window*>(overlay.get())}))
+        << "the emptied overlay stays above everything";
+    EXPECT_TRUE(send<bool>(overlay, "isKeyWindow"));
 
-    Id alert = newObject("UIViewController");
-    send<void>(homeRoot, "presentViewController:animated:completion:", alert, true, Completion());
-    send<void>(alert, "dismissViewControllerAnimated:completion:", true, Completion());
-    EXPECT_FALSE(send<bool>(home, "isHidden")) << "a window at the normal level is never ended";
+    send<void>(overlay, "setHidden:", true); // its owner's duty
     EXPECT_TRUE(send<bool>(home, "isKeyWindow"));
+    overlay = nullptr;
+    EXPECT_EQ(overlayRoot->retainCount(), 1) << "the window let its root controller go";
+    EXPECT_EQ(visible(), std::vector<Window*>{static_cast<Window*>(home.get())});
 }
 
 } // namespace
