@@ -77,7 +77,8 @@ Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
     define<MutableArray>("NSMutableArray", "NSArray")
         .method<&MutableArray::add>("addObject:")
         .method<&MutableArray::insert>("insertObject:atIndex:")
-        .method<&MutableArray::removeAt>("removeObjectAtIndex:");
+        .method<&MutableArray::removeAt>("removeObjectAtIndex:")
+        .method<&MutableArray::remove>("removeObject:");
 
     define<Dictionary>("NSDictionary", "NSObject")
         .method<&Dictionary::count>("count")

@@ -57,7 +57,9 @@ const appsOf = (screen, folder) => screen.pages.flat().find((i) => i.kind === 'f
 for (const systemVersion of ['14.4.1', '13.7']) test(`long-press Maps, choose Corbelle, pick a folder: Maps is inside it (${systemVersion})`, () => withScreen(`move-${systemVersion}`, async ({ device, screen, page, shot }) => {
   await shot('1-home');
   const rows = await screen.longPress('com.apple.Maps');
-  assert.deepEqual(rows, ['Directions Home', 'Mark My Location', 'Search Nearby', 'Corbelle', 'Edit Home Screen', 'Remove App']);
+  // The home screen's own last row is named as each release names it.
+  const removeRow = systemVersion.startsWith('13.') ? 'Delete App' : 'Remove App';
+  assert.deepEqual(rows, ['Directions Home', 'Mark My Location', 'Search Nearby', 'Corbelle', 'Edit Home Screen', removeRow]);
   await shot('2-menu');
 
   await screen.tapMenu('Corbelle');

@@ -61,7 +61,7 @@ export function drawMenu(menu) {
     b.setAttribute('role', 'menuitem');
     b.dataset.title = row.title || '';
     if (i === itemCount && i > 0) b.classList.add('gap'); // the host's own actions stand apart
-    if (row.title === 'Remove App') b.classList.add('destructive');
+    if (row.title === 'Remove App' || row.title === 'Delete App') b.classList.add('destructive');
     const texts = el('span', 'texts');
     texts.append(el('span', 'title', row.title || ''));
     if (row.subtitle) texts.append(el('span', 'subtitle', row.subtitle));
