@@ -141,7 +141,7 @@ TEST(StrictRoads, NothingOfTheOverlaysIsLeftAliveAfterTheRoads) {
     ASSERT_TRUE(device.create());
     ASSERT_TRUE(device.boot());
     auto baseline = heap(device);
-    if (!baseline) GTEST_SKIP() << "this platform has no `simdevice heap`";
+    ASSERT_TRUE(baseline) << "simdevice heap SpringBoard answered nothing";
     offerMoveToPage(device);
     Road road(device);
 
