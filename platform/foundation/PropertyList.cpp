@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "AtomicFile.h"
+#include "BinaryPropertyListWriter.h"
 #include "PropertyListConverter.h"
 #include "OpenStepReader.h"
 #include "PropertyListGuard.h"
@@ -140,9 +141,7 @@ std::string PropertyList::serialize(const Id& value, bool xml, std::string* erro
         s = out ? std::string(out, len) : std::string();
         plist_to_xml_free(out);
     } else {
-        plist_to_bin(static_cast<plist_t>(node->get()), &out, &len);
-        s = out ? std::string(out, len) : std::string();
-        plist_to_bin_free(out);
+        s = BinaryPropertyListWriter::write(static_cast<plist_t>(node->get()));
     }
     if (s.empty()) return refuse("the property-list library wrote nothing");
     if (std::string why = PropertyListWriteCheck::checkBytes(s); !why.empty()) return refuse(why);

@@ -1,0 +1,215 @@
+// The home screen at scale: the folder sheet and a move into a folder with its durable save on
+// home screens of 100 to 100,000 folders, the load of a layout whose 15 pages are overfull, and
+// a long-press while the device's global domain holds a large array. The binary is named
+// SpringBoard because the library acts only in that process.
+#include "FolderActionDispatch.h"
+#include "Startup.h"
+#include "foundation/Array.h"
+#include "foundation/Dictionary.h"
+#include "foundation/RunLoop.h"
+#include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
+#include "host/Host.h"
+#include "springboard/HomeScreen.h"
+#include "springboard/IconState.h"
+#include "springboard/IconStateFile.h"
+#include "uikit/AlertDriver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using objc::Id;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* globalDomain = "/var/mobile/Library/Preferences/.GlobalPreferences.plist";
+
+struct Device {
+    ns::test::TemporaryDeviceRoot root{"corbelle-scale-bench"};
+    Device() {
+        root.makeDirectories("/var/mobile/Library/Preferences");
+        root.writeSystemVersion("14.4.1");
+        writeGlobalDomain(0);
+        springboard::HomeScreen::start();
+        corbelle::Startup::run();
+    }
+    // AppleLocale en_US, and AppleKeyboards holding `items` entries (cycling through 1,000 names
+    // so that the file stays within the reader's size limit).
+    void writeGlobalDomain(size_t items) const {
+        std::vector<Id> keyboards;
+        keyboards.reserve(items);
+        for (size_t i = 0; i < items; ++i) keyboards.push_back(ns::str("en_US@sw=QWERTY;hw=" + std::to_string(i % 1000)));
+        root.writePropertyList(globalDomain, ns::dictionary({{"AppleLocale", ns::str("en_US")},
+                                                             {"AppleLanguages", ns::array({ns::str("en")})},
+                                                             {"AppleKeyboards", ns::array(std::move(keyboards))}}));
+    }
+};
+
+Device& device() {
+    static Device d;
+    return d;
+}
+
+// Folder names as people give them: words, cases, accents, emoji, and a number.
+std::string folderName(std::mt19937& rng) {
+    static const char* words[] = {"Work", "apps", "Games", "\u00e9clair", "Beta", "beta", "Travel", "Z\u00fcrich",
+                                  "Photos", "\U0001F3AE Play", "Finance", "news", "Kids", "Tools", "Music", "Reading"};
+    return std::string(words[rng() % std::size(words)]) + " " + std::to_string(rng() % 1000000);
+}
+
+// A layout of `folders` folders of two apps each, Maps first on the first page, on `pages`
+// pages (0: as many pages of 24 as the folders need). The first two folders are named
+// "Target A" and "Target B".
+Id layoutWith(size_t folders, size_t pages = 0) {
+    std::mt19937 rng(42);
+    std::vector<Id> items{ns::str("com.apple.Maps")};
+    items.reserve(folders + 1);
+    for (size_t f = 0; f < folders; ++f) {
+        std::string name = f == 0 ? "Target A" : f == 1 ? "Target B" : folderName(rng);
+        Id apps = ns::array({ns::str("com.example.app" + std::to_string(2 * f)),
+                             ns::str("com.example.app" + std::to_string(2 * f + 1))});
+        items.push_back(ns::dictionary(
+            {{"listType", ns::str("folder")}, {"displayName", ns::str(name)}, {"iconLists", ns::array({apps})}}));
+    }
+    const size_t perPage = pages ? (items.size() + pages - 1) / pages : springboard::RootFolder::iconsPerPage;
+    auto lists = ns::mutableArray();
+    for (size_t at = 0; at < items.size(); at += perPage)
+        lists->add(ns::array(std::vector<Id>(items.begin() + static_cast<long>(at),
+                                              items.begin() + static_cast<long>(std::min(items.size(), at + perPage)))));
+    return ns::dictionary({{"iconLists", lists}, {"buttonBar", ns::array()}});
+}
+
+// Puts the layout on the running home screen as its load from the file would, without the
+// file: the largest layouts exceed the size a layout file may have to be read back.
+void showLayout(const Id& plist) {
+    auto& home = *springboard::HomeScreen::instance();
+    home.dismissMenu();
+    springboard::IconState::Layout layout;
+    std::string error;
+    springboard::IconState::decode(plist, springboard::AppCatalog::loadFromDevice(), home.isModern(), layout, error);
+    home.root().replaceContents(std::move(layout.pages), std::move(layout.dock));
+    home.root().normalize();
+    home.model().rebuildFolders();
+}
+
+void reportMedian(benchmark::State& state, std::vector<double>& samples) {
+    std::sort(samples.begin(), samples.end());
+    if (samples.empty()) return;
+    state.counters["median_ms"] = samples[samples.size() / 2] * 1e3;
+    state.counters["p90_ms"] = samples[samples.size() * 9 / 10] * 1e3;
+}
+
+// The menu entry tapped on Maps' context menu, until the sheet of every folder is presented.
+void folderSheet(benchmark::State& state) {
+    device();
+    showLayout(layoutWith(static_cast<size_t>(state.range(0))));
+    auto& home = *springboard::HomeScreen::instance();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        home.longPress("com.apple.Maps");
+        auto begin = Clock::now();
+        home.tapMenu("Corbelle");
+        while (ui::AlertDriver::shownAlerts().empty()) ns::RunLoop::main().drain();
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds);
+        ui::AlertDriver::press("Cancel");
+        while (!ui::AlertDriver::shownAlerts().empty()) ns::RunLoop::main().drain();
+        ns::RunLoop::main().drain();
+    }
+    state.SetComplexityN(state.range(0));
+    reportMedian(state, samples);
+}
+BENCHMARK(folderSheet)
+    ->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+
+// One choice of a folder in the sheet: the dispatch finds it by name, the host moves Maps and
+// calls back, the library places the icon and the host writes IconState.plist to disk. Maps
+// alternates between two folders so that every iteration is a real move.
+void moveIntoFolderAndSave(benchmark::State& state) {
+    device();
+    showLayout(layoutWith(static_cast<size_t>(state.range(0))));
+    auto& home = *springboard::HomeScreen::instance();
+    int saves = 0;
+    auto save = home.manager().saveIconState;
+    home.manager().saveIconState = [&saves, save] {
+        ++saves;
+        return save();
+    };
+    Id maps = home.findIcon("com.apple.Maps");
+    Id folders = corbelle::host::allFolders();
+    const char* targets[] = {"Target A", "Target B"};
+    std::vector<double> samples;
+    size_t turn = 0;
+    for (auto _ : state) {
+        auto begin = Clock::now();
+        int before = saves;
+        corbelle::dispatchFolderAction(ns::str(targets[turn++ % 2]), maps, folders);
+        while (saves == before) ns::RunLoop::main().drain();
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds);
+    }
+    home.manager().saveIconState = save;
+    state.SetComplexityN(state.range(0));
+    reportMedian(state, samples);
+}
+BENCHMARK(moveIntoFolderAndSave)
+    ->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+
+// The home screen reads IconState.plist as at boot: 8,000 folders on 15 pages of 534 icons
+// each, which the load spills onto pages of 24.
+void bootOverfullLayout(benchmark::State& state) {
+    auto& d = device();
+    const size_t folders = static_cast<size_t>(state.range(0));
+    d.root.writePropertyList(springboard::IconStateFile::devicePath, layoutWith(folders, 15));
+    auto& home = *springboard::HomeScreen::instance();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        auto begin = Clock::now();
+        home.reloadLayout();
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds);
+    }
+    // The default layout stands in for a file that could not be used: then nothing was measured.
+    if (home.root().folders().size() != folders) state.SkipWithError(("layout not loaded: " + home.layoutProblem()).c_str());
+    reportMedian(state, samples);
+}
+BENCHMARK(bootOverfullLayout)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A long-press on Maps while .GlobalPreferences, which the locale is read from, holds an array
+// of that many strings.
+void longPressWithLargeDomainArray(benchmark::State& state) {
+    auto& d = device();
+    showLayout(layoutWith(30));
+    d.writeGlobalDomain(static_cast<size_t>(state.range(0)));
+    auto& home = *springboard::HomeScreen::instance();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        auto begin = Clock::now();
+        benchmark::DoNotOptimize(home.longPress("com.apple.Maps"));
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds);
+    }
+    home.dismissMenu();
+    d.writeGlobalDomain(0);
+    state.SetComplexityN(state.range(0));
+    reportMedian(state, samples);
+}
+BENCHMARK(longPressWithLargeDomainArray)
+    ->Arg(1000)->Arg(10000)->Arg(100000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();
