@@ -1,11 +1,13 @@
 // The home screen at scale: the folder sheet and a move into a folder with its durable save on
 // home screens of 100 to 100,000 folders, the load of a layout whose 15 pages are overfull, and
-// a long-press while the device's global domain holds a large array. The binary is named
+// a long-press after a change of a domain that holds a large array. The binary is named
 // SpringBoard because the library acts only in that process.
 #include "FolderActionDispatch.h"
 #include "Startup.h"
+#include "cfprefs/AppDomain.h"
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
+#include "foundation/Number.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
@@ -28,26 +30,15 @@ namespace {
 using objc::Id;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* globalDomain = "/var/mobile/Library/Preferences/.GlobalPreferences.plist";
+constexpr const char* corbelleDomain = "/var/mobile/Library/Preferences/com.velmaro.corbelle.plist";
 
 struct Device {
     ns::test::TemporaryDeviceRoot root{"corbelle-scale-bench"};
     Device() {
         root.makeDirectories("/var/mobile/Library/Preferences");
         root.writeSystemVersion("14.4.1");
-        writeGlobalDomain(0);
         springboard::HomeScreen::start();
         corbelle::Startup::run();
-    }
-    // AppleLocale en_US, and AppleKeyboards holding `items` entries (cycling through 1,000 names
-    // so that the file stays within the reader's size limit).
-    void writeGlobalDomain(size_t items) const {
-        std::vector<Id> keyboards;
-        keyboards.reserve(items);
-        for (size_t i = 0; i < items; ++i) keyboards.push_back(ns::str("en_US@sw=QWERTY;hw=" + std::to_string(i % 1000)));
-        root.writePropertyList(globalDomain, ns::dictionary({{"AppleLocale", ns::str("en_US")},
-                                                             {"AppleLanguages", ns::array({ns::str("en")})},
-                                                             {"AppleKeyboards", ns::array(std::move(keyboards))}}));
     }
 };
 
@@ -186,27 +177,35 @@ void bootOverfullLayout(benchmark::State& state) {
 }
 BENCHMARK(bootOverfullLayout)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A long-press on Maps while .GlobalPreferences, which the locale is read from, holds an array
-// of that many strings.
-void longPressWithLargeDomainArray(benchmark::State& state) {
+// Another process (the Settings app) has written the library's domain, which also holds an
+// array of that many strings: the home screen's main thread re-reads the domain, as its watcher
+// does on the change, and a long-press on Maps follows.
+void longPressAfterLargeDomainChanged(benchmark::State& state) {
     auto& d = device();
     showLayout(layoutWith(30));
-    d.writeGlobalDomain(static_cast<size_t>(state.range(0)));
+    std::vector<Id> keyboards;
+    for (int64_t i = 0; i < state.range(0); ++i) keyboards.push_back(ns::str("en_US@hw=" + std::to_string(i % 1000)));
+    d.root.writePropertyList(corbelleDomain, ns::dictionary({{"enabled", ns::boolean(true)},
+                                                             {"recentKeyboards", ns::array(std::move(keyboards))}}));
+    cfprefs::AppDomain* domain = cfprefs::AppDomain::forAppId("com.velmaro.corbelle");
     auto& home = *springboard::HomeScreen::instance();
     std::vector<double> samples;
     for (auto _ : state) {
         auto begin = Clock::now();
+        domain->reload();
         benchmark::DoNotOptimize(home.longPress("com.apple.Maps"));
         double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         state.SetIterationTime(seconds);
         samples.push_back(seconds);
     }
     home.dismissMenu();
-    d.writeGlobalDomain(0);
+    if (!objc::cast<ns::Array>(domain->value("recentKeyboards"))) state.SkipWithError("the domain was not read");
+    d.root.writePropertyList(corbelleDomain, ns::dictionary({{"enabled", ns::boolean(true)}}));
+    domain->reload();
     state.SetComplexityN(state.range(0));
     reportMedian(state, samples);
 }
-BENCHMARK(longPressWithLargeDomainArray)
+BENCHMARK(longPressAfterLargeDomainChanged)
     ->Arg(1000)->Arg(10000)->Arg(100000)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

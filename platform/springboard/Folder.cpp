@@ -79,16 +79,36 @@ void Folder::append(Ref<Icon> icon) {
 }
 
 void Folder::normalize() {
+    // The icons pushed past the end of one list open the next; as one queue in list order, each
+    // list takes the longest front part of the queue that fits (at least one icon), so every icon
+    // is moved once, however overfull the lists are.
     const int cap = static_cast<int>(listCapacity());
-    for (size_t li = 0; li < lists_.size(); ++li) {
-        while (lists_[li].size() > 1 && slotsOf(lists_[li]) > cap) {
-            Ref<Icon> last = lists_[li].back();
-            lists_[li].pop_back();
-            if (li + 1 == lists_.size()) lists_.emplace_back();
-            lists_[li + 1].insert(lists_[li + 1].begin(), std::move(last));
+    List queue;
+    size_t head = 0;
+    std::vector<List> out;
+    out.reserve(lists_.size());
+    auto takeFitting = [&] {
+        size_t end = head;
+        for (int slots = 0; end < queue.size(); ++end) {
+            const int s = queue[end]->slots();
+            if (end > head && slots + s > cap) break;
+            slots += s;
         }
+        if (end == head) return;
+        out.emplace_back(std::make_move_iterator(queue.begin() + static_cast<long>(head)),
+                         std::make_move_iterator(queue.begin() + static_cast<long>(end)));
+        head = end;
+    };
+    for (List& l : lists_) {
+        if (head == queue.size()) {
+            queue.clear();
+            head = 0;
+        }
+        queue.insert(queue.end(), std::make_move_iterator(l.begin()), std::make_move_iterator(l.end()));
+        takeFitting();
     }
-    std::erase_if(lists_, [](const List& l) { return l.empty(); });
+    while (head < queue.size()) takeFitting();
+    lists_ = std::move(out);
 }
 
 } // namespace springboard

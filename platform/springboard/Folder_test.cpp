@@ -1,0 +1,125 @@
+// normalize(): icons past a list's capacity open the next list, in order, and empty lists go.
+#include "ApplicationIcon.h"
+#include "RootFolder.h"
+#include "TestDevice.h"
+#include "WidgetIcon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace springboard {
+namespace {
+
+// An icon per word: "w4"/"w8"/"w16" a widget of that many cells, anything else an app.
+Ref<Icon> icon(const std::string& name) {
+    if (name == "w4" || name == "w8" || name == "w16") {
+        const char* size = name == "w4" ? "small" : name == "w8" ? "medium" : "large";
+        return objc::make<WidgetIcon>(name, size, "", name);
+    }
+    return ApplicationIcon::make({name, name, {}});
+}
+
+// `n` apps named prefix0 … prefix(n-1).
+std::vector<std::string> apps(const std::string& prefix, int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(prefix + std::to_string(i));
+    return out;
+}
+
+using Names = std::vector<std::vector<std::string>>;
+
+Names namesOf(const Folder& f) {
+    Names out;
+    for (const Folder::List& l : f.lists()) {
+        out.emplace_back();
+        for (const Ref<Icon>& i : l) {
+            auto app = objc::cast<ApplicationIcon>(i);
+            out.back().push_back(app ? app->bundleId() : objc::cast<WidgetIcon>(i)->identifier());
+        }
+    }
+    return out;
+}
+
+void fill(Folder& f, const Names& lists) {
+    f.lists().clear();
+    for (const auto& l : lists) {
+        f.lists().emplace_back();
+        for (const std::string& n : l) f.lists().back().push_back(icon(n));
+    }
+}
+
+std::vector<size_t> sizesOf(const Folder& f) {
+    std::vector<size_t> out;
+    for (const Folder::List& l : f.lists()) out.push_back(l.size());
+    return out;
+}
+
+// Concatenation of the lists, so order can be compared across pages.
+std::vector<std::string> flat(const Names& lists) {
+    std::vector<std::string> out;
+    for (const auto& l : lists) out.insert(out.end(), l.begin(), l.end());
+    return out;
+}
+
+// The home screen's classes are registered once it has started.
+using FolderNormalize = test::HomeScreenTest;
+
+TEST_F(FolderNormalize, OverfullListsSpillInOrderAndEmptyListsGo) {
+    struct Case {
+        const char* what;
+        std::vector<int> sizes;
+        std::vector<size_t> expected;
+    };
+    const Case cases[] = {
+        {"lists that fit stay as they are", {9, 3, 9}, {9, 3, 9}},
+        {"one overfull list opens as many lists as it needs", {30}, {9, 9, 9, 3}},
+        {"the overflow opens the next list, whose own icons follow it", {10, 1}, {9, 2}},
+        {"an overflow carries through full lists to the end", {12, 9, 9}, {9, 9, 9, 3}},
+        {"empty lists go, also between overfull ones", {0, 3, 0, 12, 0}, {3, 9, 3}},
+        {"nothing stays nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        auto f = Folder::make("F");
+        Names lists;
+        for (size_t i = 0; i < c.sizes.size(); ++i) lists.push_back(apps("l" + std::to_string(i) + ".", c.sizes[i]));
+        fill(*f, lists);
+        f->normalize();
+        EXPECT_EQ(sizesOf(*f), c.expected) << c.what;
+        EXPECT_EQ(flat(namesOf(*f)), flat(lists)) << c.what;
+        f->detach();
+    }
+}
+
+// On pages, widgets take their cells: one that does not fit moves on whole, with what follows.
+TEST_F(FolderNormalize, WidgetsTakeTheirCellsOnPages) {
+    auto root = RootFolder::make();
+    std::vector<std::string> page = apps("a", 20);
+    page.push_back("w16");
+    page.push_back("b");
+    fill(*root, {page, {"w8", "w16", "w4"}});
+    root->normalize();
+    EXPECT_EQ(namesOf(*root), (Names{apps("a", 20), {"w16", "b"}, {"w8", "w16"}, {"w4"}}));
+    root->detach();
+}
+
+// Twenty thousand icons on one list end up on pages of 24, every one of them, in order.
+TEST_F(FolderNormalize, AHugeListEndsUpOnFullPages) {
+    auto root = RootFolder::make();
+    std::vector<std::string> many = apps("x", 20000);
+    fill(*root, {many, {"last"}});
+    root->normalize();
+    std::vector<size_t> sizes = sizesOf(*root);
+    ASSERT_EQ(sizes.size(), 834u); // 833 full pages and the 8 left over, then "last" joins them
+    EXPECT_EQ(sizes.back(), 9u);
+    EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end() - 1, [](size_t n) { return n == 24; }));
+    many.push_back("last");
+    EXPECT_EQ(flat(namesOf(*root)), many);
+    root->detach();
+}
+
+} // namespace
+} // namespace springboard
