@@ -33,6 +33,8 @@ public:
     bool containsObject(const Id& o) const;
     std::string description() const override;
     bool isEqual(const Object* other) const override;
+    // Equal arrays hash alike, as the platform's do: by their count.
+    size_t hash() const override { return items_.size(); }
 
     // Raises NSRangeException with the platform's reason,
     // "*** -[<className> <selector>]: index 5 beyond bounds [0 .. 2]" ("… for empty array").

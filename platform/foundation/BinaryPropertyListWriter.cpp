@@ -1,6 +1,11 @@
 #include "BinaryPropertyListWriter.h"
 
+#include "Array.h"
+#include "Dictionary.h"
+#include "Number.h"
 #include "PropertyList.h"
+#include "PropertyListConverter.h"
+#include "String.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -9,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ns {
@@ -63,10 +68,8 @@ bool isUnsignedInteger(plist_t node) {
     return !negative;
 }
 
-void appendInteger(std::string& out, plist_t node) {
-    uint64_t v = 0;
-    plist_get_uint_val(node, &v);
-    if (v > static_cast<uint64_t>(INT64_MAX) && isUnsignedInteger(node)) {
+void appendInteger(std::string& out, uint64_t v, bool isUnsigned) {
+    if (isUnsigned && v > static_cast<uint64_t>(INT64_MAX)) {
         out.push_back(static_cast<char>(Int | 4)); // 16 bytes, big endian: the high half is zero
         appendBigEndian(out, 0, 8);
         appendBigEndian(out, v, 8);
@@ -76,6 +79,11 @@ void appendInteger(std::string& out, plist_t node) {
     const unsigned n = static_cast<int64_t>(v) < 0 ? 8 : bytesFor(v);
     out.push_back(static_cast<char>(Int | std::countr_zero(n)));
     appendBigEndian(out, v, n);
+}
+
+void appendReal(std::string& out, double d) {
+    out.push_back(static_cast<char>(Real | 3));
+    appendBigEndian(out, std::bit_cast<uint64_t>(d), 8);
 }
 
 void appendText(std::string& out, std::string_view text) {
@@ -103,8 +111,8 @@ void appendText(std::string& out, std::string_view text) {
 
 class Writer {
 public:
-    // False when the tree nests too deeply.
-    bool add(plist_t root) {
+    // False when the tree nests too deeply or the top is nothing that can be written.
+    template <class Value> bool add(const Value& root) {
         const uint64_t top = visit(root, 0);
         return top != none && top != tooDeep;
     }
@@ -113,15 +121,17 @@ public:
         const uint64_t count = objects_.size();
         const unsigned refSize = bytesFor(count - 1);
         std::string out = "bplist00";
+        out.reserve(8 + scalars_.size() + refs_.size() * refSize + count * (2 + 4) + 32);
         std::vector<uint64_t> offsets;
         offsets.reserve(count);
         for (const Object& o : objects_) {
             offsets.push_back(out.size());
-            if (o.scalar) {
-                out.append(*o.scalar);
+            if (o.kind == Object::Scalar) {
+                out.append(scalars_, o.first, o.count);
                 continue;
             }
-            appendMarker(out, o.dict ? DictOf : ArrayOf, o.dict ? o.count / 2 : o.count);
+            const bool dict = o.kind == Object::Dict;
+            appendMarker(out, dict ? DictOf : ArrayOf, dict ? o.count / 2 : o.count);
             for (uint64_t i = o.first; i < o.first + o.count; ++i) appendBigEndian(out, refs_[i], refSize);
         }
         const uint64_t tableAt = out.size();
@@ -137,65 +147,164 @@ public:
     }
 
 private:
-    static constexpr uint64_t none = UINT64_MAX; // nothing written for the node
+    static constexpr uint64_t none = UINT64_MAX; // nothing written for the value
     static constexpr uint64_t tooDeep = UINT64_MAX - 1;
 
     struct Object {
-        const std::string* scalar = nullptr; // the encoded bytes; none for a collection
-        bool dict = false;
-        uint64_t first = 0, count = 0; // the collection's references in refs_: keys, then values
+        enum Kind : uint8_t { Scalar, Array, Dict } kind = Scalar;
+        // A scalar's encoded bytes in scalars_, or a collection's references in refs_ (a
+        // dictionary's keys, then its values).
+        uint64_t first = 0, count = 0;
     };
 
-    uint64_t visit(plist_t node, int level) {
-        switch (plist_get_node_type(node)) {
-        case PLIST_ARRAY: return array(node, level);
-        case PLIST_DICT: return dict(node, level);
-        case PLIST_NONE: return none;
-        default: return scalar(node);
+    // Foundation's objects. Strings, numbers, arrays and dictionaries are written directly; any
+    // other object as the converter makes it a node, so that every class it knows is written and
+    // others are left out alike.
+    uint64_t visit(const Id& o, int level) {
+        objc::Object* p = o.get();
+        if (auto* s = objc::as<String>(p)) {
+            const size_t mark = scalars_.size();
+            appendText(scalars_, s->utf8());
+            return unique(mark);
         }
+        if (auto* n = objc::as<Number>(p)) {
+            const size_t mark = scalars_.size();
+            switch (n->kind()) {
+            case Number::Kind::Bool: scalars_.push_back(static_cast<char>(n->boolValue() ? True : False)); break;
+            case Number::Kind::Int: appendInteger(scalars_, static_cast<uint64_t>(n->integerValue()), false); break;
+            case Number::Kind::UInt: appendInteger(scalars_, n->unsignedValue(), true); break;
+            case Number::Kind::Double: appendReal(scalars_, n->doubleValue()); break;
+            }
+            return unique(mark);
+        }
+        if (auto* a = objc::as<Array>(p)) {
+            if (level >= PropertyList::maxDepth) return tooDeep;
+            const uint64_t index = open(Object::Array);
+            const size_t mark = scratch_.size();
+            for (const Id& e : a->items()) {
+                const uint64_t ref = visit(e, level + 1);
+                if (ref == tooDeep) return tooDeep;
+                if (ref != none) scratch_.push_back(ref);
+            }
+            close(index, mark);
+            return index;
+        }
+        if (auto* d = objc::as<Dictionary>(p)) {
+            if (level >= PropertyList::maxDepth) return tooDeep;
+            const uint64_t index = open(Object::Dict);
+            const size_t mark = scratch_.size();
+            const size_t valuesAt = values_.size();
+            for (const auto& [key, value] : d->entries()) {
+                const uint64_t ref = visit(value, level + 1);
+                if (ref == tooDeep) return tooDeep;
+                if (ref == none) continue;
+                values_.push_back(ref);
+                const size_t keyMark = scalars_.size();
+                appendText(scalars_, key);
+                scratch_.push_back(unique(keyMark));
+            }
+            moveValues(valuesAt);
+            close(index, mark);
+            return index;
+        }
+        if (!p) return none;
+        auto node = PropertyListConverter::toNode(o);
+        if (!node) return tooDeep;
+        return *node ? visit(static_cast<plist_t>(node->get()), level) : none;
     }
 
-    uint64_t scalar(plist_t node) {
-        std::string bytes;
+    // libplist's nodes.
+    uint64_t visit(plist_t node, int level) {
+        const size_t mark = scalars_.size();
         switch (plist_get_node_type(node)) {
+        case PLIST_ARRAY: {
+            if (level >= PropertyList::maxDepth) return tooDeep;
+            const uint64_t index = open(Object::Array);
+            const size_t refsMark = scratch_.size();
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            uint64_t result = index;
+            for (plist_t item = nullptr;;) {
+                plist_array_next_item(node, it, &item);
+                if (!item) break;
+                const uint64_t ref = visit(item, level + 1);
+                if (ref == tooDeep) {
+                    result = tooDeep;
+                    break;
+                }
+                if (ref != none) scratch_.push_back(ref);
+            }
+            std::free(it);
+            close(index, refsMark);
+            return result;
+        }
+        case PLIST_DICT: {
+            if (level >= PropertyList::maxDepth) return tooDeep;
+            const uint64_t index = open(Object::Dict);
+            const size_t refsMark = scratch_.size();
+            const size_t valuesAt = values_.size();
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            uint64_t result = index;
+            for (plist_t value = nullptr;;) {
+                plist_dict_next_item(node, it, nullptr, &value);
+                if (!value) break;
+                const uint64_t ref = visit(value, level + 1);
+                if (ref == tooDeep) {
+                    result = tooDeep;
+                    break;
+                }
+                if (ref == none) continue;
+                values_.push_back(ref);
+                scratch_.push_back(visit(plist_dict_item_get_key(value), level + 1));
+            }
+            std::free(it);
+            moveValues(valuesAt);
+            close(index, refsMark);
+            return result;
+        }
         case PLIST_BOOLEAN: {
             uint8_t b = 0;
             plist_get_bool_val(node, &b);
-            bytes.push_back(static_cast<char>(b ? True : False));
+            scalars_.push_back(static_cast<char>(b ? True : False));
             break;
         }
-        case PLIST_UINT: appendInteger(bytes, node); break;
+        case PLIST_UINT: {
+            uint64_t v = 0;
+            plist_get_uint_val(node, &v);
+            appendInteger(scalars_, v, v > static_cast<uint64_t>(INT64_MAX) && isUnsignedInteger(node));
+            break;
+        }
         case PLIST_REAL: {
             double d = 0;
             plist_get_real_val(node, &d);
-            bytes.push_back(static_cast<char>(Real | 3));
-            appendBigEndian(bytes, std::bit_cast<uint64_t>(d), 8);
+            appendReal(scalars_, d);
             break;
         }
         case PLIST_DATE: {
             int32_t sec = 0, usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            bytes.push_back(static_cast<char>(Date));
-            appendBigEndian(bytes, std::bit_cast<uint64_t>(sec + usec / 1e6), 8);
+            scalars_.push_back(static_cast<char>(Date));
+            appendBigEndian(scalars_, std::bit_cast<uint64_t>(sec + usec / 1e6), 8);
             break;
         }
         case PLIST_DATA: {
             uint64_t len = 0;
             const char* p = plist_get_data_ptr(node, &len);
-            appendMarker(bytes, Data, len);
-            if (p) bytes.append(p, len);
+            appendMarker(scalars_, Data, len);
+            if (p) scalars_.append(p, len);
             break;
         }
         case PLIST_STRING: {
             uint64_t len = 0;
             const char* p = plist_get_string_ptr(node, &len);
-            appendText(bytes, p ? std::string_view(p, len) : std::string_view());
+            appendText(scalars_, p ? std::string_view(p, len) : std::string_view());
             break;
         }
         case PLIST_KEY: {
             char* key = nullptr;
             plist_get_key_val(node, &key);
-            appendText(bytes, key ? key : "");
+            appendText(scalars_, key ? key : "");
             std::free(key);
             break;
         }
@@ -203,89 +312,68 @@ private:
             uint64_t v = 0;
             plist_get_uid_val(node, &v);
             const unsigned n = bytesFor(v);
-            bytes.push_back(static_cast<char>(Uid | (n - 1)));
-            appendBigEndian(bytes, v, n);
+            scalars_.push_back(static_cast<char>(Uid | (n - 1)));
+            appendBigEndian(scalars_, v, n);
             break;
         }
         default: return none;
         }
-        return unique(std::move(bytes));
+        return unique(mark);
     }
 
-    // Equal scalars have equal encodings, so the encoding is the key they are shared by.
-    uint64_t unique(std::string bytes) {
-        auto [it, fresh] = scalars_.try_emplace(std::move(bytes), objects_.size());
-        if (fresh) objects_.push_back({&it->first});
-        return it->second;
+    // The scalar just encoded at scalars_[mark, end). Equal scalars have equal encodings, so the
+    // encoding is what they are shared by: a repeated one is taken back and its first copy used.
+    uint64_t unique(size_t mark) {
+        const std::string_view bytes(scalars_.data() + mark, scalars_.size() - mark);
+        if (auto found = shared_.find(bytes); found != shared_.end()) {
+            scalars_.resize(mark);
+            return *found;
+        }
+        objects_.push_back({Object::Scalar, mark, bytes.size()});
+        shared_.insert(objects_.size() - 1);
+        return objects_.size() - 1;
     }
 
     // A collection's index comes before its members' (the top object is the first). Its
-    // references are gathered on the scratch stack, above those of the collections it is in, and
-    // moved to refs_ when it is complete.
-    uint64_t array(plist_t node, int level) {
-        if (level >= PropertyList::maxDepth) return tooDeep;
-        const uint64_t index = objects_.size();
-        objects_.push_back({});
-        const size_t mark = scratch_.size();
-        plist_array_iter it = nullptr;
-        plist_array_new_iter(node, &it);
-        uint64_t result = index;
-        for (plist_t item = nullptr;;) {
-            plist_array_next_item(node, it, &item);
-            if (!item) break;
-            const uint64_t ref = visit(item, level + 1);
-            if (ref == tooDeep) {
-                result = tooDeep;
-                break;
-            }
-            if (ref != none) scratch_.push_back(ref);
-        }
-        std::free(it);
-        complete(index, mark, false);
-        return result;
+    // references gather on the scratch stack above those of the collections it is in, and move
+    // to refs_ when it is complete.
+    uint64_t open(Object::Kind kind) {
+        objects_.push_back({kind, 0, 0});
+        return objects_.size() - 1;
     }
-
-    uint64_t dict(plist_t node, int level) {
-        if (level >= PropertyList::maxDepth) return tooDeep;
-        const uint64_t index = objects_.size();
-        objects_.push_back({});
-        const size_t mark = scratch_.size();
-        std::vector<uint64_t> values;
-        values.reserve(plist_dict_get_size(node));
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        uint64_t result = index;
-        for (plist_t value = nullptr;;) {
-            plist_dict_next_item(node, it, nullptr, &value);
-            if (!value) break;
-            const uint64_t ref = visit(value, level + 1);
-            if (ref == tooDeep) {
-                result = tooDeep;
-                break;
-            }
-            if (ref == none) continue;
-            scratch_.push_back(scalar(plist_dict_item_get_key(value)));
-            values.push_back(ref);
-        }
-        std::free(it);
-        scratch_.insert(scratch_.end(), values.begin(), values.end());
-        complete(index, mark, true);
-        return result;
-    }
-
-    void complete(uint64_t index, size_t mark, bool isDict) {
+    void close(uint64_t index, size_t mark) {
         Object& o = objects_[index];
-        o.dict = isDict;
         o.first = refs_.size();
         o.count = scratch_.size() - mark;
         refs_.insert(refs_.end(), scratch_.begin() + static_cast<ptrdiff_t>(mark), scratch_.end());
         scratch_.resize(mark);
     }
+    // A dictionary's value references, gathered apart while its keys went onto the scratch
+    // stack, follow the keys.
+    void moveValues(size_t from) {
+        scratch_.insert(scratch_.end(), values_.begin() + static_cast<ptrdiff_t>(from), values_.end());
+        values_.resize(from);
+    }
+
+    // The index of shared scalars: object indices, hashed and compared by their encoded bytes.
+    struct ByBytes {
+        using is_transparent = void;
+        const Writer* w;
+        std::string_view of(uint64_t i) const {
+            const Object& o = w->objects_[i];
+            return {w->scalars_.data() + o.first, o.count};
+        }
+        size_t operator()(std::string_view b) const { return std::hash<std::string_view>{}(b); }
+        size_t operator()(uint64_t i) const { return (*this)(of(i)); }
+        bool operator()(uint64_t a, uint64_t b) const { return of(a) == of(b); }
+        bool operator()(std::string_view a, uint64_t b) const { return a == of(b); }
+        bool operator()(uint64_t a, std::string_view b) const { return of(a) == b; }
+    };
 
     std::vector<Object> objects_;
-    std::unordered_map<std::string, uint64_t> scalars_;
-    std::vector<uint64_t> refs_;
-    std::vector<uint64_t> scratch_;
+    std::string scalars_;
+    std::unordered_set<uint64_t, ByBytes, ByBytes> shared_{0, ByBytes{this}, ByBytes{this}};
+    std::vector<uint64_t> refs_, scratch_, values_;
 };
 
 } // namespace
@@ -293,8 +381,12 @@ private:
 std::string BinaryPropertyListWriter::write(plist_t root) {
     if (!root) return {};
     Writer w;
-    if (!w.add(root)) return {};
-    return w.finish();
+    return w.add(root) ? w.finish() : std::string();
+}
+
+std::string BinaryPropertyListWriter::write(const Id& root) {
+    Writer w;
+    return w.add(root) ? w.finish() : std::string();
 }
 
 } // namespace ns

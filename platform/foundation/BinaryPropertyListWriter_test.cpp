@@ -1,6 +1,11 @@
 #include "foundation/BinaryPropertyListWriter.h"
 
+#include "foundation/Array.h"
+#include "foundation/Dictionary.h"
+#include "foundation/Number.h"
 #include "foundation/PropertyList.h"
+#include "foundation/PropertyListConverter.h"
+#include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
@@ -191,4 +196,39 @@ TEST(BinaryPropertyListWriter, NestingUpToTheLimitIsWrittenAndBeyondIsRefused) {
     EXPECT_EQ(readBack(bytes), xmlOf(deepest.get()));
     EXPECT_EQ(BinaryPropertyListWriter::write(nested(ns::PropertyList::maxDepth + 1).get()), "");
     EXPECT_EQ(BinaryPropertyListWriter::write(nullptr), "");
+}
+
+// Foundation's objects are written byte for byte as the nodes the converter makes of them.
+TEST(BinaryPropertyListWriter, ObjectsAreWrittenAsTheirNodes) {
+    using namespace ns;
+    auto self = mutableArray();
+    self->add(self);
+    Id deep = str("leaf");
+    for (int k = 0; k < PropertyList::maxDepth; ++k) deep = array({deep});
+    struct Case {
+        const char* what;
+        Id value;
+    };
+    const Case cases[] = {
+        {"every kind of number and text",
+         dictionary({{"b", boolean(true)}, {"min", integer(INT64_MIN)}, {"small", integer(7)},
+                     {"big", unsignedInteger(UINT64_MAX)}, {"u", unsignedInteger(3)}, {"r", real(-0.0)},
+                     {"ascii", str("com.apple.Maps")}, {"text", str("\xe2\x9e\x95 New folder")},
+                     {"broken \xff key", str("bad \xc3 utf-8 \xed\xa0\x80")}})},
+        {"shared scalars in nested collections",
+         array({dictionary({{"listType", str("folder")}}), dictionary({{"listType", str("folder")}}), array()})},
+        {"objects of other classes are left out", array({str("kept"), objc::make<objc::Object>()})},
+        {"nesting at the limit", deep},
+        {"nesting beyond the limit", array({deep})},
+        {"a collection that holds itself", self},
+        {"none", Id()},
+        {"an object of another class", objc::make<objc::Object>()},
+    };
+    for (const Case& c : cases) {
+        auto node = PropertyListConverter::toNode(c.value);
+        const std::string viaNode =
+            node && *node ? BinaryPropertyListWriter::write(static_cast<plist_t>(node->get())) : std::string();
+        EXPECT_EQ(BinaryPropertyListWriter::write(c.value), viaNode) << c.what;
+    }
+    self->removeAt(0); // breaks the cycle
 }

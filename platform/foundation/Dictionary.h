@@ -24,6 +24,8 @@ public:
     std::string stringForKey(const std::string& key) const;
     std::string description() const override;
     bool isEqual(const Object* other) const override;
+    // Equal dictionaries hash alike, as the platform's do: by their count.
+    size_t hash() const override { return entries_.size(); }
 
 protected:
     Map entries_;

@@ -131,19 +131,19 @@ std::string PropertyList::serialize(const Id& value, bool xml, std::string* erro
         return std::string();
     };
     if (std::string why = PropertyListWriteCheck::checkValue(value); !why.empty()) return refuse(why);
-    auto node = PropertyListConverter::toNode(value);
-    if (!node || !*node) return refuse("the value cannot be converted");
-    char* out = nullptr;
-    uint32_t len = 0;
     std::string s;
     if (xml) {
+        auto node = PropertyListConverter::toNode(value);
+        if (!node || !*node) return refuse("the value cannot be converted");
+        char* out = nullptr;
+        uint32_t len = 0;
         plist_to_xml(static_cast<plist_t>(node->get()), &out, &len);
         s = out ? std::string(out, len) : std::string();
         plist_to_xml_free(out);
     } else {
-        s = BinaryPropertyListWriter::write(static_cast<plist_t>(node->get()));
+        s = BinaryPropertyListWriter::write(value);
     }
-    if (s.empty()) return refuse("the property-list library wrote nothing");
+    if (s.empty()) return refuse("the value cannot be converted");
     if (std::string why = PropertyListWriteCheck::checkBytes(s); !why.empty()) return refuse(why);
     return s;
 }

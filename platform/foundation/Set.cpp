@@ -1,22 +1,49 @@
 #include "Set.h"
 
-#include <algorithm>
-
 namespace ns {
 
-bool Set::containsObject(const Id& o) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const Id& e) { return e->isEqual(o.get()); });
+bool Set::containsObject(const Id& o) const { return o && members_.find(o.get()) != members_.end(); }
+
+std::vector<Id> Set::allObjects() const {
+    std::vector<Id> out;
+    out.reserve(members_.size());
+    for (const Id& o : slots_)
+        if (o) out.push_back(o);
+    return out;
 }
+
 void MutableSet::add(Id o) {
     if (!o)
         objc::Exception::raise(objc::NSInvalidArgumentException,
                                "*** -[" + (isa() ? isa()->name() : std::string("NSMutableSet")) +
                                    " addObject:]: object cannot be nil");
-    if (!containsObject(o)) items_.push_back(std::move(o));
+    if (containsObject(o)) return;
+    slots_.push_back(std::move(o));
+    members_.insert(slots_.size() - 1);
 }
+
 void MutableSet::remove(const Id& o) {
-    std::erase_if(items_, [&](const Id& e) { return e->isEqual(o.get()); });
+    if (!o) return;
+    auto it = members_.find(o.get());
+    if (it == members_.end()) return;
+    const size_t slot = *it;
+    members_.erase(it);
+    slots_[slot] = nullptr;
+    // Holes are dropped once they are as many as the members, so the slots stay within twice
+    // the members and allObjects stays linear in them.
+    if (slots_.size() > 2 * members_.size() + 16) compact();
 }
+
+void MutableSet::compact() {
+    std::vector<Id> kept;
+    kept.reserve(members_.size());
+    for (Id& o : slots_)
+        if (o) kept.push_back(std::move(o));
+    slots_ = std::move(kept);
+    members_.clear();
+    for (size_t i = 0; i < slots_.size(); ++i) members_.insert(i);
+}
+
 Ref<MutableSet> mutableSet() { return objc::make<MutableSet>(); }
 
 } // namespace ns

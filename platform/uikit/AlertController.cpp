@@ -4,8 +4,6 @@
 
 #include "foundation/Array.h"
 
-#include <algorithm>
-
 namespace ui {
 
 Ref<AlertController> AlertController::make(Id title, Id message, int64_t style) {
@@ -18,13 +16,13 @@ Ref<AlertController> AlertController::make(Id title, Id message, int64_t style) 
 
 void AlertController::addAction(Id action) {
     Ref<AlertAction> a = objc::cast<AlertAction>(action);
-    if (!a || std::find(actions_.begin(), actions_.end(), a) != actions_.end()) return;
-    if (a->style() == UIAlertActionStyleCancel &&
-        std::any_of(actions_.begin(), actions_.end(),
-                    [](const Ref<AlertAction>& x) { return x->style() == UIAlertActionStyleCancel; })) {
+    if (!a || added_.count(a.get())) return;
+    if (a->style() == UIAlertActionStyleCancel && hasCancelAction_) {
         objc::Exception::raise(objc::NSInternalInconsistencyException,
                                "UIAlertController can only have one action with a style of UIAlertActionStyleCancel");
     }
+    added_.insert(a.get());
+    hasCancelAction_ = hasCancelAction_ || a->style() == UIAlertActionStyleCancel;
     actions_.push_back(std::move(a));
 }
 

@@ -21,6 +21,7 @@
 #include "TextField.h"
 #include "ViewController.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace ui {
@@ -52,6 +53,10 @@ private:
     Id message_;
     int64_t style_ = UIAlertControllerStyleAlert;
     std::vector<Ref<AlertAction>> actions_;
+    // The actions added, and whether one is a cancel action: each addition is checked against
+    // them in constant time, so a sheet of many buttons builds in time linear in them.
+    std::unordered_set<const AlertAction*> added_;
+    bool hasCancelAction_ = false;
     std::vector<Ref<TextField>> fields_;
     Ref<PopoverPresentationController> popover_;
 };
