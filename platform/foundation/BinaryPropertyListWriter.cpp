@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace ns {
@@ -325,13 +324,37 @@ private:
     // encoding is what they are shared by: a repeated one is taken back and its first copy used.
     uint64_t unique(size_t mark) {
         const std::string_view bytes(scalars_.data() + mark, scalars_.size() - mark);
-        if (auto found = shared_.find(bytes); found != shared_.end()) {
-            scalars_.resize(mark);
-            return *found;
+        const uint64_t hash = std::hash<std::string_view>{}(bytes);
+        if (2 * (shared_ + 1) > slots_.size()) grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.object == empty) {
+                slot = {hash, objects_.size()};
+                ++shared_;
+                objects_.push_back({Object::Scalar, mark, bytes.size()});
+                return slot.object;
+            }
+            if (slot.hash == hash && bytesOf(slot.object) == bytes) {
+                scalars_.resize(mark);
+                return slot.object;
+            }
         }
-        objects_.push_back({Object::Scalar, mark, bytes.size()});
-        shared_.insert(objects_.size() - 1);
-        return objects_.size() - 1;
+    }
+    std::string_view bytesOf(uint64_t object) const {
+        const Object& o = objects_[object];
+        return {scalars_.data() + o.first, o.count};
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{});
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.object == empty) continue;
+            size_t at = s.hash & mask;
+            while (slots_[at].object != empty) at = (at + 1) & mask;
+            slots_[at] = s;
+        }
     }
 
     // A collection's index comes before its members' (the top object is the first). Its
@@ -355,24 +378,17 @@ private:
         values_.resize(from);
     }
 
-    // The index of shared scalars: object indices, hashed and compared by their encoded bytes.
-    struct ByBytes {
-        using is_transparent = void;
-        const Writer* w;
-        std::string_view of(uint64_t i) const {
-            const Object& o = w->objects_[i];
-            return {w->scalars_.data() + o.first, o.count};
-        }
-        size_t operator()(std::string_view b) const { return std::hash<std::string_view>{}(b); }
-        size_t operator()(uint64_t i) const { return (*this)(of(i)); }
-        bool operator()(uint64_t a, uint64_t b) const { return of(a) == of(b); }
-        bool operator()(std::string_view a, uint64_t b) const { return a == of(b); }
-        bool operator()(uint64_t a, std::string_view b) const { return of(a) == b; }
+    // The index of shared scalars: open addressing over their objects, with each one's hash kept.
+    static constexpr uint64_t empty = UINT64_MAX;
+    struct Slot {
+        uint64_t hash = 0;
+        uint64_t object = empty;
     };
 
     std::vector<Object> objects_;
     std::string scalars_;
-    std::unordered_set<uint64_t, ByBytes, ByBytes> shared_{0, ByBytes{this}, ByBytes{this}};
+    std::vector<Slot> slots_;
+    size_t shared_ = 0;
     std::vector<uint64_t> refs_, scratch_, values_;
 };
 

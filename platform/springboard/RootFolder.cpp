@@ -36,8 +36,16 @@ IconPlace RootFolder::locate(const objc::Object* icon) const {
     if (auto p = find(icon)) return *p;
     for (size_t i = 0; i < dock_.size(); ++i)
         if (dock_[i].get() == icon) return {const_cast<RootFolder*>(this), true, 0, i};
-    for (const Ref<Folder>& f : folders())
-        if (auto p = f->find(icon)) return *p;
+    // The folders standing here, walked in place: locating runs on every move.
+    auto inFolders = [&](const List& l) -> std::optional<IconPlace> {
+        for (const Ref<Icon>& i : l)
+            if (auto fi = objc::as<FolderIcon>(i.get()); fi && fi->folder())
+                if (auto p = fi->folder()->find(icon)) return p;
+        return std::nullopt;
+    };
+    for (const List& l : lists_)
+        if (auto p = inFolders(l)) return *p;
+    if (auto p = inFolders(dock_)) return *p;
     return {};
 }
 
