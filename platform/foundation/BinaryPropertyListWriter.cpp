@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +68,41 @@ bool isUnsignedInteger(plist_t node) {
     const bool negative = std::string_view(xml, len).find("<integer>-") != std::string_view::npos;
     plist_to_xml_free(xml);
     return !negative;
+}
+
+// Seconds since 2001 of a date node. libplist keeps 64-bit seconds but hands out only 32 bits
+// (dates from 1933 to 2069); its text for the date has them all.
+double dateSeconds(plist_t node) {
+    int32_t sec = 0, usec = 0;
+    plist_get_date_val(node, &sec, &usec);
+    plist_t copy = plist_copy(node);
+    char* xml = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(copy, &xml, &len);
+    plist_free(copy);
+    double seconds = sec;
+    if (xml) {
+        const std::string_view text(xml, len);
+        const size_t at = text.find("<date>");
+        std::tm tm{};
+        long long year = 0;
+        if (at != std::string_view::npos &&
+            std::sscanf(xml + at + 6, "%lld-%d-%dT%d:%d:%d", &year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                        &tm.tm_sec) == 6) {
+            tm.tm_year = static_cast<int>(year - 1900);
+            tm.tm_mon -= 1;
+            // Within the 32 bits sec and usec are exact (the text shows whole seconds only);
+            // beyond them the text's whole seconds are all there is.
+            constexpr double epoch2001 = 978307200; // seconds from 1970 to 2001-01-01T00:00:00Z
+            const double whole = static_cast<double>(timegm(&tm)) - epoch2001;
+            if (std::fabs(whole - sec) > 1) {
+                plist_to_xml_free(xml);
+                return whole;
+            }
+        }
+        plist_to_xml_free(xml);
+    }
+    return seconds + usec / 1e6;
 }
 
 void appendInteger(std::string& out, uint64_t v, bool isUnsigned) {
@@ -281,10 +319,8 @@ private:
             break;
         }
         case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
             scalars_.push_back(static_cast<char>(Date));
-            appendBigEndian(scalars_, std::bit_cast<uint64_t>(sec + usec / 1e6), 8);
+            appendBigEndian(scalars_, std::bit_cast<uint64_t>(dateSeconds(node)), 8);
             break;
         }
         case PLIST_DATA: {
