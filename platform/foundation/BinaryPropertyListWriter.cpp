@@ -10,12 +10,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -70,39 +67,28 @@ bool isUnsignedInteger(plist_t node) {
     return !negative;
 }
 
-// Seconds since 2001 of a date node. libplist keeps 64-bit seconds but hands out only 32 bits
-// (dates from 1933 to 2069); its text for the date has them all.
+// Seconds since 2001 of a date node, exactly: libplist keeps a double but hands out only whole
+// 32-bit seconds and microseconds; its own writer, given the node alone, writes the double
+// right after the header.
 double dateSeconds(plist_t node) {
-    int32_t sec = 0, usec = 0;
-    plist_get_date_val(node, &sec, &usec);
     plist_t copy = plist_copy(node);
-    char* xml = nullptr;
+    char* bin = nullptr;
     uint32_t len = 0;
-    plist_to_xml(copy, &xml, &len);
+    plist_to_bin(copy, &bin, &len);
     plist_free(copy);
-    double seconds = sec;
-    if (xml) {
-        const std::string_view text(xml, len);
-        const size_t at = text.find("<date>");
-        std::tm tm{};
-        long long year = 0;
-        if (at != std::string_view::npos &&
-            std::sscanf(xml + at + 6, "%lld-%d-%dT%d:%d:%d", &year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
-                        &tm.tm_sec) == 6) {
-            tm.tm_year = static_cast<int>(year - 1900);
-            tm.tm_mon -= 1;
-            // Within the 32 bits sec and usec are exact (the text shows whole seconds only);
-            // beyond them the text's whole seconds are all there is.
-            constexpr double epoch2001 = 978307200; // seconds from 1970 to 2001-01-01T00:00:00Z
-            const double whole = static_cast<double>(timegm(&tm)) - epoch2001;
-            if (std::fabs(whole - sec) > 1) {
-                plist_to_xml_free(xml);
-                return whole;
-            }
-        }
-        plist_to_xml_free(xml);
+    constexpr size_t header = 8; // "bplist00"
+    double seconds = 0;
+    if (bin && len >= header + 9 && static_cast<uint8_t>(bin[header]) == Date) {
+        uint64_t bits = 0;
+        for (size_t k = 0; k < 8; ++k) bits = bits << 8 | static_cast<uint8_t>(bin[header + 1 + k]);
+        seconds = std::bit_cast<double>(bits);
+    } else {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        seconds = sec + usec / 1e6;
     }
-    return seconds + usec / 1e6;
+    plist_to_bin_free(bin);
+    return seconds;
 }
 
 void appendInteger(std::string& out, uint64_t v, bool isUnsigned) {
