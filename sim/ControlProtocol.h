@@ -8,6 +8,7 @@
 // Every process:
 //   ping {}                          -> {pid}
 //   status {}                        -> {pid, name, injected, injectionFailures, replacedMethods}
+//                                       (SpringBoard: and safeMode)
 //   heap {}                          -> {classes: {<class>: <live instances>, …}}: every class
 //                                       the process has, with its instances alive now
 // SpringBoard:
@@ -84,6 +85,7 @@ public:
         static constexpr const char* injected = "injected";
         static constexpr const char* injectionFailures = "injectionFailures";
         static constexpr const char* replacedMethods = "replacedMethods";
+        static constexpr const char* safeMode = "safeMode";
         static constexpr const char* alerts = "alerts";
         static constexpr const char* dismissed = "dismissed";
         static constexpr const char* pressed = "pressed";

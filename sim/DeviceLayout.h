@@ -37,6 +37,8 @@ public:
     std::string injectionDir() const { return path("/Library/MobileSubstrate/DynamicLibraries"); }
     std::string preferencesDir() const { return path("/var/mobile/Library/Preferences"); }
     std::string iconStatePlist() const { return path("/var/mobile/Library/SpringBoard/IconState.plist"); }
+    // launchd's record of the last crash of a device process (see CrashReport).
+    std::string lastCrashFile() const { return path("/var/mobile/Library/Logs/CrashReporter/LastCrash.json"); }
 
     // Every executable the device carries, and the processes launchd keeps running.
     static const std::vector<DeviceExecutable>& executables();

@@ -1,5 +1,6 @@
 #include "Launchd.h"
 
+#include "CrashReport.h"
 #include "LaunchdLock.h"
 #include "Log.h"
 #include "PidFile.h"
@@ -13,12 +14,59 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace sim {
 
 Launchd::Launchd(DeviceLayout layout) : layout_(std::move(layout)) {
     jobs_.push_back(Job{"backboardd", {}});
     jobs_.push_back(Job{"SpringBoard", {"backboardd"}});
+    jobs_.back().safeModeAfterCrash = true;
+}
+
+Launchd::Ending Launchd::endingOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus) == 0 ? Ending::requested : Ending::failure;
+    if (!WIFSIGNALED(waitStatus)) return Ending::failure;
+    const int sig = WTERMSIG(waitStatus);
+    if (sig == SIGTERM || sig == SIGKILL || sig == SIGINT || sig == SIGHUP) return Ending::requested;
+    return CrashReport::isCrashSignal(sig) ? Ending::crash : Ending::failure;
+}
+
+Launchd::Clock::duration Launchd::restartDelay(Ending ending, Clock::duration ranFor, int* quickExits) {
+    if (ending == Ending::requested) return Clock::duration::zero();
+    *quickExits = ranFor < quickExit ? *quickExits + 1 : 0;
+    return backoff(*quickExits);
+}
+
+// This process's environment for the job, with the safe-mode variable only when it applies.
+std::vector<std::string> Launchd::environment(const Job& job) const {
+    std::vector<std::string> env;
+    const std::string safeMode = std::string(safeModeVariable) + "=";
+    for (auto& e : Spawn::environmentWithRoot(layout_.root()))
+        if (e.rfind(safeMode, 0) != 0) env.push_back(std::move(e));
+    if (job.safeMode) env.push_back(safeMode + "1");
+    return env;
+}
+
+// Records how the job crashed, with the exception it named in its log during its last life.
+void Launchd::recordCrash(const Job& job, int signal) {
+    constexpr uintmax_t maxRead = 256 * 1024;
+    std::string text;
+    std::ifstream log(layout_.logFile(job.name), std::ios::binary);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(layout_.logFile(job.name), ec);
+    if (log && !ec && size > job.logStart) {
+        const uintmax_t from = std::max(job.logStart, size > maxRead ? size - maxRead : 0);
+        log.seekg(static_cast<std::streamoff>(from));
+        text.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    }
+    const CrashReport report = CrashReport::of(job.name, job.pid, signal, text);
+    if (!CrashReport::write(layout_, report)) Log::line("cannot record the crash of " + job.name);
+    Log::line(job.name + " (pid " + std::to_string(job.pid) + ") crashed: " + CrashReport::signalName(signal) +
+              (report.exception ? ", uncaught " + *report.exception + ": " + report.reason : std::string()) +
+              (job.safeModeAfterCrash ? "; it starts again in safe mode" : ""));
 }
 
 Launchd::Clock::duration Launchd::backoff(int quickExits) {
@@ -38,10 +86,13 @@ void Launchd::start(Job& job, Clock::time_point now) {
     SpawnOptions o;
     o.executable = layout_.executablePath(job.name);
     o.args = {job.name};
-    o.env = Spawn::environmentWithRoot(layout_.root());
+    o.env = environment(job);
     o.workingDir = layout_.root();
     o.logFile = layout_.logFile(job.name);
     o.dieWithParent = true;
+    std::error_code sizeError;
+    job.logStart = std::filesystem::file_size(o.logFile, sizeError);
+    if (sizeError) job.logStart = 0;
     std::string error;
     pid_t pid = Spawn::child(o, &error);
     if (pid < 0) {
@@ -55,7 +106,7 @@ void Launchd::start(Job& job, Clock::time_point now) {
     job.startedAt = now;
     if (!PidFile::write(layout_.pidFile(job.name), pid))
         Log::line("cannot write the pid file of " + job.name + ": " + std::strerror(errno));
-    Log::line("started " + job.name + " (pid " + std::to_string(pid) + ")");
+    Log::line("started " + job.name + " (pid " + std::to_string(pid) + ")" + (job.safeMode ? " in safe mode" : ""));
 }
 
 void Launchd::stop(Job& job, Clock::time_point now) {
@@ -75,14 +126,17 @@ void Launchd::exited(Job& job, int status, Clock::time_point now) {
     ::unlink(layout_.socketFile(job.name).c_str());
 
     const bool asked = job.state == State::Stopping;
+    const Ending ending = endingOf(status);
+    const bool crashed = !asked && ending == Ending::crash;
+    if (crashed) recordCrash(job, WTERMSIG(status));
+    job.safeMode = crashed && job.safeModeAfterCrash;
     job.pid = 0;
     job.state = State::Waiting;
-    if (asked) {
-        job.startAt = now;
-    } else {
-        job.quickExits = now - job.startedAt < quickExit ? job.quickExits + 1 : 0;
-        job.startAt = now + backoff(job.quickExits);
-    }
+    const Clock::duration delay = asked ? Clock::duration::zero() : restartDelay(ending, now - job.startedAt, &job.quickExits);
+    job.startAt = now + delay;
+    if (delay > Clock::duration::zero())
+        Log::line(job.name + " ended " + std::to_string(job.quickExits) + " time(s) in quick succession; starting it again in " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()) + " ms");
     for (auto& other : jobs_)
         if (std::find(other.dependsOn.begin(), other.dependsOn.end(), job.name) != other.dependsOn.end())
             stop(other, now);

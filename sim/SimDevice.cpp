@@ -2,6 +2,7 @@
 
 #include "ControlClient.h"
 #include "ControlProtocol.h"
+#include "CrashReport.h"
 #include "DeviceProcesses.h"
 #include "LaunchdLock.h"
 #include "MessageText.h"
@@ -236,6 +237,7 @@ json SimDevice::status() {
                     if (report.contains(Result::replacedMethods)) p["replacedMethods"] = report[Result::replacedMethods];
                     if (!report.value(Result::injectionFailures, json::array()).empty())
                         p["injectionFailures"] = report[Result::injectionFailures];
+                    if (report.contains(Result::safeMode)) p[Result::safeMode] = report[Result::safeMode];
                 } catch (const std::exception&) {
                     p["ready"] = false;
                     p["injected"] = nullptr;
@@ -245,11 +247,22 @@ json SimDevice::status() {
         }
     }
     json out{{"device", root_}, {"booted", isBooted}, {"systemVersion", layout_.systemVersion()}, {"processes", processes}};
+    addCrashState(out, processes);
     // The screen's address as the running backboardd announced it (null when none serves).
     const pid_t backboardd = isBooted ? DeviceProcesses(layout_).runningPid(Process::backboardd) : 0;
     const auto address = backboardd ? screen::ScreenAddress::of(layout_, backboardd) : std::nullopt;
     out["screen"] = address && address->error.empty() ? json(address->url) : json(nullptr);
     return out;
+}
+
+// Whether the running home screen is in safe mode (false while none answers), and the device's
+// last recorded crash (null when there has been none).
+void SimDevice::addCrashState(json& status, const json& processes) const {
+    bool safeMode = false;
+    for (const auto& p : processes)
+        if (p.value(Result::name, "") == Process::springBoard) safeMode = p.value(Result::safeMode, false);
+    status[Result::safeMode] = safeMode;
+    status["lastCrash"] = CrashReport::last(layout_);
 }
 
 json SimDevice::call(const std::string& process, const json& request) {

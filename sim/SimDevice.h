@@ -46,7 +46,8 @@ public:
     // Restarts the home screen (by ending backboardd, as the settings pane's button does) and
     // returns the new home screen's pid once it answers.
     pid_t respring();
-    // The device, its processes and what the loader put into each, and the screen's address.
+    // The device, its processes and what the loader put into each, the screen's address, whether
+    // the home screen is in safe mode and the last crash.
     nlohmann::json status();
 
     // The result of a request to a process of the booted device.
@@ -66,6 +67,7 @@ private:
     void requireBooted() const;
     pid_t waitForHomeScreen(pid_t previous);
     std::string screenAddress() const;
+    void addCrashState(nlohmann::json& status, const nlohmann::json& processes) const;
 
     std::string root_;
     DeviceLayout layout_;

@@ -1,11 +1,18 @@
 // The device's home screen. The home screen's classes are registered and its layout loaded
 // before the loader injects libraries, so an injected library finds the host it extends; the
 // control socket then drives it from the main run loop.
+//
+// Started in safe mode (after a crash, see Launchd), it injects nothing and shows the safe-mode
+// alert, whose "Respring" restarts the home screen as a respring does: by ending backboardd.
 #include "ControlProtocol.h"
 #include "ControlServer.h"
+#include "CrashHandler.h"
 #include "DeviceProcess.h"
+#include "DeviceProcesses.h"
 #include "InjectionReport.h"
+#include "Launchd.h"
 #include "Log.h"
+#include "SafeModeAlert.h"
 #include "SettingsLauncher.h"
 
 #include "loader/Loader.h"
@@ -13,22 +20,56 @@
 #include "uikit/AlertDriver.h"
 #include "uikit/Screen.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
 using nlohmann::json;
 using sim::ControlServer;
 using Argument = sim::ControlProtocol::Argument;
 using Command = sim::ControlProtocol::Command;
 using Result = sim::ControlProtocol::Result;
 
-int main() {
-    sim::DeviceProcess process(sim::ControlProtocol::Process::springBoard);
-    if (!process.onDevice()) return 2;
-    auto& home = springboard::HomeScreen::start();
-    if (!home.layoutProblem().empty()) sim::Log::line("layout: " + home.layoutProblem());
+namespace {
+
+bool startedInSafeMode() {
+    const char* flag = std::getenv(sim::Launchd::safeModeVariable);
+    return flag && std::string(flag) == "1";
+}
+
+void injectExtensions(bool safeMode) {
+    if (safeMode) {
+        sim::Log::line("safe mode: no extensions are loaded");
+        return;
+    }
     loader::Loader::process().injectInto("SpringBoard", {"com.apple.springboard"});
     for (const auto& lib : loader::Loader::process().loaded()) sim::Log::line("injected " + lib.path);
     for (const auto& lib : loader::Loader::process().failed()) sim::Log::line("could not inject " + lib.path + ": " + lib.error);
+}
 
-    process.setStatusReport(&sim::InjectionReport::current);
+} // namespace
+
+int main() {
+    sim::DeviceProcess process(sim::ControlProtocol::Process::springBoard);
+    if (!process.onDevice()) return 2;
+    sim::CrashHandler::install(process.name());
+    const bool safeMode = startedInSafeMode();
+    auto& home = springboard::HomeScreen::start();
+    if (!home.layoutProblem().empty()) sim::Log::line("layout: " + home.layoutProblem());
+    injectExtensions(safeMode);
+
+    process.setStatusReport([safeMode] {
+        nlohmann::json report = sim::InjectionReport::current();
+        report[Result::safeMode] = safeMode;
+        return report;
+    });
+    if (safeMode) {
+        const sim::DeviceLayout layout = process.layout();
+        sim::SafeModeAlert::show([layout] {
+            if (sim::DeviceProcesses(layout).signal(sim::ControlProtocol::Process::backboardd, SIGTERM) == 0)
+                sim::Log::line("cannot respring: backboardd is not running");
+        });
+    }
     process.on(Command::screen, [&home](const json&) {
         json screen = home.describe();
         screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
