@@ -12,7 +12,7 @@
 //   heap {}                          -> {classes: {<class>: <live instances>, …}}: every class
 //                                       the process has, with its instances alive now
 // SpringBoard:
-//   screen {}                        -> the home screen with its open menu and its alerts
+//   screen {}                        -> the home screen with its open menu, its alerts and the model
 //   long-press {target}              -> the icon's context menu; a target is an app's bundle
 //                                       identifier, a folder's name or "widget:<identifier>"
 //   tap-menu {title}                 chooses a row of the open menu

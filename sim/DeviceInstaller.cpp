@@ -9,6 +9,7 @@
 #include "foundation/String.h"
 #include "springboard/AppCatalog.h"
 #include "springboard/DefaultLayout.h"
+#include "uikit/DeviceModel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,17 @@ void writePlist(const std::string& path, const objc::Id& value, bool xml) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     if (!ns::PropertyList::writeFileAtomically(path, value, xml)) throw InstallError("cannot write " + path);
+}
+
+// The device's description as every process of it reads its model (ui::DeviceModel).
+objc::Id deviceDescription(const ui::DeviceModel& m) {
+    return ns::dictionary({{"Model", ns::str(m.identifier)}, {"ProductType", ns::str(m.productType)}, {"DeviceName", ns::str(m.name)}});
+}
+
+std::string modelNames() {
+    std::string names;
+    for (const auto& m : ui::DeviceModel::all()) names += (names.empty() ? "" : ", ") + m.identifier;
+    return names;
 }
 
 constexpr auto executableMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -165,6 +177,7 @@ void DeviceInstaller::writeSystemFiles(const DeviceOptions& o) {
                                {"ProductName", ns::str("iPhone OS")},
                                {"ProductBuildVersion", ns::str(buildVersionFor(o.systemVersion))}}),
                true);
+    writePlist(layout_.deviceDescriptionPlist(), deviceDescription(*ui::DeviceModel::named(o.model)), true);
     const std::string language = o.locale.substr(0, o.locale.find_first_of("_-"));
     writePlist(layout_.iconStatePlist(), springboard::DefaultLayout::plist(o.systemVersion), false);
     // The system's own apps are bundles under /Applications, as on a phone.
@@ -185,6 +198,7 @@ void DeviceInstaller::create(const DeviceOptions& o) {
     if (!validSystemVersion(o.systemVersion))
         throw InstallError("invalid system version \"" + o.systemVersion + "\" (expected numbers like 14.4.1)");
     if (!validLocale(o.locale)) throw InstallError("invalid locale \"" + o.locale + "\" (expected a form like en_US)");
+    if (!ui::DeviceModel::named(o.model)) throw InstallError("unknown model \"" + o.model + "\" (" + modelNames() + ")");
     if (o.debugClient && std::string(SIM_BUILD_DEBUG_CLIENT).empty())
         throw InstallError("this build has no debug client library (target VLDebugClient)");
 

@@ -14,6 +14,7 @@ namespace sim {
 struct DeviceOptions {
     std::string systemVersion = "14.4.1";
     std::string locale = "en_US";
+    std::string model = "iphone-12"; // one of ui::DeviceModel's identifiers
     bool debugClient = false; // the maker's debug client at /usr/lib/VLDebugClient.dylib
     bool debugServer = false; // VLDebugServer.dylib in the injection directory
 };

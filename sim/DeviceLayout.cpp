@@ -3,6 +3,7 @@
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
+#include "uikit/DeviceModel.h"
 
 #include <sys/stat.h>
 
@@ -49,6 +50,13 @@ std::string DeviceLayout::systemVersion() const {
     auto plist = ns::PropertyList::readFile(systemVersionPlist());
     auto dict = objc::cast<ns::Dictionary>(plist.value);
     return dict ? ns::text(dict->objectForKey("ProductVersion")) : std::string();
+}
+
+std::string DeviceLayout::deviceDescriptionPlist() const { return path(ui::DeviceModel::descriptionFile); }
+
+std::string DeviceLayout::model() const {
+    auto dict = objc::cast<ns::Dictionary>(ns::PropertyList::readFile(deviceDescriptionPlist()).value);
+    return dict ? ns::text(dict->objectForKey("Model")) : std::string();
 }
 
 } // namespace sim

@@ -34,6 +34,8 @@ public:
     // Held (flock) by the device's launchd for its whole life: held means booted.
     std::string launchdLock() const { return path("/var/run/launchd.lock"); }
     std::string systemVersionPlist() const { return path("/System/Library/CoreServices/SystemVersion.plist"); }
+    // The device's model (see ui::DeviceModel), written when the device is made.
+    std::string deviceDescriptionPlist() const;
     std::string injectionDir() const { return path("/Library/MobileSubstrate/DynamicLibraries"); }
     std::string preferencesDir() const { return path("/var/mobile/Library/Preferences"); }
     std::string iconStatePlist() const { return path("/var/mobile/Library/SpringBoard/IconState.plist"); }
@@ -47,6 +49,9 @@ public:
 
     // The device's own system version ("14.4.1"), empty when the plist is missing or unreadable.
     std::string systemVersion() const;
+    // The identifier of the device's model ("iphone-12"), empty when its description is missing
+    // or unreadable (its processes then take the default model).
+    std::string model() const;
 
 private:
     std::string root_;

@@ -45,7 +45,7 @@ void appear(ListController* p) {
     objc::send<Id>(p, "specifiers");
     auto table = objc::cast<ui::TableView>(p->table());
     table->reloadData();
-    table->setContentOffset({0, SettingsHost::restingOffset});
+    table->setContentOffset({0, ui::NavigationController::restingContentOffset()});
     objc::send<void>(p, "viewDidAppear:", true);
 }
 

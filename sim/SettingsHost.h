@@ -3,8 +3,8 @@
 // list of entries in /Library/PreferenceLoader/Preferences, opening an entry's bundle from
 // /Library/PreferenceBundles by its Info.plist's NSPrincipalClass, and driving each pane as the
 // app does: init, setSpecifier:, view (viewDidLoad), viewWillAppear:, specifiers, the table's
-// rows at the resting offset (-64, below the bar), viewDidAppear:; then the user's changes,
-// scrolling, bar buttons, button rows, opening a row's pane and going back.
+// rows at the resting offset (below the bars of the device's model), viewDidAppear:; then the
+// user's changes, scrolling, bar buttons, button rows, opening a row's pane and going back.
 //
 // The panes sit in a navigation controller that itself sits in the app's outer navigation
 // controller, as in the app. The user can change, tap or open only rows that are on screen and
@@ -47,7 +47,6 @@ public:
 
     static constexpr const char* entriesDirectory = "/Library/PreferenceLoader/Preferences";
     static constexpr const char* bundlesDirectory = "/Library/PreferenceBundles";
-    static constexpr double restingOffset = -64;
 
     SettingsHost();
     ~SettingsHost();

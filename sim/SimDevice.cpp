@@ -9,6 +9,7 @@
 #include "SettingsCommand.h"
 #include "Spawn.h"
 #include "screen/ScreenAddress.h"
+#include "uikit/DeviceModel.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -248,6 +249,7 @@ json SimDevice::status() {
     }
     json out{{"device", root_}, {"booted", isBooted}, {"systemVersion", layout_.systemVersion()}, {"processes", processes}};
     addCrashState(out, processes);
+    out["model"] = modelDescription();
     // The screen's address as the running backboardd announced it (null when none serves).
     const pid_t backboardd = isBooted ? DeviceProcesses(layout_).runningPid(Process::backboardd) : 0;
     const auto address = backboardd ? screen::ScreenAddress::of(layout_, backboardd) : std::nullopt;
@@ -263,6 +265,12 @@ void SimDevice::addCrashState(json& status, const json& processes) const {
         if (p.value(Result::name, "") == Process::springBoard) safeMode = p.value(Result::safeMode, false);
     status[Result::safeMode] = safeMode;
     status["lastCrash"] = CrashReport::last(layout_);
+}
+
+// The device's model as its processes see it (the default one when its description is missing).
+json SimDevice::modelDescription() const {
+    const ui::DeviceModel* model = ui::DeviceModel::named(layout_.model());
+    return (model ? *model : ui::DeviceModel::defaultModel()).describe();
 }
 
 json SimDevice::call(const std::string& process, const json& request) {

@@ -47,7 +47,7 @@ public:
     // returns the new home screen's pid once it answers.
     pid_t respring();
     // The device, its processes and what the loader put into each, the screen's address, whether
-    // the home screen is in safe mode and the last crash.
+    // the home screen is in safe mode, the last crash and the device's model.
     nlohmann::json status();
 
     // The result of a request to a process of the booted device.
@@ -68,6 +68,7 @@ private:
     pid_t waitForHomeScreen(pid_t previous);
     std::string screenAddress() const;
     void addCrashState(nlohmann::json& status, const nlohmann::json& processes) const;
+    nlohmann::json modelDescription() const;
 
     std::string root_;
     DeviceLayout layout_;

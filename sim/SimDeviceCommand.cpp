@@ -31,7 +31,7 @@ struct UsageError : std::runtime_error {
 const char* const usageText =
     "usage: simdevice [--device DIR] <command> [arguments]\n"
     "commands:\n"
-    "  create [--system-version V] [--locale L] [--debug-client] [--debug-server]\n"
+    "  create [--system-version V] [--locale L] [--model iphone-8|iphone-12|ipad] [--debug-client] [--debug-server]\n"
     "  boot [--port P] [--host H] | shutdown | respring | status\n"
     "  screen | long-press <icon> | tap-menu <title> | press <title> | type <text>\n"
     "  defaults read|write|delete <domain> [<key> [-bool B | -string S | -int N]]\n"
@@ -109,6 +109,7 @@ DeviceOptions createOptions(const std::vector<std::string>& args) {
         };
         if (a == "--system-version" || a.rfind("--system-version=", 0) == 0) o.systemVersion = value("--system-version");
         else if (a == "--locale" || a.rfind("--locale=", 0) == 0) o.locale = value("--locale");
+        else if (a == "--model" || a.rfind("--model=", 0) == 0) o.model = value("--model");
         else if (a == "--debug-client") o.debugClient = true;
         else if (a == "--debug-server") o.debugServer = true;
         else throw UsageError("create: unknown option " + quoted(a));

@@ -18,6 +18,7 @@
 #include "loader/Loader.h"
 #include "springboard/HomeScreen.h"
 #include "uikit/AlertDriver.h"
+#include "uikit/DeviceModel.h"
 #include "uikit/Screen.h"
 
 #include <csignal>
@@ -73,6 +74,7 @@ int main() {
     process.on(Command::screen, [&home](const json&) {
         json screen = home.describe();
         screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
+        screen["model"] = ui::DeviceModel::current().describe();
         return screen;
     });
     process.on(Command::longPress, [&home](const json& r) {

@@ -1,6 +1,7 @@
 #include "Device.h"
 
 #include "Constants.h"
+#include "DeviceModel.h"
 
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
@@ -66,9 +67,13 @@ std::string Device::systemVersion() const {
 
 Id Device::systemVersionObject() const { return ns::str(systemVersion()); }
 
+Id Device::model() const { return ns::str(DeviceModel::current().model); }
+
 int64_t Device::userInterfaceIdiom() const {
+    const int64_t modelIdiom =
+        DeviceModel::current().idiom == DeviceModel::Idiom::pad ? UIUserInterfaceIdiomPad : UIUserInterfaceIdiomPhone;
     std::lock_guard lock(mutex_);
-    return idiomForTesting_.value_or(UIUserInterfaceIdiomPhone);
+    return idiomForTesting_.value_or(modelIdiom);
 }
 
 void Device::setUserInterfaceIdiomForTesting(std::optional<int64_t> idiom) {

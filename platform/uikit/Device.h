@@ -1,6 +1,7 @@
 #pragma once
 // UIDevice: the device the process runs on. Registered as "UIDevice" with +currentDevice,
-// systemVersion, systemName, model and userInterfaceIdiom.
+// systemVersion, systemName, model ("iPhone", "iPad") and userInterfaceIdiom, the last two from
+// the device's model (see DeviceModel).
 //
 // The system version comes from the device's "/System/Library/CoreServices/SystemVersion.plist"
 // (key ProductVersion), resolved under the device root; a file that is absent, unreadable, or
@@ -25,8 +26,10 @@ public:
     std::string systemVersion() const;
     Id systemVersionObject() const;
 
-    // UIUserInterfaceIdiomPhone or UIUserInterfaceIdiomPad: what the device's model is. Every
-    // device is a phone until models come; a test may set the idiom (none: the device's again).
+    // What the device's model is: "iPhone" or "iPad".
+    Id model() const;
+    // UIUserInterfaceIdiomPhone or UIUserInterfaceIdiomPad, as the device's model has it; a test
+    // may set the idiom (none: the model's again).
     int64_t userInterfaceIdiom() const;
     void setUserInterfaceIdiomForTesting(std::optional<int64_t> idiom);
 

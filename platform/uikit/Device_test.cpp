@@ -1,5 +1,10 @@
+#include "Constants.h"
 #include "Device.h"
+#include "DeviceModel.h"
+#include "NavigationController.h"
+#include "Screen.h"
 
+#include "foundation/Dictionary.h"
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
 
@@ -57,6 +62,49 @@ TEST(DeviceVersions, CompareNumerically) {
                    Case{"14.4.1", "14.4.1", 0}, Case{"", "0", 0}, Case{"x.3", "0.3", 0}, Case{"9", "10", -1}}) {
         int r = Device::compareVersions(c.a, c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+// The device's model decides what UIDevice and UIScreen answer and where a pushed pane rests.
+class DeviceModels : public ::testing::Test {
+protected:
+    void describe(const std::string& model) {
+        ASSERT_TRUE(device_.writePropertyList(DeviceModel::descriptionFile, ns::dictionary({{"Model", ns::str(model)}})));
+        // Distinct modification time per rewrite, whatever the file system's granularity.
+        static int tick = 0;
+        fs::last_write_time(device_.path(DeviceModel::descriptionFile), fs::file_time_type::clock::now() + std::chrono::seconds(++tick));
+    }
+    ns::test::TemporaryDeviceRoot device_{"uikit-model"};
+};
+
+TEST_F(DeviceModels, FollowTheDevicesDescription) {
+    struct Case {
+        const char* model; // written to the description; none: no file
+        const char* uiModel;
+        int64_t idiom;
+        CGRect bounds;
+        double scale;
+        double restingOffset;
+    };
+    const Case cases[] = {
+        {nullptr, "iPhone", UIUserInterfaceIdiomPhone, CGRectMake(0, 0, 390, 844), 3, -91},
+        {"iphone-8", "iPhone", UIUserInterfaceIdiomPhone, CGRectMake(0, 0, 375, 667), 2, -64},
+        {"ipad", "iPad", UIUserInterfaceIdiomPad, CGRectMake(0, 0, 810, 1080), 2, -74},
+        {"iphone-12", "iPhone", UIUserInterfaceIdiomPhone, CGRectMake(0, 0, 390, 844), 3, -91},
+        {"iphone-8", "iPhone", UIUserInterfaceIdiomPhone, CGRectMake(0, 0, 375, 667), 2, -64},
+        {"nokia-3310", "iPhone", UIUserInterfaceIdiomPhone, CGRectMake(0, 0, 390, 844), 3, -91}, // unknown: the default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model ? c.model : "no description");
+        if (c.model) describe(c.model);
+        Id device = objc::send<Id>(objc::getClass("UIDevice"), "currentDevice");
+        Id screen = objc::send<Id>(objc::getClass("UIScreen"), "mainScreen");
+        EXPECT_EQ(ns::text(objc::send<Id>(device, "model")), c.uiModel);
+        EXPECT_EQ(objc::send<int64_t>(device, "userInterfaceIdiom"), c.idiom);
+        EXPECT_EQ(objc::send<CGRect>(screen, "bounds"), c.bounds);
+        EXPECT_EQ(objc::send<double>(screen, "scale"), c.scale);
+        EXPECT_EQ(objc::send<double>(screen, "nativeScale"), c.scale);
+        EXPECT_EQ(NavigationController::restingContentOffset(), c.restingOffset);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "NavigationController.h"
 
+#include "DeviceModel.h"
 #include "NavigationItem.h"
 
 #include "foundation/Array.h"
@@ -49,5 +50,7 @@ Id NavigationController::viewControllers() const {
 }
 
 Id NavigationController::topViewController() const { return stack_.empty() ? Id() : Id(stack_.back()); }
+
+double NavigationController::restingContentOffset() { return DeviceModel::current().restingContentOffset(); }
 
 } // namespace ui

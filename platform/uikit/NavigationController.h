@@ -43,6 +43,10 @@ public:
     Id viewControllers() const;
     Id topViewController() const;
     const std::vector<Ref<ViewController>>& stack() const noexcept { return stack_; }
+    // Where the table of a pane pushed onto a navigation controller rests: its first row just below
+    // the status bar and the navigation bar of the device's model (-64 on a 375×667 phone, -91 on
+    // a 390×844 one, -74 on an iPad).
+    static double restingContentOffset();
     Id navigationBar() const { return Id(bar_); }
     NavigationBar* bar() const noexcept { return bar_.get(); }
 

@@ -1,6 +1,7 @@
 #include "Screen.h"
 
 #include "AlertDriver.h"
+#include "DeviceModel.h"
 
 #include "foundation/String.h"
 #include "foundation/Utf8.h"
@@ -27,6 +28,13 @@ Ref<Screen> Screen::main() {
     static Ref<Screen> screen = objc::make<Screen>();
     return screen;
 }
+
+CGRect Screen::bounds() const {
+    const CGSize size = DeviceModel::current().points;
+    return CGRectMake(0, 0, size.width, size.height);
+}
+
+double Screen::scale() const { return DeviceModel::current().scale; }
 
 nlohmann::json Screen::describeAlerts() {
     auto out = nlohmann::json::array();

@@ -1,6 +1,6 @@
 #pragma once
-// UIScreen: the device's one screen, 390 by 844 points at scale 3. Registered as "UIScreen"
-// with +mainScreen, bounds, scale, nativeScale.
+// UIScreen: the device's one screen, as large as its model's (see DeviceModel: 390 by 844 points
+// at scale 3 by default). Registered as "UIScreen" with +mainScreen, bounds, scale, nativeScale.
 //
 // For drivers (tests, the device's screen command) it also describes what is shown.
 #include "Geometry.h"
@@ -15,11 +15,9 @@ using objc::Ref;
 
 class Screen : public objc::Object {
 public:
-    static constexpr double width = 390, height = 844, pointScale = 3;
-
     static Ref<Screen> main();
-    CGRect bounds() const { return CGRectMake(0, 0, width, height); }
-    double scale() const { return pointScale; }
+    CGRect bounds() const;
+    double scale() const;
 
     // Every alert presented in a visible window, bottom to top (by window level, then by order
     // in their presentation chains): each {"title","message","style":"alert"|"actionSheet",

@@ -126,7 +126,7 @@ using objc::self;
         .classMethod<&Device::current>("currentDevice")
         .method<&Device::systemVersionObject>("systemVersion")
         .method("systemName", +[](Object*, Sel) -> Id { return ns::str("iOS"); })
-        .method("model", +[](Object*, Sel) -> Id { return ns::str("iPhone"); })
+        .method<&Device::model>("model")
         .method<&Device::userInterfaceIdiom>("userInterfaceIdiom");
 
     registerSettingsViewClasses();
