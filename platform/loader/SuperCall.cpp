@@ -1,9 +1,9 @@
 #include "SuperCall.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -19,8 +19,8 @@ extern "C" {
 }
 
 // On entry %rsp is 8 below a 16-byte boundary (the caller's call pushed the return address and
-// the per-target code only jumped here). %rax carries the vector-register count of a variadic
-// call and %r10 is free in the calling convention; both are kept or unused.
+// the per-target code only jumped here) and %r11, free in the calling convention, holds the
+// target. %rax, the vector-register count of a variadic call, is kept with the arguments.
 asm(R"(
     .text
     .p2align 4
@@ -89,43 +89,63 @@ namespace loader {
 
 namespace {
 
-// One piece of code and its target: the code reads the target through the executable view.
-struct alignas(64) Slot {
-    unsigned char code[48];
-    SuperCall::Target target;
-};
-
-// Code is written through one view of a memory file and run through another, so no page is
-// ever writable and executable at once.
+// The memory of 1,024 pieces of code: their code first, made all at once and then only
+// executable, and their targets after it, in memory that is only writable. Piece i at code + 16i
+// finds its target at data + 16i and the shared stub's address after the last target, so its
+// instructions address both relative to themselves and the code never needs to be written again.
 class CodeArena {
 public:
-    Slot* allocate(unsigned char** writable) {
-        if (next_ == end_) grow();
-        Slot* slot = next_++;
-        *writable = reinterpret_cast<unsigned char*>(slot) + offset_;
-        return slot;
+    objc::Imp make(const SuperCall::Target& target) {
+        if (next_ == count) grow();
+        data_->targets[next_] = target;
+        return reinterpret_cast<objc::Imp>(reinterpret_cast<void*>(code_ + stride * next_++));
     }
 
 private:
-    static constexpr size_t chunkBytes = 64 * 1024;
+    static constexpr size_t count = 1024;
+    static constexpr size_t stride = 16;
+    struct Data {
+        SuperCall::Target targets[count];
+        const void* stub;
+    };
+    static_assert(sizeof(SuperCall::Target) == stride);
+    static constexpr size_t codeBytes = count * stride;
 
-    void grow() {
-        int fd = ::memfd_create("loader-super-calls", MFD_CLOEXEC);
-        if (fd < 0 || ::ftruncate(fd, chunkBytes) != 0)
-            objc::Runtime::fatal(std::string("loader: cannot make code for inherited methods: ") + std::strerror(errno));
-        void* rw = ::mmap(nullptr, chunkBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        void* rx = ::mmap(nullptr, chunkBytes, PROT_READ | PROT_EXEC, MAP_SHARED, fd, 0);
-        ::close(fd);
-        if (rw == MAP_FAILED || rx == MAP_FAILED)
-            objc::Runtime::fatal(std::string("loader: cannot map code for inherited methods: ") + std::strerror(errno));
-        next_ = static_cast<Slot*>(rx);
-        end_ = next_ + chunkBytes / sizeof(Slot);
-        offset_ = static_cast<unsigned char*>(rw) - static_cast<unsigned char*>(rx);
+    static void put(unsigned char*& p, std::initializer_list<unsigned char> bytes) {
+        for (unsigned char b : bytes) *p++ = b;
+    }
+    static void putOffset(unsigned char*& p, const void* to) {
+        // Relative to the end of the instruction, which the 4 bytes end.
+        const auto offset = static_cast<int32_t>(static_cast<const unsigned char*>(to) - (p + 4));
+        std::memcpy(p, &offset, sizeof offset);
+        p += sizeof offset;
     }
 
-    Slot* next_ = nullptr;
-    Slot* end_ = nullptr;
-    ptrdiff_t offset_ = 0; // writable view minus executable view
+    void grow() {
+        void* memory = ::mmap(nullptr, codeBytes + sizeof(Data), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            objc::Runtime::fatal(std::string("loader: cannot map code for inherited methods: ") + std::strerror(errno));
+        auto* code = static_cast<unsigned char*>(memory);
+        auto* data = reinterpret_cast<Data*>(code + codeBytes);
+        data->stub = reinterpret_cast<const void*>(&loader_superCallStub);
+        for (size_t i = 0; i < count; ++i) {
+            unsigned char* p = code + stride * i;
+            put(p, {0x4c, 0x8d, 0x1d}); // lea target(%rip), %r11
+            putOffset(p, &data->targets[i]);
+            put(p, {0xff, 0x25});       // jmp *stub(%rip)
+            putOffset(p, &data->stub);
+            while (p < code + stride * (i + 1)) *p++ = 0xcc; // int3
+        }
+        if (::mprotect(code, codeBytes, PROT_READ | PROT_EXEC) != 0)
+            objc::Runtime::fatal(std::string("loader: cannot make code for inherited methods: ") + std::strerror(errno));
+        code_ = code;
+        data_ = data;
+        next_ = 0;
+    }
+
+    unsigned char* code_ = nullptr;
+    Data* data_ = nullptr;
+    size_t next_ = count;
 };
 
 std::mutex& arenaLock() {
@@ -137,32 +157,11 @@ CodeArena& arena() {
     return *a;
 }
 
-void put(unsigned char*& p, std::initializer_list<unsigned char> bytes) {
-    for (unsigned char b : bytes) *p++ = b;
-}
-void put64(unsigned char*& p, const void* value) {
-    const auto v = reinterpret_cast<uintptr_t>(value);
-    std::memcpy(p, &v, sizeof v);
-    p += sizeof v;
-}
-
 } // namespace
 
 objc::Imp SuperCall::make(objc::Class* cls, objc::Sel sel) {
     std::lock_guard guard(arenaLock());
-    unsigned char* w = nullptr;
-    Slot* slot = arena().allocate(&w);
-    auto* writableSlot = reinterpret_cast<Slot*>(w);
-    writableSlot->target = Target{cls, sel};
-    unsigned char* p = writableSlot->code;
-    put(p, {0xf3, 0x0f, 0x1e, 0xfa}); // endbr64
-    put(p, {0x49, 0xbb});             // movabs $target, %r11
-    put64(p, &slot->target);
-    put(p, {0x49, 0xba});             // movabs $stub, %r10
-    put64(p, reinterpret_cast<const void*>(&loader_superCallStub));
-    put(p, {0x41, 0xff, 0xe2});       // jmp *%r10
-    while (p < writableSlot->code + sizeof writableSlot->code) *p++ = 0xcc; // int3
-    return reinterpret_cast<objc::Imp>(reinterpret_cast<void*>(slot->code));
+    return arena().make(Target{cls, sel});
 }
 
 } // namespace loader
