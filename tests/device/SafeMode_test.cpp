@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -92,6 +94,30 @@ TEST(SafeMode, ASegmentationFaultGivesSafeModeUntilRespring) {
     EXPECT_EQ(processEntry(after, "SpringBoard")["replacedMethods"].size(), 5u);
     EXPECT_EQ(after["lastCrash"]["pid"], json(crashed)) << "the crash stays recorded";
     EXPECT_FALSE(safeModeAlert(device.json({"screen"})).is_object());
+}
+
+TEST(SafeMode, AnExtensionsUncaughtExceptionIsTheCrashShown) {
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    const sim::DeviceLayout layout(device.root());
+    std::filesystem::copy_file(CRASHING_EXTENSION, layout.injectionDir() + "/Crashing.dylib");
+    std::ofstream(layout.injectionDir() + "/Crashing.plist") << "{ Filter = { Bundles = ( com.apple.springboard ); }; }\n";
+    ASSERT_TRUE(device.boot()) << "boot returns once the home screen answers, in safe mode here";
+
+    json status = device.json({"status"});
+    EXPECT_EQ(status["safeMode"], true);
+    EXPECT_EQ(processEntry(status, "SpringBoard")["injected"], json::array());
+    const json crash = status["lastCrash"];
+    EXPECT_EQ(crash["process"], "SpringBoard");
+    EXPECT_EQ(crash["signal"], "SIGABRT");
+    EXPECT_EQ(crash["exception"], "NSRangeException");
+    EXPECT_EQ(crash["reason"], "*** -[__NSArrayM objectAtIndex:]: index 7 beyond bounds [0 .. 2]");
+    const std::string crashed = "SpringBoard[" + std::to_string(crash["pid"].get<pid_t>()) + "]: ";
+    CommandResult log = device.run({"log", "SpringBoard"});
+    for (const std::string& line : {crashed + "injected /Library/MobileSubstrate/DynamicLibraries/Crashing.dylib",
+                                    crashed + "*** Terminating app due to uncaught exception 'NSRangeException'"})
+        EXPECT_NE(log.out.find(line), std::string::npos) << line << "\n" << log.out;
+    EXPECT_TRUE(safeModeAlert(device.json({"screen"})).is_object());
 }
 
 TEST(SafeMode, CrashSignalsGiveSafeModeAndRequestedEndingsANormalRestart) {
