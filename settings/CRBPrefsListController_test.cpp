@@ -34,7 +34,8 @@ TEST_F(Root, OpensWithTitleHeaderAndTheBundlesLook) {
     EXPECT_EQ(s["titleLabel"], (nlohmann::json{{"text", "Corbelle"}, {"alpha", 1.0}}));
     EXPECT_EQ(s["iconAlpha"], 0.0);
     EXPECT_EQ(s["rightBarButton"], nullptr);
-    EXPECT_EQ(s["headerImageFrame"], (nlohmann::json{10, 40, 370, 120})) << "the resting offset -64 on a 390-point table";
+    // The default device is the notched 390-point phone, whose pushed panes rest at offset -91.
+    EXPECT_EQ(s["headerImageFrame"], (nlohmann::json{10, 13, 370, 147})) << "the resting offset -91 on a 390-point table";
     EXPECT_EQ(row("enabled")["value"], true);
     EXPECT_EQ(row("corbelleLocalizedTitle")["placeholder"], "Corbelle");
 
