@@ -1,10 +1,16 @@
 #include "DeviceLayout.h"
 
-#include "foundation/Dictionary.h"
-#include "foundation/PropertyList.h"
-#include "foundation/String.h"
+#include "foundation/PropertyListGuard.h"
+
+#include <nlohmann/json.hpp>
+#include <plist/plist.h>
 
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 namespace sim {
 
@@ -45,10 +51,45 @@ std::string DeviceLayout::executablePath(const std::string& name) const {
     return e ? path(e->devicePath) : std::string();
 }
 
+namespace {
+
+// A small file's bytes; empty when it is missing, unreadable or larger than limit.
+std::string smallFile(const std::string& hostPath, size_t limit) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::string bytes;
+    if (!in) return bytes;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() > limit) bytes.clear();
+    return bytes;
+}
+
+} // namespace
+
+// Read with libplist itself (behind the platform's guard), not through Foundation's objects: the
+// simdevice command reads it and loads no platform library.
 std::string DeviceLayout::systemVersion() const {
-    auto plist = ns::PropertyList::readFile(systemVersionPlist());
-    auto dict = objc::cast<ns::Dictionary>(plist.value);
-    return dict ? ns::text(dict->objectForKey("ProductVersion")) : std::string();
+    const std::string bytes = smallFile(systemVersionPlist(), 64 * 1024);
+    // A form libplist does not read (OpenStep text) falls back on what create recorded.
+    const bool libplistReads = bytes.rfind("bplist", 0) == 0 || bytes.find("<plist") != std::string::npos;
+    if (bytes.empty() || !libplistReads || !ns::PropertyListGuard::check(bytes).empty()) return markerValue("systemVersion");
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
+    if (!root || plist_get_node_type(root) != PLIST_DICT) return markerValue("systemVersion");
+    plist_t value = plist_dict_get_item(root, "ProductVersion");
+    if (!value || plist_get_node_type(value) != PLIST_STRING) return {};
+    char* text = nullptr;
+    plist_get_string_val(value, &text);
+    std::string version = text ? text : "";
+    std::free(text);
+    return version;
+}
+
+std::string DeviceLayout::markerValue(const std::string& key) const {
+    const auto marker = nlohmann::json::parse(smallFile(markerFile(), 64 * 1024), nullptr, false);
+    if (!marker.is_object()) return {};
+    auto it = marker.find(key);
+    return it != marker.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 } // namespace sim

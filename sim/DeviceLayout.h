@@ -37,6 +37,9 @@ public:
     std::string injectionDir() const { return path("/Library/MobileSubstrate/DynamicLibraries"); }
     std::string preferencesDir() const { return path("/var/mobile/Library/Preferences"); }
     std::string iconStatePlist() const { return path("/var/mobile/Library/SpringBoard/IconState.plist"); }
+    std::string globalPreferencesPlist() const { return preferencesDir() + "/.GlobalPreferences.plist"; }
+    // The device's dpkg database, as on a phone with a package manager.
+    std::string dpkgAdminDir() const { return path("/var/lib/dpkg"); }
 
     // Every executable the device carries, and the processes launchd keeps running.
     static const std::vector<DeviceExecutable>& executables();
@@ -45,6 +48,8 @@ public:
 
     // The device's own system version ("14.4.1"), empty when the plist is missing or unreadable.
     std::string systemVersion() const;
+    // What create recorded in the marker (the JSON object), empty when unreadable.
+    std::string markerValue(const std::string& key) const;
 
 private:
     std::string root_;
