@@ -7,12 +7,19 @@
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
 #include "springboard/AppCatalog.h"
+#include "springboard/ApplicationIcon.h"
 #include "springboard/DefaultLayout.h"
+#include "springboard/Folder.h"
+#include "springboard/FolderIcon.h"
+#include "springboard/Icon.h"
 #include "springboard/IconState.h"
+#include "springboard/ShortcutItem.h"
+#include "springboard/WidgetIcon.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -77,6 +84,17 @@ public:
         auto read = ns::PropertyList::readFile(from);
         if (read.missing) throw std::runtime_error("no such layout file: " + from);
         if (!read.error.empty()) throw std::runtime_error(from + " is no property list the platform reads: " + read.error);
+        // The icons a layout decodes into are the home screen's classes, registered as it does.
+        static std::once_flag registered;
+        std::call_once(registered, [&] {
+            const bool modern = springboard::DefaultLayout::isModern(systemVersion);
+            springboard::ShortcutItem::registerClass();
+            springboard::Icon::registerClass(modern);
+            springboard::ApplicationIcon::registerClass();
+            springboard::FolderIcon::registerClass();
+            springboard::WidgetIcon::registerClass();
+            springboard::Folder::registerClass();
+        });
         springboard::IconState::Layout layout;
         std::string why;
         if (!springboard::IconState::decode(read.value, springboard::AppCatalog(), springboard::DefaultLayout::isModern(systemVersion),

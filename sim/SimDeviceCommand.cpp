@@ -42,9 +42,21 @@ enum class Needs {
 };
 
 struct Context {
-    std::optional<SimDevice> device;
+    std::optional<SimDevice> sim;
+    Needs needs = Needs::nothing;
     bool isDefault = false;
     std::string dataDir; // the folder of the default device and its siblings
+
+    // The command's device, once its arguments are read: a malformed command line makes no
+    // device, not even the default one.
+    SimDevice& device() {
+        SimDevice& d = *sim;
+        if (needs == Needs::newDevice || d.exists()) return d;
+        if (!isDefault || needs == Needs::existing) throw std::runtime_error("no such device: " + d.root());
+        std::cerr << "simdevice: creating the default device at " << d.root() << "\n";
+        d.create(DeviceOptions{});
+        return d;
+    }
 };
 
 struct Command {
@@ -84,7 +96,7 @@ int create(Context& c, const Args& args) {
         else if (args[i] == "--debug-server") o.debugServer = true;
         else throw UsageError("create: unknown option " + quoted(args[i]) + " (see simdevice help create)");
     }
-    printJson(c.device->create(o));
+    printJson(c.device().create(o));
     return 0;
 }
 
@@ -95,11 +107,11 @@ int boot(Context& c, const Args& args) {
     } catch (const screen::ConfigError& e) {
         throw UsageError(e.what());
     }
-    const SimDevice::Boot b = c.device->boot(config);
-    printJson({{"device", c.device->root()},
+    const SimDevice::Boot b = c.device().boot(config);
+    printJson({{"device", c.device().root()},
                {"booted", true},
                {"wasBooted", b.wasBooted},
-               {"systemVersion", c.device->systemVersion()},
+               {"systemVersion", c.device().systemVersion()},
                {"springBoardPid", b.springBoard},
                {"screen", b.screen}});
     return 0;
@@ -107,20 +119,20 @@ int boot(Context& c, const Args& args) {
 
 int shutdown(Context& c, const Args& args) {
     noArgs("shutdown", args);
-    const bool was = c.device->shutdown();
-    printJson({{"device", c.device->root()}, {"booted", false}, {"wasBooted", was}});
+    const bool was = c.device().shutdown();
+    printJson({{"device", c.device().root()}, {"booted", false}, {"wasBooted", was}});
     return 0;
 }
 
 int respring(Context& c, const Args& args) {
     noArgs("respring", args);
-    printJson({{"device", c.device->root()}, {"springBoardPid", c.device->respring()}});
+    printJson({{"device", c.device().root()}, {"springBoardPid", c.device().respring()}});
     return 0;
 }
 
 int status(Context& c, const Args& args) {
     noArgs("status", args);
-    printJson(c.device->status());
+    printJson(c.device().status());
     return 0;
 }
 
@@ -132,14 +144,15 @@ int list(Context& c, const Args& args) {
 
 int erase(Context& c, const Args& args) {
     noArgs("erase", args);
-    printJson(c.device->erase());
+    printJson(c.device().erase());
     return 0;
 }
 
 int deleteDevice(Context& c, const Args& args) {
     noArgs("delete", args);
-    c.device->deleteDevice();
-    printJson({{"device", c.device->root()}, {"deleted", true}});
+    SimDevice& device = c.device();
+    device.deleteDevice();
+    printJson({{"device", device.root()}, {"deleted", true}});
     return 0;
 }
 
@@ -151,7 +164,7 @@ int forward(Context& c, const char* name, const char* command, std::initializer_
     json request = json::object();
     size_t i = 0;
     for (const char* a : arguments) request[a] = args[i++];
-    printJson(c.device->call(ControlProtocol::Process::springBoard, ControlProtocol::request(command, std::move(request))));
+    printJson(c.device().call(ControlProtocol::Process::springBoard, ControlProtocol::request(command, std::move(request))));
     return 0;
 }
 
@@ -169,35 +182,35 @@ int tap(Context& c, const Args& args) {
     if (args.size() > 1) throw UsageError("usage: simdevice tap [<icon>]");
     json event{{"kind", "tap"}};
     if (!args.empty()) event[A::target] = args[0];
-    printJson(c.device->input(event));
+    printJson(c.device().input(event));
     return 0;
 }
 
 int swipe(Context& c, const Args& args) {
     if (args.size() != 1 || (args[0] != "left" && args[0] != "right")) throw UsageError("usage: simdevice swipe left|right");
-    printJson(c.device->input({{"kind", "swipe"}, {"direction", args[0]}}));
+    printJson(c.device().input({{"kind", "swipe"}, {"direction", args[0]}}));
     return 0;
 }
 
 int home(Context& c, const Args& args) {
     noArgs("home", args);
-    printJson(c.device->input({{"kind", "home"}}));
+    printJson(c.device().input({{"kind", "home"}}));
     return 0;
 }
 
 int open(Context& c, const Args& args) {
     if (args.size() != 1) throw UsageError("usage: simdevice open <bundle-id>");
-    printJson(c.device->input({{"kind", "open-app"}, {"bundleId", args[0]}}));
+    printJson(c.device().input({{"kind", "open-app"}, {"bundleId", args[0]}}));
     return 0;
 }
 
 int screenshot(Context& c, const Args& args) {
     if (args.size() != 1) throw UsageError("usage: simdevice screenshot FILE.png");
-    printJson(c.device->screenshot(args[0]));
+    printJson(c.device().screenshot(args[0]));
     return 0;
 }
 
-int defaults(Context& c, const Args& args) { return c.device->runDefaults(args); }
+int defaults(Context& c, const Args& args) { return c.device().runDefaults(args); }
 
 int settings(Context& c, const Args& args) {
     using P = ControlProtocol::Process;
@@ -208,17 +221,17 @@ int settings(Context& c, const Args& args) {
         json request = json::object();
         size_t i = 0;
         for (const char* a : arguments) request[a] = rest[i++];
-        printJson(c.device->call(P::settings, ControlProtocol::request(command, std::move(request))));
+        printJson(c.device().call(P::settings, ControlProtocol::request(command, std::move(request))));
         return 0;
     };
-    if (sub == "open") return printJson(c.device->openSettings(rest)), 0;
+    if (sub == "open") return printJson(c.device().openSettings(rest)), 0;
     if (sub == "show") return call(C::settingsShow, {}, "");
     if (sub == "set") return call(C::settingsSet, {A::key, A::value}, " <key> <value>");
     if (sub == "scroll") return call(C::settingsScroll, {A::y}, " <y>");
     if (sub == "back") return call(C::settingsBack, {}, "");
     if (sub == "tap") {
         if (rest.size() != 1) throw UsageError("usage: simdevice settings tap <title>");
-        printJson(c.device->settingsTap(rest[0]));
+        printJson(c.device().settingsTap(rest[0]));
         return 0;
     }
     throw UsageError(sub.empty() ? "usage: simdevice settings open|show|set|scroll|tap|back (see simdevice help settings)"
@@ -236,7 +249,7 @@ int log(Context& c, const Args& args) {
         else processes.push_back(a);
     }
     if (processes.size() > 1) throw UsageError("usage: simdevice log [--follow] [--json] [<process>]");
-    const DeviceLog log = c.device->log();
+    const DeviceLog log = c.device().log();
     if (follow) {
         for (const auto& p : processes) DeviceLog::requireProcess(p);
         std::cout.flush();
@@ -266,19 +279,19 @@ int heap(Context& c, const Args& args) {
 
 int install(Context& c, const Args& args) {
     if (args.size() != 1) throw UsageError("usage: simdevice install FILE.deb");
-    printJson(c.device->installPackage(args[0]));
+    printJson(c.device().installPackage(args[0]));
     return 0;
 }
 
 int packages(Context& c, const Args& args) {
     noArgs("packages", args);
-    printJson(c.device->packages());
+    printJson(c.device().packages());
     return 0;
 }
 
 int remove(Context& c, const Args& args) {
     if (args.size() != 1) throw UsageError("usage: simdevice remove <package>");
-    printJson(c.device->removePackage(args[0]));
+    printJson(c.device().removePackage(args[0]));
     return 0;
 }
 
@@ -292,7 +305,7 @@ const std::vector<Command>& commands() {
          "  --system-version V  a release from 12.0 to 14.8.1 (see the list below)\n"
          "  --locale L          AppleLocale, and AppleLanguages from its language (en_US, ar_SA, ...)\n"
          "  --model M           the hardware (see the list below)\n"
-         "  --layout FILE       an IconState.plist to start from (XML, binary or OpenStep) instead of the stock layout\n"
+         "  --layout FILE       an IconState.plist to start from (as the platform reads it) instead of the stock layout\n"
          "  --debug-client      the maker's debug client at /usr/lib/VLDebugClient.dylib\n"
          "  --debug-server      VLDebugServer.dylib in the loader's injection directory\n",
          Needs::newDevice, create},
@@ -467,16 +480,9 @@ int SimDeviceCommand::run(const std::vector<std::string>& all) {
         }
         if (path.empty())
             if (const char* env = std::getenv("SIMDEVICE_DEVICE"); env && *env) path = env;
+        context.needs = command->needs;
         context.isDefault = path.empty();
-        context.device.emplace(absolute(context.isDefault ? defaultDataDir() + "/default" : path));
-        SimDevice& device = *context.device;
-        if (command->needs == Needs::newDevice) return command->run(context, args);
-        if (!device.exists()) {
-            if (!context.isDefault || command->needs == Needs::existing)
-                throw std::runtime_error("no such device: " + device.root());
-            std::cerr << "simdevice: creating the default device at " << device.root() << "\n";
-            device.create(DeviceOptions{});
-        }
+        context.sim.emplace(absolute(context.isDefault ? defaultDataDir() + "/default" : path));
         return command->run(context, args);
     } catch (const UsageError& e) {
         return fail(e, 2);
