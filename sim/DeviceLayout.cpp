@@ -68,12 +68,18 @@ std::string smallFile(const std::string& hostPath, size_t limit) {
 // Read with libplist itself (behind the platform's guard), not through Foundation's objects: the
 // simdevice command reads it and loads no platform library.
 std::string DeviceLayout::systemVersion() const {
-    const std::string bytes = smallFile(systemVersionPlist(), 64 * 1024);
-    // A form libplist does not read (OpenStep text) falls back on what create recorded.
-    const bool libplistReads = bytes.rfind("bplist", 0) == 0 || bytes.find("<plist") != std::string::npos;
-    if (bytes.empty() || !libplistReads || !ns::PropertyListGuard::check(bytes).empty()) return markerValue("systemVersion");
+    std::string bytes = smallFile(systemVersionPlist(), 64 * 1024);
+    // Checked (or made plain) as the platform's reader does before libplist sees the bytes.
+    if (ns::PropertyListGuard::isBinary(bytes)) {
+        if (!ns::PropertyListGuard::checkBinary(bytes).empty()) bytes.clear();
+    } else if (bytes.find("<plist") != std::string::npos) {
+        std::string plain;
+        bytes = ns::PropertyListGuard::prepareXml(bytes, plain).empty() ? plain : std::string();
+    } else {
+        bytes.clear(); // OpenStep text, or nothing: what create recorded stands in
+    }
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!bytes.empty()) plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
     if (!root || plist_get_node_type(root) != PLIST_DICT) return markerValue("systemVersion");
     plist_t value = plist_dict_get_item(root, "ProductVersion");

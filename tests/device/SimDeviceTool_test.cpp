@@ -61,7 +61,7 @@ TEST(SimDeviceTool, HelpAndErrorsWithoutTouchingAnyDevice) {
         {{"log", "--help"}, 0, "--follow"},
         {{"--version"}, 0, "simdevice 1."},
         {{"help", "frobnicate"}, 2, "unknown command"},
-        {{"frobnicate"}, 2, "unknown command: frobnicate"},
+        {{"frobnicate"}, 2, "unknown command: \"frobnicate\""},
         {{"boot", "--port"}, 2, "--port"},
         {{onIdle, "swipe", "up"}, 2, "left|right"},
         {{onIdle, "tap", "a", "b"}, 2, "usage"},
