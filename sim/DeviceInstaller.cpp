@@ -86,13 +86,17 @@ int DeviceInstaller::refresh() {
     return installed;
 }
 
-void DeviceInstaller::installPackages() {
+void DeviceInstaller::installPackages(bool withDeliverables) {
     DevicePackages packages(layout_);
     packages.createDatabase();
     std::vector<std::string> files;
     for (const char* id : basePackages) files.push_back(builtPackage(SIM_BUILD_BASE_PACKAGES_DIR, id));
-    files.push_back(SIM_BUILD_PACKAGE);
+    if (withDeliverables) files.push_back(SIM_BUILD_PACKAGE);
     packages.install(files);
+}
+
+void DeviceInstaller::ensurePackageDatabase() {
+    if (!fs::exists(layout_.dpkgAdminDir() + "/status")) installPackages(false);
 }
 
 DeviceOptions DeviceInstaller::recordedOptions() const {
@@ -145,7 +149,7 @@ void DeviceInstaller::create(const DeviceOptions& o) {
         system.writeStockApps(layout_.path("/Applications"));
         if (o.layoutFile.empty()) system.writeStockLayout(layout_.iconStatePlist(), o.systemVersion);
         else system.installLayout(o.layoutFile, layout_.iconStatePlist(), o.systemVersion);
-        installPackages();
+        installPackages(true);
         if (o.debugClient) installExecutable(SIM_BUILD_DEBUG_CLIENT, layout_.path("/usr/lib/VLDebugClient.dylib"));
         if (o.debugServer) {
             std::ofstream(layout_.injectionDir() + "/VLDebugServer.dylib").close();

@@ -37,6 +37,9 @@ public:
     // device; returns how many it installed. Only while the device is not booted. The
     // deliverables reach a device as a package (simdevice install).
     int refresh();
+    // A dpkg database with the platform's base packages, for a device made before devices kept
+    // one (its deliverables were copied in); nothing when it has one.
+    void ensurePackageDatabase();
     // The options the device was made with, as far as it recorded them, with its current locale.
     DeviceOptions recordedOptions() const;
 
@@ -45,7 +48,7 @@ public:
 
 private:
     bool installExecutable(const std::string& from, const std::string& to);
-    void installPackages();
+    void installPackages(bool withDeliverables);
 
     DeviceLayout layout_;
 };

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -100,6 +101,10 @@ public:
         if (!springboard::IconState::decode(read.value, springboard::AppCatalog(), springboard::DefaultLayout::isModern(systemVersion),
                                             layout, why))
             throw std::runtime_error(from + " is no home-screen layout: " + why);
+        // A decoded folder and its icons refer to each other; like the home screen, which keeps its
+        // layout for its life, this process keeps what it decoded until it ends.
+        static auto* decoded = new std::vector<springboard::IconState::Layout>();
+        decoded->push_back(std::move(layout));
         // As given, so that keys the home screen does not use stay in it.
         std::ifstream in(from, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -426,6 +426,7 @@ json SimDevice::respringIfBooted() {
 }
 
 json SimDevice::installPackage(const std::string& file) {
+    DeviceInstaller(layout_).ensurePackageDatabase();
     const auto names = DevicePackages(layout_).install({file});
     json installed = json::array();
     for (const auto& p : packages())

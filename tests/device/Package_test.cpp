@@ -191,6 +191,19 @@ TEST(Package, AnyPackageWithThePlatformsLayoutInstallsAndWhatWouldLeaveTheDevice
     EXPECT_TRUE(isOneLine(junk.err)) << junk.err;
 }
 
+// A device made before devices kept a database (its deliverables copied in) gets one, with the
+// platform's packages, when a package is installed on it.
+TEST(Package, ADeviceWithoutADatabaseGetsOneOnInstall) {
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    fs::remove_all(sim::DeviceLayout(device.root()).dpkgAdminDir());
+    EXPECT_EQ(device.json({"packages"}), json::array());
+    ASSERT_EQ(device.run({"install", package}).status, 0);
+    const json list = device.json({"packages"});
+    for (const char* p : {"mobilesubstrate", "preferenceloader", "com.hbang.cephei", "com.velmaro.corbelle"})
+        EXPECT_EQ(packageNamed(list, p)["status"], "installed") << p << " in " << list.dump();
+}
+
 // Users and CI are not root: the device's dpkg works for a normal user too.
 TEST(Package, ANormalUsersDeviceInstallsAndRemoves) {
     if (::geteuid() != 0) {
