@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # The one list of packages.
 PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config binutils
     libplist-dev libicu-dev libpng-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     gobjc libcpp-httplib-dev

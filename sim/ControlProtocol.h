@@ -20,6 +20,9 @@
 //   press {title}                    -> {pressed}: a button of the top-most alert
 //   type {text}                      -> {typed}: the text of the top-most alert's text field
 //   open-settings {}                 -> {pid}: starts the Settings app unless it runs
+// backboardd:
+//   event {event}                    -> {result, foreground, display}: an input event of the
+//                                       screen's page (screen/InputEvent.h), applied as the page's
 // Preferences (the Settings app), each answering with the pane shown afterwards:
 //   settings-open {entry?, rows?} (a first row that names an entry opens it instead of entry),
 //   settings-show {}, settings-set {key, value},
@@ -58,6 +61,8 @@ public:
         static constexpr const char* type = "type";
         static constexpr const char* openSettings = "open-settings";
 
+        static constexpr const char* event = "event";
+
         static constexpr const char* settingsOpen = "settings-open";
         static constexpr const char* settingsShow = "settings-show";
         static constexpr const char* settingsSet = "settings-set";
@@ -76,6 +81,7 @@ public:
         static constexpr const char* y = "y";
         static constexpr const char* entry = "entry";
         static constexpr const char* rows = "rows";
+        static constexpr const char* event = "event";
     };
 
     // The members of results that clients read.

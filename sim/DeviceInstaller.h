@@ -1,8 +1,8 @@
 #pragma once
-// Lays out a new device root and installs what runs on it: the device's own executables, the
-// system files (SystemVersion.plist, the global preferences, the home-screen layout) and the
-// deliverables in the layout a tweak package has. The executables and libraries come from this
-// build (see BuildPaths.h).
+// Lays out a device root and installs what runs on it: the device's own executables (stripped
+// copies from this build), the system files (see DeviceSystemFiles), a dpkg database holding the
+// platform's base packages, and the deliverables from their package, so that what a device runs
+// is exactly what ships. The executables and packages come from this build (see BuildPaths.h).
 #include "DeviceLayout.h"
 
 #include <stdexcept>
@@ -14,7 +14,8 @@ namespace sim {
 struct DeviceOptions {
     std::string systemVersion = "14.4.1";
     std::string locale = "en_US";
-    std::string model = "iphone-12"; // one of ui::DeviceModel's identifiers
+    std::string model = "iphone-12";
+    std::string layoutFile;   // an IconState.plist to start from; empty: the stock layout
     bool debugClient = false; // the maker's debug client at /usr/lib/VLDebugClient.dylib
     bool debugServer = false; // VLDebugServer.dylib in the injection directory
 };
@@ -31,21 +32,23 @@ public:
     // Makes the device. The root must not exist or be an empty directory; on failure whatever was
     // made is removed again. Throws InstallError (also for invalid options).
     void create(const DeviceOptions& options);
-    // Installs this build's executables again, and the deliverables that are installed, so a
-    // rebuilt project runs on an existing device. Only while the device is not booted.
-    void refresh();
+    // Installs those of this build's device executables (and the debug client, where the device
+    // has it) that differ from the device's copies, so a rebuilt project runs on an existing
+    // device; returns how many it installed. Only while the device is not booted. The
+    // deliverables reach a device as a package (simdevice install).
+    int refresh();
+    // A dpkg database with the platform's base packages, for a device made before devices kept
+    // one (its deliverables were copied in); nothing when it has one.
+    void ensurePackageDatabase();
+    // The options the device was made with, as far as it recorded them, with its current locale.
+    DeviceOptions recordedOptions() const;
 
-    // "14.4.1", "13.7", "15": one to three dot-separated numbers.
-    static bool validSystemVersion(std::string_view v);
     // "en_US", "ar_SA", "fr": a language code and optional region/script parts.
     static bool validLocale(std::string_view l);
-    // A plausible build for a version ("14.4.1" -> "18D61").
-    static std::string buildVersionFor(const std::string& version);
 
 private:
-    void installExecutables();
-    void installDeliverables(bool onlyInstalled);
-    void writeSystemFiles(const DeviceOptions& options);
+    bool installExecutable(const std::string& from, const std::string& to);
+    void installPackages(bool withDeliverables);
 
     DeviceLayout layout_;
 };

@@ -1,11 +1,17 @@
 #include "DeviceLayout.h"
 
-#include "foundation/Dictionary.h"
-#include "foundation/PropertyList.h"
-#include "foundation/String.h"
+#include "foundation/PropertyListGuard.h"
+
+#include <nlohmann/json.hpp>
+#include <plist/plist.h>
 #include "uikit/DeviceModel.h"
 
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 namespace sim {
 
@@ -46,17 +52,53 @@ std::string DeviceLayout::executablePath(const std::string& name) const {
     return e ? path(e->devicePath) : std::string();
 }
 
+namespace {
+
+// A small file's bytes; empty when it is missing, unreadable or larger than limit.
+std::string smallFile(const std::string& hostPath, size_t limit) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::string bytes;
+    if (!in) return bytes;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() > limit) bytes.clear();
+    return bytes;
+}
+
+} // namespace
+
+// Read with libplist itself (behind the platform's guard), not through Foundation's objects: the
+// simdevice command reads it and loads no platform library.
 std::string DeviceLayout::systemVersion() const {
-    auto plist = ns::PropertyList::readFile(systemVersionPlist());
-    auto dict = objc::cast<ns::Dictionary>(plist.value);
-    return dict ? ns::text(dict->objectForKey("ProductVersion")) : std::string();
+    std::string bytes = smallFile(systemVersionPlist(), 64 * 1024);
+    // Checked (or made plain) as the platform's reader does before libplist sees the bytes.
+    if (ns::PropertyListGuard::isBinary(bytes)) {
+        if (!ns::PropertyListGuard::checkBinary(bytes).empty()) bytes.clear();
+    } else if (bytes.find("<plist") != std::string::npos) {
+        std::string plain;
+        bytes = ns::PropertyListGuard::prepareXml(bytes, plain).empty() ? plain : std::string();
+    } else {
+        bytes.clear(); // OpenStep text, or nothing: what create recorded stands in
+    }
+    plist_t root = nullptr;
+    if (!bytes.empty()) plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
+    if (!root || plist_get_node_type(root) != PLIST_DICT) return markerValue("systemVersion");
+    plist_t value = plist_dict_get_item(root, "ProductVersion");
+    if (!value || plist_get_node_type(value) != PLIST_STRING) return {};
+    char* text = nullptr;
+    plist_get_string_val(value, &text);
+    std::string version = text ? text : "";
+    std::free(text);
+    return version;
+}
+
+std::string DeviceLayout::markerValue(const std::string& key) const {
+    const auto marker = nlohmann::json::parse(smallFile(markerFile(), 64 * 1024), nullptr, false);
+    if (!marker.is_object()) return {};
+    auto it = marker.find(key);
+    return it != marker.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::string DeviceLayout::deviceDescriptionPlist() const { return path(ui::DeviceModel::descriptionFile); }
-
-std::string DeviceLayout::model() const {
-    auto dict = objc::cast<ns::Dictionary>(ns::PropertyList::readFile(deviceDescriptionPlist()).value);
-    return dict ? ns::text(dict->objectForKey("Model")) : std::string();
-}
 
 } // namespace sim

@@ -41,6 +41,9 @@ public:
     std::string iconStatePlist() const { return path("/var/mobile/Library/SpringBoard/IconState.plist"); }
     // launchd's record of the last crash of a device process (see CrashReport).
     std::string lastCrashFile() const { return path("/var/mobile/Library/Logs/CrashReporter/LastCrash.json"); }
+    std::string globalPreferencesPlist() const { return preferencesDir() + "/.GlobalPreferences.plist"; }
+    // The device's dpkg database, as on a phone with a package manager.
+    std::string dpkgAdminDir() const { return path("/var/lib/dpkg"); }
 
     // Every executable the device carries, and the processes launchd keeps running.
     static const std::vector<DeviceExecutable>& executables();
@@ -49,9 +52,8 @@ public:
 
     // The device's own system version ("14.4.1"), empty when the plist is missing or unreadable.
     std::string systemVersion() const;
-    // The identifier of the device's model ("iphone-12"), empty when its description is missing
-    // or unreadable (its processes then take the default model).
-    std::string model() const;
+    // What create recorded in the marker (the JSON object), empty when unreadable.
+    std::string markerValue(const std::string& key) const;
 
 private:
     std::string root_;

@@ -3,20 +3,24 @@
 #include "ControlClient.h"
 #include "ControlProtocol.h"
 #include "CrashReport.h"
+#include "DevicePackages.h"
 #include "DeviceProcesses.h"
 #include "LaunchdLock.h"
 #include "MessageText.h"
+#include "Screenshot.h"
 #include "SettingsCommand.h"
 #include "Spawn.h"
 #include "screen/ScreenAddress.h"
 #include "uikit/DeviceModel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -26,7 +30,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -123,17 +126,97 @@ void stopStarted(const DeviceLayout& layout, pid_t launchd) {
     waitUntilDown(layout, 10s);
 }
 
+
+// Whether one of the ending signals waits for the process (it blocks them and reads them from
+// its run loop, so a signal sent is pending until then).
+bool endingSignalPending(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const unsigned long long ending = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+    while (std::getline(in, line))
+        if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+            if (std::stoull(line.substr(7), nullptr, 16) & ending) return true;
+    return false;
+}
+
+// Whether a copy of the device's killall runs now.
+bool killallRunning(const DeviceLayout& layout) {
+    const std::string killall = layout.executablePath("killall");
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(proc)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+        if (DeviceProcesses::executableOf(static_cast<pid_t>(std::atoi(e->d_name))) == killall) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
 } // namespace
 
 bool SimDevice::booted() const { return sim::booted(layout_); }
+
+std::string SimDevice::model() const {
+    const std::string m = layout_.markerValue("model");
+    return m.empty() ? ui::DeviceModel::defaultModel().identifier : m;
+}
 
 void SimDevice::requireBooted() const {
     if (!booted()) throw std::runtime_error("device is not booted: " + root_);
 }
 
-void SimDevice::create(const DeviceOptions& options) {
+void SimDevice::requireShutDown(const char* what) const {
+    if (booted()) throw std::runtime_error(std::string("the device is booted; shut it down before ") + what + " it (simdevice shutdown)");
+}
+
+json SimDevice::create(const DeviceOptions& options) {
     if (exists()) throw std::runtime_error("a device already exists at " + root_);
     DeviceInstaller(layout_).create(options);
+    return {{"device", root_},   {"created", true},          {"systemVersion", options.systemVersion},
+            {"locale", options.locale}, {"model", options.model}, {"packages", packages()}};
+}
+
+json SimDevice::erase() {
+    OperationLock lock(layout_);
+    requireShutDown("erasing");
+    DeviceOptions options = DeviceInstaller(layout_).recordedOptions();
+    // The new device is made beside the old one; the old one goes only once the new one stands.
+    const std::string fresh = root_ + ".erasing", old = root_ + ".erased";
+    std::error_code ec;
+    fs::remove_all(fresh, ec);
+    fs::remove_all(old, ec);
+    DeviceInstaller(DeviceLayout(fresh)).create(options);
+    fs::rename(root_, old, ec);
+    if (ec) {
+        fs::remove_all(fresh, ec);
+        throw std::runtime_error("cannot erase " + root_ + ": " + ec.message());
+    }
+    fs::rename(fresh, root_, ec);
+    if (ec) {
+        std::error_code back;
+        fs::rename(old, root_, back);
+        fs::remove_all(fresh, back);
+        throw std::runtime_error("cannot erase " + root_ + ": " + ec.message());
+    }
+    fs::remove_all(old, ec);
+    return {{"device", root_}, {"erased", true}, {"systemVersion", options.systemVersion}, {"locale", options.locale},
+            {"model", options.model}};
+}
+
+void SimDevice::deleteDevice() {
+    std::optional<OperationLock> lock(std::in_place, layout_);
+    requireShutDown("deleting");
+    std::error_code ec;
+    // The marker first: a half-removed directory is no device any more.
+    fs::remove(layout_.markerFile(), ec);
+    if (ec) throw std::runtime_error("cannot delete " + root_ + ": " + ec.message());
+    lock.reset();
+    fs::remove_all(root_, ec);
+    if (ec) throw std::runtime_error("cannot delete all of " + root_ + ": " + ec.message());
 }
 
 // Waits for a SpringBoard other than `previous` to answer. Fails when launchd ends meanwhile.
@@ -145,16 +228,23 @@ pid_t SimDevice::waitForHomeScreen(pid_t previous) {
     return pid;
 }
 
-// The address backboardd announced for the screen, once the one running now has announced it.
-std::string SimDevice::screenAddress() const {
+// The address the running backboardd announced for the screen. One that could not serve it is an
+// error; a port that is taken is named.
+std::string SimDevice::waitForScreenAddress(int port) {
     const auto deadline = Clock::now() + 10s;
     while (Clock::now() < deadline) {
-        pid_t pid = DeviceProcesses(layout_).runningPid(Process::backboardd);
-        if (auto a = pid ? screen::ScreenAddress::of(layout_, pid) : std::nullopt)
-            return a->error.empty() ? "Screen: " + a->url : "Screen not served: " + a->error;
+        const pid_t pid = DeviceProcesses(layout_).runningPid(Process::backboardd);
+        if (auto a = pid ? screen::ScreenAddress::of(layout_, pid) : std::nullopt) {
+            if (a->error.empty()) return a->url;
+            if (a->error.find("in use") != std::string::npos)
+                throw std::runtime_error("port " + std::to_string(port) +
+                                         " is taken, so the screen cannot be served: boot with --port P for another, "
+                                         "or --port 0 for a free one");
+            throw std::runtime_error("the screen cannot be served: " + a->error);
+        }
         std::this_thread::sleep_for(20ms);
     }
-    return "Screen: backboardd has not announced its address; see " + layout_.logFile(Process::backboardd);
+    throw std::runtime_error("backboardd has not announced the screen's address; see " + layout_.logFile(Process::backboardd));
 }
 
 SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& screenConfig) {
@@ -163,13 +253,14 @@ SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& scree
         if (screenConfig)
             throw std::runtime_error("the device is already booted; --port and --host apply at boot (shut it down first)");
         const pid_t pid = waitForHomeScreen(0);
-        return {true, pid, screenAddress()};
+        return {true, pid, waitForScreenAddress(screen::ScreenConfig::read(layout_).port)};
     }
     DeviceInstaller(layout_).refresh();
     std::error_code ec;
     fs::create_directories(layout_.runDir(), ec);
     fs::create_directories(layout_.logDir(), ec);
-    screenConfig.value_or(screen::ScreenConfig{}).write(layout_);
+    const screen::ScreenConfig config = screenConfig.value_or(screen::ScreenConfig{});
+    config.write(layout_);
     fs::remove(screen::ScreenAddress::file(layout_), ec);
 
     SpawnOptions o;
@@ -182,14 +273,15 @@ SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& scree
     const pid_t launchd = Spawn::detached(o, &error);
     if (launchd < 0) throw std::runtime_error("cannot start launchd: " + error);
 
-    pid_t pid = 0;
     try {
         const auto deadline = Clock::now() + 10s;
         while (!booted()) {
             if (Clock::now() >= deadline) throw std::runtime_error("launchd did not start; see " + layout_.logFile("launchd"));
             std::this_thread::sleep_for(10ms);
         }
-        pid = waitForHomeScreen(0);
+        const pid_t pid = waitForHomeScreen(0);
+        // A device whose screen nobody can reach is not left running either.
+        return {false, pid, waitForScreenAddress(config.port)};
     } catch (const std::exception& e) {
         // A boot that gives up leaves the device as it found it: down.
         std::string stopped = "the device was shut down again";
@@ -200,7 +292,6 @@ SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& scree
         }
         throw std::runtime_error(std::string(e.what()) + "; " + stopped);
     }
-    return {false, pid, screenAddress()};
 }
 
 bool SimDevice::shutdown() {
@@ -247,7 +338,11 @@ json SimDevice::status() {
             processes.push_back(p);
         }
     }
-    json out{{"device", root_}, {"booted", isBooted}, {"systemVersion", layout_.systemVersion()}, {"processes", processes}};
+    json out{{"device", root_},
+             {"booted", isBooted},
+             {"systemVersion", layout_.systemVersion()},
+             {"model", model()},
+             {"processes", processes}};
     addCrashState(out, processes);
     out["model"] = modelDescription();
     // The screen's address as the running backboardd announced it (null when none serves).
@@ -269,8 +364,31 @@ void SimDevice::addCrashState(json& status, const json& processes) const {
 
 // The device's model as its processes see it (the default one when its description is missing).
 json SimDevice::modelDescription() const {
-    const ui::DeviceModel* model = ui::DeviceModel::named(layout_.model());
-    return (model ? *model : ui::DeviceModel::defaultModel()).describe();
+    const ui::DeviceModel* m = ui::DeviceModel::named(model());
+    return (m ? *m : ui::DeviceModel::defaultModel()).describe();
+}
+
+json SimDevice::list(const std::string& dataDir) {
+    json devices = json::array();
+    std::error_code ec;
+    std::vector<fs::path> dirs;
+    for (const auto& e : fs::directory_iterator(dataDir, ec))
+        if (e.is_directory(ec)) dirs.push_back(e.path());
+    std::sort(dirs.begin(), dirs.end());
+    for (const auto& dir : dirs) {
+        SimDevice d(dir.string());
+        if (!d.exists()) continue;
+        const bool isBooted = d.booted();
+        const pid_t backboardd = isBooted ? DeviceProcesses(d.layout_).runningPid(Process::backboardd) : 0;
+        const auto address = backboardd ? screen::ScreenAddress::of(d.layout_, backboardd) : std::nullopt;
+        devices.push_back({{"name", dir.filename().string()},
+                           {"device", d.root()},
+                           {"systemVersion", d.systemVersion()},
+                           {"model", d.model()},
+                           {"booted", isBooted},
+                           {"screen", address && address->error.empty() ? json(address->url) : json(nullptr)}});
+    }
+    return devices;
 }
 
 json SimDevice::call(const std::string& process, const json& request) {
@@ -278,26 +396,75 @@ json SimDevice::call(const std::string& process, const json& request) {
     return ControlClient::call(layout_, process, request, requestTimeout);
 }
 
+json SimDevice::input(const json& event) {
+    using P = ControlProtocol;
+    return call(Process::backboardd, P::request(P::Command::event, {{P::Argument::event, event}}));
+}
+
 json SimDevice::openSettings(const std::vector<std::string>& rows) {
     requireBooted();
     return SettingsCommand::open(layout_, rows, requestTimeout);
 }
 
-std::vector<std::string> SimDevice::processesWithLogs() const {
-    std::vector<std::string> names;
-    for (const auto& e : DeviceLayout::executables())
-        if (fs::exists(layout_.logFile(e.name))) names.push_back(e.name);
-    return names;
+json SimDevice::settingsTap(const std::string& title) {
+    using P = ControlProtocol;
+    requireBooted();
+    DeviceProcesses procs(layout_);
+    const pid_t backboardd = procs.runningPid(Process::backboardd);
+    const pid_t home = procs.runningPid(Process::springBoard);
+    json pane = ControlClient::call(layout_, Process::settings,
+                                    P::request(P::Command::settingsTap, {{P::Argument::title, title}}), requestTimeout);
+    // A button that restarts the home screen starts the device's killall (as the pane's Respring
+    // does), which has started by the time the reply comes. Once it is done, backboardd has
+    // ended, is ending, or still holds the signal.
+    const auto deadline = Clock::now() + requestTimeout;
+    while (killallRunning(layout_) && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    const bool restarting = backboardd != 0 && (!procs.isDeviceProcess(backboardd, Process::backboardd) ||
+                                                endingSignalPending(backboardd) ||
+                                                ControlClient::waitUntilReady(layout_, Process::backboardd, 2s) != backboardd);
+    if (restarting && pane.is_object()) {
+        pane["resprung"] = true;
+        pane["springBoardPid"] = waitForHomeScreen(home);
+    }
+    return pane;
 }
 
-void SimDevice::writeLog(const std::string& process, std::ostream& out) const {
-    // Only the device's own process names: the argument never becomes a path.
-    if (!DeviceLayout::executable(process))
-        throw std::runtime_error("no such process on the device: " + MessageText::quoted(process));
-    if (!fs::exists(layout_.logFile(process))) throw std::runtime_error("no log for " + process + " yet");
-    std::ifstream in(layout_.logFile(process), std::ios::binary);
-    out << std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) << std::flush;
+json SimDevice::screenshot(const std::string& file) {
+    requireBooted();
+    const pid_t backboardd = DeviceProcesses(layout_).runningPid(Process::backboardd);
+    const auto address = backboardd ? screen::ScreenAddress::of(layout_, backboardd) : std::nullopt;
+    if (!address || !address->error.empty()) throw std::runtime_error("the device's screen is not served now");
+    const ui::DeviceModel* m = ui::DeviceModel::named(model());
+    if (!m) throw std::runtime_error("the device's model " + MessageText::quoted(model()) + " is not one this build draws");
+    Screenshot::take(address->url, *m, file);
+    return {{"file", fs::absolute(file).string()}, {"width", m->points.width * m->scale},
+            {"height", m->points.height * m->scale}, {"model", m->identifier}};
 }
+
+json SimDevice::respringIfBooted() {
+    if (!booted()) return nullptr;
+    return respring();
+}
+
+json SimDevice::installPackage(const std::string& file) {
+    DeviceInstaller(layout_).ensurePackageDatabase();
+    const auto names = DevicePackages(layout_).install({file});
+    json installed = json::array();
+    for (const auto& p : packages())
+        if (std::find(names.begin(), names.end(), p["package"].get<std::string>()) != names.end()) installed.push_back(p);
+    json out{{"device", root_}, {"installed", installed}};
+    out["springBoardPid"] = respringIfBooted();
+    return out;
+}
+
+json SimDevice::removePackage(const std::string& package) {
+    DevicePackages(layout_).remove(package);
+    json out{{"device", root_}, {"removed", package}};
+    out["springBoardPid"] = respringIfBooted();
+    return out;
+}
+
+json SimDevice::packages() const { return DevicePackages(layout_).list(); }
 
 // The device's own defaults tool, run as a process of the device; its output and status pass through.
 int SimDevice::runDefaults(const std::vector<std::string>& args) const {

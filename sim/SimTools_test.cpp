@@ -1,6 +1,5 @@
 // Tables for the parsing that guards the device's files and commands.
 #include "DefaultsTool.h"
-#include "DeviceInstaller.h"
 #include "MessageText.h"
 #include "PidFile.h"
 
@@ -32,18 +31,6 @@ TEST(PidFile, ReadsOnlyOneWellFormedPid) {
     EXPECT_EQ(PidFile::read(path), 4321);
     PidFile::remove(path);
     EXPECT_EQ(PidFile::read(path), 0);
-}
-
-TEST(DeviceInstaller, AcceptsOnlyPlainVersionsAndLocales) {
-    for (const char* v : {"14.4.1", "13.7", "15", "0.0.0", "100.1"}) EXPECT_TRUE(DeviceInstaller::validSystemVersion(v)) << v;
-    for (const char* v : {"", ".", "14.", ".14", "14..1", "14.4.1.1", "14.x", "../1", "1/2", "14 .1", "1234"})
-        EXPECT_FALSE(DeviceInstaller::validSystemVersion(v)) << v;
-    for (const char* l : {"en_US", "ar_SA", "fr", "zh-Hans_CN", "sr_Latn_RS"}) EXPECT_TRUE(DeviceInstaller::validLocale(l)) << l;
-    for (const char* l : {"", "e", "en_", "en/US", "../en", "english", "en_U", "en US"})
-        EXPECT_FALSE(DeviceInstaller::validLocale(l)) << l;
-    EXPECT_EQ(DeviceInstaller::buildVersionFor("14.4.1"), "18D61");
-    EXPECT_EQ(DeviceInstaller::buildVersionFor("13.7"), "17H35");
-    EXPECT_FALSE(DeviceInstaller::buildVersionFor("42.1").empty());
 }
 
 TEST(DefaultsTool, ParsesTypedValuesStrictly) {

@@ -15,6 +15,8 @@ int main() {
     loader::Loader::process().injectInto("backboardd", {"com.apple.backboardd"});
     process.setStatusReport(&sim::InjectionReport::current);
     screen::ScreenService display(process.layout(), SCREEN_ASSET_DIR);
+    // The page's input from a terminal too (simdevice tap, swipe, home, open).
+    process.on(sim::ControlProtocol::Command::event, [&display](const nlohmann::json& r) { return display.input(r); });
     display.start();
     const int status = process.run();
     display.stop();

@@ -2,7 +2,10 @@
 
 #include "ScreenAddress.h"
 
+#include "sim/ControlProtocol.h"
 #include "sim/Log.h"
+
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -32,6 +35,17 @@ bool ScreenService::start() {
     sim::Log::line("serving the screen at " + server_->url());
     ScreenAddress::announce(layout_, {::getpid(), server_->url(), ""});
     return true;
+}
+
+nlohmann::json ScreenService::input(const nlohmann::json& request) {
+    auto event = request.find(sim::ControlProtocol::Argument::event);
+    if (event == request.end()) throw std::invalid_argument("event needs an \"event\"");
+    const ScreenSession::Outcome outcome = session_.handle(InputEvent::fromJson(*event));
+    if (outcome.status != 200) throw std::runtime_error(outcome.body.value("error", "the event was refused"));
+    const nlohmann::json& state = outcome.body.value("state", nlohmann::json::object());
+    return {{"result", outcome.body.value("result", nlohmann::json())},
+            {"foreground", state.value("foreground", nlohmann::json())},
+            {"display", state.value("display", nlohmann::json())}};
 }
 
 void ScreenService::stop() {

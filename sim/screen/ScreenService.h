@@ -26,6 +26,9 @@ public:
     // goes on without a screen.
     bool start();
     void stop();
+    // The control command `event` {event}: the event applied as if the page sent it; its result
+    // with the display afterwards. Throws (an error reply) for a bad or refused event.
+    nlohmann::json input(const nlohmann::json& request);
 
 private:
     sim::DeviceLayout layout_;

@@ -136,7 +136,7 @@ TEST(BootAndShutdown, AShutdownDuringABootWaitsForItAndShutsTheDeviceDown) {
         CommandResult up = boot.get();
         EXPECT_EQ(up.status, 0) << up.describe();
         EXPECT_EQ(down.status, 0) << down.describe();
-        EXPECT_NE(down.out.find("Shut down device"), std::string::npos) << down.describe();
+        EXPECT_EQ(json::parse(down.out, nullptr, false).value("wasBooted", false), true) << down.describe();
         EXPECT_EQ(device.json({"status"}).value("booted", true), false);
         EXPECT_TRUE(waitFor([&] { return !anyDeviceProcess(device); }, 10s));
     }
@@ -153,10 +153,10 @@ TEST(BootAndShutdown, TwoBootsAtOnceShareNothingAndAgree) {
         const CommandResult results[] = {device.run({"boot", "--port", "0"}), other.get()};
         int booted = 0;
         for (const CommandResult& r : results) {
-            if (r.status == 0 && r.out.find("Booted device") != std::string::npos) {
+            const json out = json::parse(r.out, nullptr, false);
+            if (r.status == 0 && out.is_object() && out.value("wasBooted", true) == false) {
                 ++booted;
-                const std::string pid = "SpringBoard pid " + std::to_string(device.pidOf("SpringBoard")) + ")";
-                EXPECT_NE(r.out.find(pid), std::string::npos) << r.out;
+                EXPECT_EQ(out.value("springBoardPid", 0), device.pidOf("SpringBoard")) << r.out;
             } else {
                 EXPECT_NE(r.err.find("already booted"), std::string::npos) << r.describe();
                 EXPECT_TRUE(isOneLine(r.err)) << r.err;

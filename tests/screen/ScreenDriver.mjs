@@ -51,9 +51,9 @@ export class TempDevice {
   boot() {
     const out = this.run('boot', '--port', '0');
     this.booted = true;
-    const m = out.match(/^Screen: (http:\/\/\S+)$/m);
-    if (!m) throw new Error(`simdevice boot printed no screen address:\n${out}`);
-    this.url = m[1];
+    const { screen } = JSON.parse(out);
+    if (!screen) throw new Error(`simdevice boot printed no screen address:\n${out}`);
+    this.url = screen;
     return this.url;
   }
 

@@ -1,0 +1,139 @@
+# The deliverables as a Debian package with the platform's layout, and what goes onto a device:
+# every executable and library installed on a device is a stripped copy (see StripForDevice.cmake),
+# its debug information kept in the build. Included before the folders (for the paths and
+# corbelle_device_file), corbelle_add_packages() after them, once every target exists.
+#
+#   cmake --build --preset default --target package    ->  build/default/com.velmaro.corbelle_<version>_<arch>.deb
+
+set(CORBELLE_PACKAGE_ID com.velmaro.corbelle)
+set(CORBELLE_MAKER "Velmaro <${CORBELLE_BUGREPORT_MAIL}>")
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CORBELLE_PACKAGE_ARCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _rc ERROR_QUIET)
+if(NOT _rc EQUAL 0 OR CORBELLE_PACKAGE_ARCH STREQUAL "")
+  message(FATAL_ERROR "dpkg --print-architecture failed: the package needs Debian's dpkg (scripts/install-deps.sh)")
+endif()
+set(CORBELLE_PACKAGE_FILE ${CMAKE_BINARY_DIR}/${CORBELLE_PACKAGE_ID}_${PROJECT_VERSION}_${CORBELLE_PACKAGE_ARCH}.deb)
+# The platform's own packages that the deliverables depend on, which every device has installed.
+set(CORBELLE_BASE_PACKAGES_DIR ${CMAKE_BINARY_DIR}/device-packages)
+# Stripped copies of what goes onto a device, and their debug information.
+set(CORBELLE_DEVICE_FILES_DIR ${CMAKE_BINARY_DIR}/device-files)
+set(CORBELLE_DEBUG_DIR ${CMAKE_BINARY_DIR}/debug)
+
+# corbelle_device_file(target...): the targets' files go onto devices, stripped.
+function(corbelle_device_file)
+  set_property(GLOBAL APPEND PROPERTY CORBELLE_DEVICE_TARGETS ${ARGN})
+endfunction()
+
+# _corbelle_deb(name output manifest-text depends...): a package built from a manifest (see BuildPackage.cmake).
+function(_corbelle_deb name output manifest)
+  set(manifestFile ${CMAKE_BINARY_DIR}/packaging/${name}.manifest)
+  file(GENERATE OUTPUT ${manifestFile} CONTENT "${manifest}")
+  add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifestFile} -DSTAGE=${CMAKE_BINARY_DIR}/packaging/${name}
+              -DOUT=${output} -P ${CMAKE_SOURCE_DIR}/cmake/BuildPackage.cmake
+      DEPENDS ${manifestFile} ${CMAKE_SOURCE_DIR}/cmake/BuildPackage.cmake ${ARGN}
+      COMMENT "Packaging ${name}"
+      VERBATIM)
+endfunction()
+
+# The file name a target builds (OUTPUT of a custom command takes no target expressions).
+function(_corbelle_file_name target out)
+  get_target_property(type ${target} TYPE)
+  get_target_property(name ${target} OUTPUT_NAME)
+  get_target_property(prefix ${target} PREFIX)
+  get_target_property(suffix ${target} SUFFIX)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  if(prefix STREQUAL "prefix-NOTFOUND")
+    set(prefix "")
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      set(prefix "lib")
+    endif()
+  endif()
+  if(suffix STREQUAL "suffix-NOTFOUND")
+    set(suffix "")
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      set(suffix ".so")
+    endif()
+  endif()
+  set(${out} "${prefix}${name}${suffix}" PARENT_SCOPE)
+endfunction()
+
+function(_corbelle_control out)
+  cmake_parse_arguments(C "" "Package;Name;Description;Section;Depends;Maintainer" "" ${ARGN})
+  set(text "control\tPackage\t${C_Package}\ncontrol\tName\t${C_Name}\ncontrol\tVersion\t${PROJECT_VERSION}\n")
+  string(APPEND text "control\tArchitecture\t${CORBELLE_PACKAGE_ARCH}\ncontrol\tDescription\t${C_Description}\n")
+  string(APPEND text "control\tMaintainer\t${C_Maintainer}\ncontrol\tAuthor\t${C_Maintainer}\ncontrol\tSection\t${C_Section}\n")
+  if(C_Depends)
+    string(APPEND text "control\tDepends\t${C_Depends}\n")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(corbelle_add_packages)
+  # The stripped copies: the device's executables (registered by sim/), the deliverables and the
+  # maker's debug client.
+  corbelle_device_file(Corbelle CorbellePrefs VLDebugClient)
+  get_property(targets GLOBAL PROPERTY CORBELLE_DEVICE_TARGETS)
+  set(stripped "")
+  foreach(t IN LISTS targets)
+    _corbelle_file_name(${t} fileName)
+    set(out ${CORBELLE_DEVICE_FILES_DIR}/${fileName})
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -DIN=$<TARGET_FILE:${t}> -DOUT=${out} -DDEBUG_DIR=${CORBELLE_DEBUG_DIR}
+                -P ${CMAKE_SOURCE_DIR}/cmake/StripForDevice.cmake
+        DEPENDS ${t} $<TARGET_FILE:${t}> ${CMAKE_SOURCE_DIR}/cmake/StripForDevice.cmake
+        COMMENT "Stripping ${t} for the device"
+        VERBATIM)
+    list(APPEND stripped ${out})
+  endforeach()
+  add_custom_target(device_files DEPENDS ${stripped})
+
+  # The platform's packages every device starts with. Their code is built into the device's
+  # processes and libraries; the packages record them in the device's dpkg database and own the
+  # directories the deliverables install into.
+  set(base "")
+  set(maker "Corbelle developers <${CORBELLE_BUGREPORT_MAIL}>")
+  _corbelle_control(substrate Package mobilesubstrate Name Substrate Section System Maintainer "${maker}"
+      Description "The device's method-hooking loader\\n It injects the libraries of /Library/MobileSubstrate/DynamicLibraries into\\n the processes their filters match.")
+  string(APPEND substrate "dir\t/Library/MobileSubstrate/DynamicLibraries\n")
+  _corbelle_control(loader Package preferenceloader Name PreferenceLoader Section System Maintainer "${maker}"
+      Depends mobilesubstrate
+      Description "Settings entries for extensions\\n The Settings app lists the entries of /Library/PreferenceLoader/Preferences and\\n loads their bundles from /Library/PreferenceBundles.")
+  string(APPEND loader "dir\t/Library/PreferenceLoader/Preferences\ndir\t/Library/PreferenceBundles\n")
+  _corbelle_control(cephei Package com.hbang.cephei Name Cephei Section System Maintainer "${maker}"
+      Depends mobilesubstrate
+      Description "The settings package extensions build on\\n Its preferences store (HBPreferences) and root list controller.")
+  foreach(p substrate:mobilesubstrate loader:preferenceloader cephei:com.hbang.cephei)
+    string(REPLACE ":" ";" parts ${p})
+    list(GET parts 0 var)
+    list(GET parts 1 id)
+    set(file ${CORBELLE_BASE_PACKAGES_DIR}/${id}_${PROJECT_VERSION}_${CORBELLE_PACKAGE_ARCH}.deb)
+    _corbelle_deb(${id} ${file} "${${var}}")
+    list(APPEND base ${file})
+  endforeach()
+  add_custom_target(device_base_packages DEPENDS ${base})
+
+  # The deliverables' package.
+  set(res ${CMAKE_SOURCE_DIR}/resources)
+  file(GLOB_RECURSE resourceFiles CONFIGURE_DEPENDS ${res}/CorbelleBundle.bundle/* ${res}/CorbellePrefs.bundle/*)
+  _corbelle_control(m Package ${CORBELLE_PACKAGE_ID} Name Corbelle Section Tweaks Maintainer "${CORBELLE_MAKER}"
+      Depends "mobilesubstrate, preferenceloader, com.hbang.cephei"
+      Description "Move an app into a folder from its icon's menu\\n A long-press on an app icon offers one more entry, which lists the home\\n screen's folders and moves the app into the one you pick. A pane in Settings\\n switches it on and off, places the entry and names it.")
+  set(dylib /Library/MobileSubstrate/DynamicLibraries)
+  string(APPEND m "file\t${CORBELLE_DEVICE_FILES_DIR}/Corbelle.dylib\t${dylib}/Corbelle.dylib\t0755\n")
+  string(APPEND m "file\t${res}/Corbelle.plist\t${dylib}/Corbelle.plist\t0644\n")
+  string(APPEND m "tree\t${res}/CorbellePrefs.bundle\t/Library/PreferenceBundles/CorbellePrefs.bundle\n")
+  string(APPEND m "file\t${CORBELLE_DEVICE_FILES_DIR}/CorbellePrefs\t/Library/PreferenceBundles/CorbellePrefs.bundle/CorbellePrefs\t0755\n")
+  string(APPEND m "file\t${res}/CorbellePrefsEntry.plist\t/Library/PreferenceLoader/Preferences/CorbellePrefs.plist\t0644\n")
+  string(APPEND m "tree\t${res}/CorbelleBundle.bundle\t/Library/Application Support/CorbelleBundle.bundle\n")
+  _corbelle_deb(${CORBELLE_PACKAGE_ID} ${CORBELLE_PACKAGE_FILE} "${m}"
+      ${CORBELLE_DEVICE_FILES_DIR}/Corbelle.dylib ${CORBELLE_DEVICE_FILES_DIR}/CorbellePrefs
+      ${res}/Corbelle.plist ${res}/CorbellePrefsEntry.plist ${resourceFiles})
+  add_custom_target(package DEPENDS ${CORBELLE_PACKAGE_FILE})
+  add_dependencies(package device_files)
+
+  # Building simdevice builds everything it installs.
+  add_dependencies(simdevice device_files device_base_packages package)
+endfunction()

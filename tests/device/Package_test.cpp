@@ -1,0 +1,240 @@
+// The deliverables' package and the device's dpkg database: what the package holds, installing,
+// listing and removing it and other packages on a device, and what a device refuses.
+#include "SimDeviceRunner.h"
+#include "TempDevice.h"
+
+#include "foundation/testing/TemporaryDeviceRoot.h"
+#include "sim/DeviceLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace devicetest {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const std::string package = CORBELLE_PACKAGE;
+
+bool isOneLine(const std::string& s) { return !s.empty() && s.find('\n') == s.size() - 1; }
+
+std::string architecture() {
+    std::string a = SimDeviceRunner::run("/usr/bin/dpkg", {"--print-architecture"}).out;
+    while (!a.empty() && a.back() == '\n') a.pop_back();
+    return a;
+}
+
+// A package built here: control fields, files by device path ("" content: a directory; "->x": a
+// link to x), maintainer scripts by name.
+std::string makePackage(const std::string& dir, const std::string& name, std::map<std::string, std::string> fields,
+                        const std::map<std::string, std::string>& files, const std::map<std::string, std::string>& scripts = {}) {
+    const std::string stage = dir + "/" + name + "-stage";
+    fs::create_directories(stage + "/DEBIAN");
+    fields.emplace("Package", name);
+    fields.emplace("Version", "1.0");
+    fields.emplace("Architecture", architecture());
+    fields.emplace("Maintainer", "Test <test@example.com>");
+    fields.emplace("Description", "a test package");
+    std::ofstream control(stage + "/DEBIAN/control");
+    for (const auto& [k, v] : fields) control << k << ": " << v << "\n";
+    control.close();
+    for (const auto& [path, content] : files) {
+        const fs::path p = stage + path;
+        fs::create_directories(p.parent_path());
+        if (content.empty()) fs::create_directories(p);
+        else if (content.rfind("->", 0) == 0) fs::create_symlink(content.substr(2), p);
+        else std::ofstream(p) << content;
+    }
+    for (const auto& [script, body] : scripts) {
+        std::ofstream(stage + "/DEBIAN/" + script) << body;
+        fs::permissions(stage + "/DEBIAN/" + script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                         fs::perms::others_read | fs::perms::others_exec);
+    }
+    for (const auto& e : fs::recursive_directory_iterator(stage))
+        if (e.is_directory() && !e.is_symlink()) fs::permissions(e.path(), fs::perms(0755));
+    fs::permissions(stage, fs::perms(0755));
+    const std::string deb = dir + "/" + name + ".deb";
+    CommandResult r = SimDeviceRunner::run("/usr/bin/dpkg-deb", {"--root-owner-group", "--build", stage, deb});
+    EXPECT_EQ(r.status, 0) << r.describe();
+    return deb;
+}
+
+json packageNamed(const json& list, const std::string& name) {
+    for (const auto& p : list)
+        if (p["package"] == name) return p;
+    return json();
+}
+
+json injected(const TempDevice& device) {
+    const json status = device.json({"status"});
+    for (const auto& p : status["processes"])
+        if (p["name"] == "SpringBoard") return p["injected"];
+    return json();
+}
+
+bool hasDebugInfo(const std::string& file) {
+    return SimDeviceRunner::run("/usr/bin/readelf", {"-S", file}).out.find(".debug_info") != std::string::npos;
+}
+
+TEST(Package, CarriesTheControlFieldsAndThePlatformsLayoutStripped) {
+    CommandResult info = SimDeviceRunner::run("/usr/bin/dpkg-deb",
+        {"--field", package, "Package", "Name", "Version", "Architecture", "Maintainer", "Author", "Section", "Depends"});
+    ASSERT_EQ(info.status, 0) << info.describe();
+    for (const std::string& field : std::vector<std::string>{"Package: com.velmaro.corbelle", "Name: Corbelle", "Version: ", "Architecture: " + architecture(),
+                                    "Maintainer: ", "Author: ", "Section: Tweaks",
+                                    "Depends: mobilesubstrate, preferenceloader, com.hbang.cephei"})
+        EXPECT_NE(info.out.find(field), std::string::npos) << field << " in\n" << info.out;
+    EXPECT_NE(fs::path(package).filename().string().find("com.velmaro.corbelle_"), std::string::npos);
+
+    const std::string listing = SimDeviceRunner::run("/usr/bin/dpkg-deb", {"--contents", package}).out;
+    for (const char* path : {"./Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib", "./Library/MobileSubstrate/DynamicLibraries/Corbelle.plist",
+                             "./Library/PreferenceBundles/CorbellePrefs.bundle/CorbellePrefs", "./Library/PreferenceBundles/CorbellePrefs.bundle/Info.plist",
+                             "./Library/PreferenceBundles/CorbellePrefs.bundle/Prefs.plist", "./Library/PreferenceLoader/Preferences/CorbellePrefs.plist",
+                             "./Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png"})
+        EXPECT_NE(listing.find(std::string(path) + "\n"), std::string::npos) << path;
+    EXPECT_NE(listing.find(" root/root "), std::string::npos) << "files belong to root, whoever built it";
+
+    // What goes onto a device carries no debug information; the build keeps it beside.
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    sim::DeviceLayout layout(device.root());
+    for (const std::string& file : {layout.injectionDir() + "/Corbelle.dylib", layout.path("/Library/PreferenceBundles/CorbellePrefs.bundle/CorbellePrefs"),
+                                   layout.executablePath("SpringBoard"), layout.executablePath("launchd")})
+        EXPECT_FALSE(hasDebugInfo(file)) << file;
+    for (const char* name : {"Corbelle.dylib", "CorbellePrefs", "SpringBoard", "backboardd"})
+        EXPECT_TRUE(hasDebugInfo(std::string(CORBELLE_DEBUG_DIR) + "/" + name + ".debug")) << name;
+}
+
+TEST(Package, InstallsListsAndRemovesOnADeviceAfterWhichNothingIsInjected) {
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    sim::DeviceLayout layout(device.root());
+    json list = device.json({"packages"});
+    for (const char* p : {"mobilesubstrate", "preferenceloader", "com.hbang.cephei", "com.velmaro.corbelle"})
+        EXPECT_EQ(packageNamed(list, p)["status"], "installed") << p << " in " << list.dump();
+    EXPECT_EQ(packageNamed(list, "com.velmaro.corbelle")["name"], "Corbelle");
+    ASSERT_TRUE(device.boot());
+    ASSERT_EQ(injected(device).size(), 1u);
+
+    json removed = device.json({"remove", "com.velmaro.corbelle"});
+    EXPECT_TRUE(removed["springBoardPid"].is_number()) << "a booted device resprings";
+    EXPECT_EQ(injected(device), json::array()) << "after remove and respring nothing is injected";
+    for (const char* path : {"/Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib", "/Library/PreferenceBundles/CorbellePrefs.bundle",
+                             "/Library/PreferenceLoader/Preferences/CorbellePrefs.plist", "/Library/Application Support/CorbelleBundle.bundle"})
+        EXPECT_FALSE(fs::exists(layout.path(path))) << path;
+    EXPECT_TRUE(packageNamed(device.json({"packages"}), "com.velmaro.corbelle").is_null());
+    // The platform's packages stay; one the others need cannot go.
+    CommandResult base = device.run({"remove", "mobilesubstrate"});
+    EXPECT_EQ(base.status, 1);
+    EXPECT_TRUE(isOneLine(base.err)) << base.err;
+
+    json back = device.json({"install", package});
+    EXPECT_EQ(back["installed"][0]["package"], "com.velmaro.corbelle");
+    EXPECT_EQ(injected(device).size(), 1u) << "installed and resprung";
+    EXPECT_EQ(device.run({"long-press", "com.apple.Maps"}).status, 0);
+}
+
+TEST(Package, AnyPackageWithThePlatformsLayoutInstallsAndWhatWouldLeaveTheDeviceIsRefused) {
+    ns::test::TemporaryDeviceRoot dir("simdevice-debs", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    sim::DeviceLayout layout(device.root());
+
+    const std::string other = makePackage(dir.root(), "com.example.other", {{"Depends", "mobilesubstrate (>= 1.0)"}},
+        {{"/Library/MobileSubstrate/DynamicLibraries/Other.plist", "{ Filter = { Bundles = ( com.apple.Preferences ); }; }"},
+         {"/usr/lib/libother.dylib", "lib"}, {"/usr/lib/libother.1.dylib", "->libother.dylib"}});
+    json installed = device.json({"install", other});
+    EXPECT_EQ(installed["installed"][0]["version"], "1.0");
+    EXPECT_EQ(installed["springBoardPid"], nullptr) << "a device that is not booted is not resprung";
+    EXPECT_TRUE(fs::exists(layout.path("/usr/lib/libother.1.dylib")));
+    ASSERT_EQ(device.run({"remove", "com.example.other"}).status, 0);
+    EXPECT_FALSE(fs::exists(layout.path("/usr/lib/libother.dylib")));
+    EXPECT_TRUE(fs::is_directory(layout.injectionDir())) << "the loader's package keeps its directory";
+
+    struct Case {
+        std::string deb;
+        std::string says;
+    };
+    const Case refused[] = {
+        {makePackage(dir.root(), "com.example.script", {}, {{"/Library/x", "x"}}, {{"postinst", "#!/bin/sh\ntouch /tmp/pwned\n"}}),
+         "postinst"},
+        {makePackage(dir.root(), "com.example.abslink", {}, {{"/Library/passwd", "->/etc/passwd"}}), "absolute path"},
+        {makePackage(dir.root(), "com.example.escape", {}, {{"/Library/up", "->../../.."}}), "outside the device"},
+        {makePackage(dir.root(), "com.example.home", {}, {{"/home/x/file", "x"}}), "outside the platform's layout"},
+        {makePackage(dir.root(), "com.example.dpkgdb", {}, {{"/var/lib/dpkg/status", "x"}}), "belongs to the device"},
+        {makePackage(dir.root(), "com.example.needy", {{"Depends", "com.example.absent (>= 2)"}}, {{"/Library/needy", "x"}}),
+         "com.example.absent"},
+        {makePackage(dir.root(), "com.example.newer", {{"Depends", "mobilesubstrate (>= 99)"}}, {{"/Library/newer", "x"}}),
+         "mobilesubstrate (>= 99)"},
+        {makePackage(dir.root(), "com.example.arm", {{"Architecture", "iphoneos-arm"}}, {{"/Library/arm", "x"}}), "architecture"},
+    };
+    std::ofstream(dir.root() + "/not-a.deb") << "hello";
+    for (const auto& c : refused) {
+        CommandResult r = device.run({"install", c.deb});
+        EXPECT_EQ(r.status, 1) << c.deb << ": " << r.describe();
+        EXPECT_TRUE(isOneLine(r.err)) << c.deb << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.deb << ": " << r.err;
+        const std::string name = fs::path(c.deb).stem().string();
+        EXPECT_TRUE(packageNamed(device.json({"packages"}), name).is_null()) << name << " left in the database";
+    }
+    for (const char* left : {"/Library/x", "/Library/passwd", "/Library/needy", "/Library/newer", "/Library/arm"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(layout.path(left)))) << left << " was unpacked";
+    EXPECT_FALSE(fs::exists("/tmp/pwned"));
+    CommandResult junk = device.run({"install", dir.root() + "/not-a.deb"});
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_TRUE(isOneLine(junk.err)) << junk.err;
+}
+
+// A device made before devices kept a database (its deliverables copied in) gets one, with the
+// platform's packages, when a package is installed on it.
+TEST(Package, ADeviceWithoutADatabaseGetsOneOnInstall) {
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    fs::remove_all(sim::DeviceLayout(device.root()).dpkgAdminDir());
+    EXPECT_EQ(device.json({"packages"}), json::array());
+    ASSERT_EQ(device.run({"install", package}).status, 0);
+    const json list = device.json({"packages"});
+    for (const char* p : {"mobilesubstrate", "preferenceloader", "com.hbang.cephei", "com.velmaro.corbelle"})
+        EXPECT_EQ(packageNamed(list, p)["status"], "installed") << p << " in " << list.dump();
+}
+
+// Users and CI are not root: the device's dpkg works for a normal user too.
+TEST(Package, ANormalUsersDeviceInstallsAndRemoves) {
+    if (::geteuid() != 0) {
+        TempDevice device;
+        ASSERT_TRUE(device.create());
+        ASSERT_EQ(device.run({"remove", "com.velmaro.corbelle"}).status, 0);
+        ASSERT_EQ(device.run({"install", package}).status, 0);
+        return;
+    }
+    // As root, the test runs simdevice as nobody, in a folder nobody owns.
+    ns::test::TemporaryDeviceRoot dir("simdevice-user", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    ASSERT_EQ(::chown(dir.root().c_str(), 65534, 65534), 0);
+    const std::string root = dir.root() + "/device";
+    auto asNobody = [&](std::vector<std::string> args) {
+        std::vector<std::string> all{"--reuid=65534", "--regid=65534", "--clear-groups", "env", "HOME=" + dir.root(),
+                                     SimDeviceRunner::binary(), "--device", root};
+        all.insert(all.end(), args.begin(), args.end());
+        return SimDeviceRunner::run("/usr/bin/setpriv", all);
+    };
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
+    CommandResult created = asNobody({"create"});
+    ASSERT_EQ(created.status, 0) << created.describe();
+    struct stat st{};
+    ASSERT_EQ(::stat((root + "/Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "the files belong to the user who installed them";
+    EXPECT_EQ(asNobody({"remove", "com.velmaro.corbelle"}).status, 0);
+    EXPECT_FALSE(fs::exists(root + "/Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib"));
+    CommandResult back = asNobody({"install", package});
+    EXPECT_EQ(back.status, 0) << back.describe();
+    EXPECT_TRUE(fs::exists(root + "/Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib"));
+}
+
+} // namespace
+} // namespace devicetest
