@@ -3,6 +3,7 @@
 // control socket then drives it from the main run loop.
 #include "ControlProtocol.h"
 #include "ControlServer.h"
+#include "HomeScreenReport.h"
 #include "DeviceProcess.h"
 #include "InjectionReport.h"
 #include "Log.h"
@@ -11,7 +12,6 @@
 #include "loader/Loader.h"
 #include "springboard/HomeScreen.h"
 #include "uikit/AlertDriver.h"
-#include "uikit/Screen.h"
 
 using nlohmann::json;
 using sim::ControlServer;
@@ -29,11 +29,9 @@ int main() {
     for (const auto& lib : loader::Loader::process().failed()) sim::Log::line("could not inject " + lib.path + ": " + lib.error);
 
     process.setStatusReport(&sim::InjectionReport::current);
-    process.on(Command::screen, [&home](const json&) {
-        json screen = home.describe();
-        screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
-        return screen;
-    });
+    sim::HomeScreenReport report(home);
+    process.reportChanges([&report] { return report.update(); });
+    process.on(Command::screen, [&report](const json& r) { return report.describe(r); });
     process.on(Command::longPress, [&home](const json& r) {
         return home.longPress(ControlServer::stringArgument(r, Argument::target));
     });

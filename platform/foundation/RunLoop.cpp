@@ -42,6 +42,7 @@ struct RunLoop::State {
     };
     std::map<uint64_t, Watch> watches;
     std::map<int, size_t> watchesPerFd;
+    std::map<uint64_t, std::shared_ptr<Task>> beforeWaiting;
     uint64_t nextToken = 1;
     std::atomic<bool> stopRequested{false};
 
@@ -64,12 +65,24 @@ struct RunLoop::State {
             objc::Runtime::fatal(std::string("RunLoop::") + what + " called off the main thread");
     }
 
+    // Only when the loop is about to sleep: no task is due.
+    void runBeforeWaitingObservers() {
+        std::vector<std::shared_ptr<Task>> due;
+        {
+            std::lock_guard lock(mutex);
+            if (beforeWaiting.empty() || (!tasks.empty() && tasks.begin()->first.first <= Clock::now())) return;
+            for (auto& [token, observer] : beforeWaiting) due.push_back(observer);
+        }
+        for (auto& observer : due) runGuarded(*observer, "a run-loop observer");
+    }
+
     // One turn: wait at most until `limit` (or not at all) for a due task or a ready descriptor,
     // call the ready descriptors' handlers, then run the tasks due at that moment. Tasks that
     // these queue wait for the next turn, so a task that re-queues itself cannot starve input.
     void turn(Clock::time_point limit, bool mayWait) {
         int timeoutMs = 0;
         if (mayWait) {
+            runBeforeWaitingObservers();
             Clock::time_point wakeAt = limit;
             {
                 std::lock_guard lock(mutex);
@@ -197,6 +210,18 @@ void RunLoop::unwatchFd(uint64_t token) {
         // Fails harmlessly when the descriptor was closed already (epoll then dropped it itself).
         ::epoll_ctl(state_->epollFd, EPOLL_CTL_DEL, fd, nullptr);
     }
+}
+
+uint64_t RunLoop::addBeforeWaitingObserver(Task observer) {
+    std::lock_guard lock(state_->mutex);
+    const uint64_t token = state_->nextToken++;
+    state_->beforeWaiting.emplace(token, std::make_shared<Task>(std::move(observer)));
+    return token;
+}
+
+void RunLoop::removeObserver(uint64_t token) {
+    std::lock_guard lock(state_->mutex);
+    state_->beforeWaiting.erase(token);
 }
 
 void RunLoop::run() {
