@@ -1,6 +1,7 @@
 #include "HttpRequestParser.h"
 
 #include <cctype>
+#include <algorithm>
 #include <charconv>
 
 namespace screen {
@@ -126,9 +127,9 @@ HttpRequestParser::Progress HttpRequestParser::parse(std::string& input) {
         const size_t end = input.find("\r\n\r\n", from);
         if (end == std::string::npos) {
             scanned_ = input.size();
+            // The request line's method and version take at most 32 bytes beside the target.
             const size_t firstLine = input.find(crlf);
-            if (firstLine == std::string::npos && input.size() > limits_.maxTarget + 32)
-                return fail(414, "the request line is too long");
+            if (std::min(firstLine, input.size()) > limits_.maxTarget + 32) return fail(414, "the request line is too long");
             if (input.size() > limits_.maxHead) return fail(431, "the request's headers are larger than " + std::to_string(limits_.maxHead) + " bytes");
             return Progress::NeedMore;
         }

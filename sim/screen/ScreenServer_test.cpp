@@ -29,7 +29,7 @@ protected:
         fs::create_directories(dir / "web");
         fs::create_directories(dir / "device/Library/B.bundle");
         std::ofstream(dir / "web/index.html") << "<!doctype html><title>screen</title>";
-        std::ofstream(dir / "device/Library/B.bundle/icon.png") << "\x89PNG";
+        std::ofstream(dir / "device/Library/B.bundle/icon.png") << "\x89PNG\r\n\x1a\n";
         device.homeScreen = screen::sampleHomeScreen();
         ScreenConfig config;
         config.port = 0;
