@@ -8,7 +8,10 @@
 #include "springboard/WidgetIcon.h"
 #include "uikit/Screen.h"
 
+#include "foundation/RunLoop.h"
+
 #include <functional>
+#include <typeinfo>
 #include <string_view>
 #include <utility>
 
@@ -27,14 +30,17 @@ struct Fingerprint {
         add(list.size());
         for (const auto& icon : list) {
             // The object itself, and what describe() shows of it that could change under it.
-            add(reinterpret_cast<uintptr_t>(icon.get()));
-            if (auto* app = dynamic_cast<const springboard::ApplicationIcon*>(icon.get())) {
-                add(app->bundleId());
-            } else if (auto* widget = dynamic_cast<const springboard::WidgetIcon*>(icon.get())) {
+            const springboard::Icon* i = icon.get();
+            add(reinterpret_cast<uintptr_t>(i));
+            const std::type_info& type = typeid(*i);
+            if (type == typeid(springboard::ApplicationIcon)) {
+                add(static_cast<const springboard::ApplicationIcon*>(i)->bundleId());
+            } else if (type == typeid(springboard::WidgetIcon)) {
+                auto* widget = static_cast<const springboard::WidgetIcon*>(i);
                 add(widget->identifier());
                 add(widget->gridSize());
-            } else if (auto* folderIcon = dynamic_cast<const springboard::FolderIcon*>(icon.get())) {
-                const auto& folder = folderIcon->folder();
+            } else if (type == typeid(springboard::FolderIcon)) {
+                const auto& folder = static_cast<const springboard::FolderIcon*>(i)->folder();
                 if (!folder) continue;
                 add(folder->name());
                 add(folder->lists().size());
@@ -63,7 +69,11 @@ uint64_t HomeScreenReport::overlayFingerprint(const json& menu, const json& aler
 }
 
 void HomeScreenReport::look() {
-    const uint64_t layout = layoutFingerprint();
+    const uint64_t tasks = ns::RunLoop::main().tasksRun();
+    if (tasks != tasksSeen_) layoutStale_ = true;
+    tasksSeen_ = tasks;
+    const uint64_t layout = layoutStale_ ? layoutFingerprint() : layoutPrint_;
+    layoutStale_ = false;
     const uint64_t overlay = overlayFingerprint(home_.describeMenu(), ui::Screen::describeAlerts());
     if (!looked_ || layout != layoutPrint_ || overlay != overlayPrint_) unreported_ = true;
     if (!looked_ || layout != layoutPrint_) ++layoutGeneration_;

@@ -6,8 +6,9 @@
 //
 // Changes are found by looking, not by being told: a fingerprint of the layout (every icon's
 // identity and what it shows, every folder's name and pages, in order) and of the menu and alerts.
-// Looking costs one walk over the icons, and happens only after the main run loop did something.
-// Main thread only.
+// The menu and alerts are looked at whenever the main run loop is about to sleep; the layout, one
+// walk over every icon, only after something that can move icons ran: a command that touch()es
+// it, or a main-queue task. Main thread only.
 #include "springboard/HomeScreen.h"
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,8 @@ public:
     // Whether the screen changed since the last update() (a change a describe() found counts
     // too, so that none goes unreported); a changed layout counts a new generation.
     bool update();
+    // Something ran that may have moved icons: the next look walks the layout.
+    void touch() { layoutStale_ = true; }
     uint64_t layoutGeneration() const { return layoutGeneration_; }
 
     // SpringBoard's `screen` (see ControlProtocol): the home screen, its menu and alerts, and
@@ -40,6 +43,8 @@ private:
     uint64_t overlayPrint_ = 0;
     bool looked_ = false;
     bool unreported_ = false;
+    bool layoutStale_ = true;
+    uint64_t tasksSeen_ = 0;
 };
 
 } // namespace sim

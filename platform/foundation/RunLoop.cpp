@@ -45,6 +45,7 @@ struct RunLoop::State {
     std::map<uint64_t, std::shared_ptr<Task>> beforeWaiting;
     uint64_t nextToken = 1;
     std::atomic<bool> stopRequested{false};
+    std::atomic<uint64_t> tasksRun{0};
 
     void wake() const {
         uint64_t one = 1;
@@ -73,7 +74,7 @@ struct RunLoop::State {
             if (beforeWaiting.empty() || (!tasks.empty() && tasks.begin()->first.first <= Clock::now())) return;
             for (auto& [token, observer] : beforeWaiting) due.push_back(observer);
         }
-        for (auto& observer : due) runGuarded(*observer, "a run-loop observer");
+        for (auto& observer : due) runUncaught(*observer);
     }
 
     // One turn: wait at most until `limit` (or not at all) for a due task or a ready descriptor,
@@ -142,7 +143,10 @@ struct RunLoop::State {
                 tasks.erase(tasks.begin());
             }
         }
-        for (Task& t : batch) runUncaught(t);
+        for (Task& t : batch) {
+            runUncaught(t);
+            ++tasksRun;
+        }
     }
 };
 
@@ -257,6 +261,8 @@ void RunLoop::runFor(std::chrono::milliseconds duration) {
 }
 
 bool RunLoop::isMainThread() const { return std::this_thread::get_id() == state_->mainThread; }
+
+uint64_t RunLoop::tasksRun() const { return state_->tasksRun; }
 
 size_t RunLoop::pendingTasks() const {
     std::lock_guard lock(state_->mutex);

@@ -52,6 +52,8 @@ public:
     void runFor(std::chrono::milliseconds duration);
 
     bool isMainThread() const;
+    // How many tasks have run so far: an observer tells from it whether any ran since it last looked.
+    uint64_t tasksRun() const;
     // Number of tasks queued and not yet run (due or not).
     size_t pendingTasks() const;
     // Whether any task is due now.
