@@ -127,6 +127,7 @@ void ScreenServer::stop() {
     session_.stop();
     http_->stop();
     if (refresher_.joinable()) refresher_.join();
+    session_.onPublish({}); // nothing of this server is left to wake
 }
 
 void ScreenServer::refreshLoop() {
