@@ -154,21 +154,30 @@ test('open streams: a thousand streams hold no request threads', async (t) => {
 });
 
 // Sends `chunk` over one connection until `total` bytes went or the server answered or closed;
-// resolves {sent, answer}. The server must answer long before.
+// resolves {sent (until the answer came), answer}. The server must answer long before.
 function flood(t, head, chunk, total) {
   return new Promise((resolve) => {
     const s = net.connect({ host: '127.0.0.1', port: t.port });
-    let sent = 0, answer = '', done = false;
-    const finish = () => { if (!done) { done = true; s.destroy(); resolve({ sent, answer }); } };
+    // What had been sent when the answer came: the server reads no further than its limit, then
+    // drops what still arrives for a moment before it closes.
+    let sent = 0, answer = '', done = false, sentAtAnswer = null;
+    const finish = () => { if (!done) { done = true; s.destroy(); resolve({ sent: sentAtAnswer ?? sent, answer }); } };
     s.on('error', finish);
     s.on('close', finish);
-    s.on('data', (d) => { answer += d.toString(); if (answer.includes('\r\n\r\n')) setTimeout(finish, 50); });
+    s.on('data', (d) => {
+      if (sentAtAnswer === null) sentAtAnswer = sent;
+      answer += d.toString();
+      if (answer.includes('\r\n\r\n')) setTimeout(finish, 50);
+    });
+    // A turn of the event loop between bursts, so that the answer is seen as soon as it comes
+    // even while the socket takes everything.
     const pump = () => {
-      while (!done && sent < total) {
+      for (let burst = 0; !done && sent < total && burst < 16; burst++) {
         sent += chunk.length;
         if (!s.write(chunk)) return s.once('drain', pump);
       }
       if (sent >= total) setTimeout(finish, 2000);
+      else if (!done) setImmediate(pump);
     };
     s.once('connect', () => { s.write(head); pump(); });
     setTimeout(finish, 20000);
