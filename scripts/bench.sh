@@ -23,9 +23,13 @@ for b in "${benches[@]}"; do
     "$b" "$@" </dev/null
 done
 
-echo "== ScreenLatency (bench/screen)"
-if command -v node >/dev/null 2>&1 && [[ -d node_modules/playwright-core ]]; then
-    SIMDEVICE="$root/build/default/bin/simdevice" node bench/screen/ScreenLatency.mjs </dev/null
-else
-    echo "skipped: needs Node.js and the pinned Playwright (scripts/install-deps.sh installs both)"
-fi
+# The screen in a real browser, and the device's processes at rest (whole-process measures).
+for script in ScreenLatency ScreenIdle; do
+    echo "== $script (bench/screen)"
+    if command -v node >/dev/null 2>&1 && [[ -d node_modules/playwright-core ]]; then
+        SIMDEVICE="$root/build/default/bin/simdevice" LARGE_LAYOUT="$root/build/default/bin/large-layout" \
+            node "bench/screen/$script.mjs" </dev/null
+    else
+        echo "skipped: needs Node.js and the pinned Playwright (scripts/install-deps.sh installs both)"
+    fi
+done

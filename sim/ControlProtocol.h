@@ -27,9 +27,19 @@
 //   settings-open {entry?, rows?} (a first row that names an entry opens it instead of entry),
 //   settings-show {}, settings-set {key, value},
 //   settings-scroll {y}, settings-tap {title}, settings-back {}
+//
+// SpringBoard's `screen` takes {layoutGeneration?}: when it equals the layout's generation now, the
+// reply leaves out `dock` and `pages` (the screen has them); the reply always carries
+// `layoutGeneration`, which grows whenever the layout (pages, dock, folders) changes.
+//
+// A process whose screen changed posts the Darwin notification screenChanged(process) before its
+// main run loop sleeps again (see DeviceProcess::reportChanges); backboardd's screen listens.
+//
 // The screen's page uses the same argument names for its events (`target`, `title`, `text`,
 // `key`, `value`, `y`).
 #include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace sim {
 
@@ -82,6 +92,7 @@ public:
         static constexpr const char* entry = "entry";
         static constexpr const char* rows = "rows";
         static constexpr const char* event = "event";
+        static constexpr const char* layoutGeneration = "layoutGeneration";
     };
 
     // The members of results that clients read.
@@ -97,7 +108,13 @@ public:
         static constexpr const char* pressed = "pressed";
         static constexpr const char* typed = "typed";
         static constexpr const char* classes = "classes";
+        static constexpr const char* layoutGeneration = "layoutGeneration";
+        static constexpr const char* dock = "dock";
+        static constexpr const char* pages = "pages";
     };
+
+    // The Darwin notification a process posts when what it shows has changed.
+    static std::string screenChanged(const std::string& process) { return "sim.screen-changed." + process; }
 
     // {"command": command} with the arguments' members.
     static nlohmann::json request(const char* command, nlohmann::json arguments = nlohmann::json::object()) {

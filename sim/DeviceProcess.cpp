@@ -4,8 +4,9 @@
 #include "Log.h"
 
 #include "foundation/DeviceRoot.h"
-#include "objc/Runtime.h"
+#include "foundation/NotifyCenter.h"
 #include "foundation/RunLoop.h"
+#include "objc/Runtime.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -80,10 +81,21 @@ int DeviceProcess::run() {
             loop.stop();
         }
     });
+    const std::string changedName = ControlProtocol::screenChanged(name_);
+    uint64_t observer = 0;
+    if (changed_) {
+        // The first look always counts as a change: a process that starts is news to the screen.
+        observer = loop.addBeforeWaitingObserver([this, changedName, first = true]() mutable {
+            if (changed_() || first) ns::NotifyCenter::darwin().post(changedName);
+            first = false;
+        });
+    }
     Log::line("ready");
     loop.run();
     loop.unwatchFd(watch);
+    if (observer) loop.removeObserver(observer);
     server.reset();
+    if (changed_) ns::NotifyCenter::darwin().post(changedName);
     Log::line("ended");
     return 0;
 }

@@ -28,6 +28,12 @@ public:
 
     // Adds the object's members to what `status` answers (the loader's record of this process).
     void setStatusReport(std::function<nlohmann::json()> report) { report_ = std::move(report); }
+    // Lets the device's screen follow what this process shows without asking it again and again:
+    // each time the main run loop is about to sleep, `changed` is asked whether what the process
+    // shows differs from the last time, and when it does the screen is notified
+    // (ControlProtocol::screenChanged). Also notified once when the process starts serving and
+    // when it ends. Nothing runs while nothing happens. Set before run().
+    void reportChanges(std::function<bool()> changed) { changed_ = std::move(changed); }
     // Adds a control command; allowed until run().
     void on(const std::string& command, ControlServer::Handler handler);
 
@@ -40,6 +46,7 @@ private:
     std::string name_;
     std::unique_ptr<DeviceLayout> layout_;
     std::function<nlohmann::json()> report_;
+    std::function<bool()> changed_;
     std::vector<std::pair<std::string, ControlServer::Handler>> commands_;
     int signalFd_ = -1;
 };

@@ -183,17 +183,24 @@ int Launchd::run() {
         }
         if (shuttingDown_ && std::all_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.pid == 0; })) break;
 
-        auto wakeAt = now + std::chrono::seconds(1);
+        // Children ending and requests to stop arrive as signals: with no start or kill due,
+        // launchd sleeps until one comes.
+        auto wakeAt = Clock::time_point::max();
         for (const auto& job : jobs_) {
             if (job.state == State::Stopping) wakeAt = std::min(wakeAt, job.killAt);
             if (!shuttingDown_ && job.state == State::Waiting && dependenciesRunning(job))
                 wakeAt = std::min(wakeAt, job.startAt);
         }
-        auto wait = std::max<Clock::duration>(wakeAt - Clock::now(), Clock::duration::zero());
-        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-        timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
         siginfo_t info{};
-        int sig = ::sigtimedwait(&set, &info, &ts);
+        int sig;
+        if (wakeAt == Clock::time_point::max()) {
+            sig = ::sigwaitinfo(&set, &info);
+        } else {
+            auto wait = std::max<Clock::duration>(wakeAt - Clock::now(), Clock::duration::zero());
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            sig = ::sigtimedwait(&set, &info, &ts);
+        }
         if ((sig == SIGTERM || sig == SIGINT || sig == SIGHUP) && !shuttingDown_) {
             Log::line("shutting down (signal " + std::to_string(sig) + ")");
             shuttingDown_ = true;

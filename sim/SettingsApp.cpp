@@ -41,6 +41,13 @@ double offsetArgument(const json& request) {
 
 void SettingsApp::serve(DeviceProcess& process, SettingsHost& host) {
     SettingsHost* h = &host;
+    // The pane is small: its description is what the screen would be sent, and tells a change.
+    process.reportChanges([h, last = std::string()]() mutable {
+        std::string now = h->describe().dump(-1, ' ', false, json::error_handler_t::replace);
+        if (now == last) return false;
+        last = std::move(now);
+        return true;
+    });
     process.on(Command::settingsOpen, [h](const json& r) {
         std::string entry = r.contains(Argument::entry) ? ControlServer::stringArgument(r, Argument::entry) : std::string();
         std::vector<std::string> labels;

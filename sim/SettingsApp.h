@@ -9,6 +9,8 @@
 //   settings-scroll {y}                    y: a number or its text
 //   settings-tap {title}                   a bar button, a button row or a link row
 //   settings-back {}
+//
+// It also tells the device's screen when the pane shown changes (DeviceProcess::reportChanges).
 #include "DeviceProcess.h"
 
 #include "SettingsHost.h"

@@ -7,6 +7,7 @@
 #include "ControlProtocol.h"
 #include "ControlServer.h"
 #include "CrashHandler.h"
+#include "HomeScreenReport.h"
 #include "DeviceProcess.h"
 #include "DeviceProcesses.h"
 #include "InjectionReport.h"
@@ -18,7 +19,6 @@
 #include "loader/Loader.h"
 #include "springboard/HomeScreen.h"
 #include "uikit/AlertDriver.h"
-#include "uikit/DeviceModel.h"
 #include "uikit/Screen.h"
 
 #include <csignal>
@@ -71,32 +71,37 @@ int main() {
                 sim::Log::line("cannot respring: backboardd is not running");
         });
     }
-    process.on(Command::screen, [&home](const json&) {
-        json screen = home.describe();
-        screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
-        screen["model"] = ui::DeviceModel::current().describe();
-        return screen;
-    });
-    process.on(Command::longPress, [&home](const json& r) {
+    sim::HomeScreenReport report(home);
+    process.reportChanges([&report] { return report.update(); });
+    process.on(Command::screen, [&report](const json& r) { return report.describe(r); });
+    // Input may move icons (the library's folder actions run from a pressed button): the report
+    // looks at the layout again after it.
+    const auto input = [&process, &report](const char* command, sim::ControlServer::Handler handler) {
+        process.on(command, [&report, handler = std::move(handler)](const json& r) {
+            report.touch();
+            return handler(r);
+        });
+    };
+    input(Command::longPress, [&home](const json& r) {
         return home.longPress(ControlServer::stringArgument(r, Argument::target));
     });
-    process.on(Command::openSettings, [&process](const json&) {
+    input(Command::openSettings, [&process](const json&) {
         return json{{Result::pid, sim::SettingsLauncher::launch(process.layout())}};
     });
-    process.on(Command::tapMenu, [&home](const json& r) { return home.tapMenu(ControlServer::stringArgument(r, Argument::title)); });
+    input(Command::tapMenu, [&home](const json& r) { return home.tapMenu(ControlServer::stringArgument(r, Argument::title)); });
     // A touch outside the open menu closes it without choosing (the device's screen sends it).
-    process.on(Command::dismissMenu, [&home](const json&) {
+    input(Command::dismissMenu, [&home](const json&) {
         const bool open = home.menuIsOpen();
         home.dismissMenu();
         return json{{Result::dismissed, open}};
     });
     // Input to the top-most alert; the button's handler has run by the time the reply is sent.
-    process.on(Command::press, [](const json& r) {
+    input(Command::press, [](const json& r) {
         const std::string title = ControlServer::stringArgument(r, Argument::title);
         ui::AlertDriver::press(title);
         return json{{Result::pressed, title}};
     });
-    process.on(Command::type, [](const json& r) {
+    input(Command::type, [](const json& r) {
         const std::string text = ControlServer::stringArgument(r, Argument::text);
         ui::AlertDriver::type(text);
         return json{{Result::typed, text}};

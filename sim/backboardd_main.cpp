@@ -9,7 +9,12 @@
 
 #include "loader/Loader.h"
 
+#include <malloc.h>
+
 int main() {
+    // The screen's threads share one heap, so that what one of them freed serves the next request
+    // of any other, and memory stays what the largest state needs.
+    ::mallopt(M_ARENA_MAX, 1);
     sim::DeviceProcess process(sim::ControlProtocol::Process::backboardd);
     if (!process.onDevice()) return 2;
     loader::Loader::process().injectInto("backboardd", {"com.apple.backboardd"});

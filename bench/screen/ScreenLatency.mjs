@@ -5,8 +5,15 @@
 //   move: from the press of a folder sheet's button to the frame that shows the icon in its new
 //         place (into "Utilities", and back onto the page with "➖ Remove from folder").
 // Both include the page's request, the screen server, the home screen process and drawing.
+// With LARGE_LAYOUT (the build's large-layout), the menu is measured once more on a home screen
+// of 10,000 folders.
 //
-//   SIMDEVICE=build/default/bin/simdevice node bench/screen/ScreenLatency.mjs [rounds]
+//   SIMDEVICE=build/default/bin/simdevice [LARGE_LAYOUT=build/default/bin/large-layout] node bench/screen/ScreenLatency.mjs [rounds]
+import { execFileSync } from 'node:child_process';
+import { rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
 import { findChromium, launchBrowser, Screen, TempDevice } from '../../tests/screen/ScreenDriver.mjs';
 
 const simdevice = process.env.SIMDEVICE;
@@ -31,6 +38,16 @@ const median = (xs) => {
 };
 const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
 
+const report = {};
+const summarize = (what, xs) => {
+  report[what] = { n: xs.length, median_ms: +median(xs).toFixed(2), p90_ms: +quantile(xs, 0.9).toFixed(2), max_ms: +Math.max(...xs).toFixed(2) };
+};
+const lastTiming = async (screen, what, before) => {
+  await screen.page.waitForFunction(([w, n]) => window.__screen.timings.filter((t) => t.what === w).length > n, [what, before]);
+  return (await screen.timings()).filter((t) => t.what === what).at(-1).ms;
+};
+const count = async (screen, what) => (await screen.timings()).filter((t) => t.what === what).length;
+
 const device = new TempDevice(simdevice);
 let browser;
 try {
@@ -41,30 +58,25 @@ try {
   await screen.open(device.url);
 
   const samples = { menu: [], move: [] };
-  const lastTiming = async (what, before) => {
-    await page.waitForFunction(([w, n]) => window.__screen.timings.filter((t) => t.what === w).length > n, [what, before]);
-    return (await screen.timings()).filter((t) => t.what === what).at(-1).ms;
-  };
-  const count = async (what) => (await screen.timings()).filter((t) => t.what === what).length;
 
   for (let i = 0; i < warmup + rounds; i++) {
     const keep = i >= warmup;
     // The menu, closed again by a tap beside it.
-    let n = await count('menu');
+    let n = await count(screen, 'menu');
     await screen.longPress('com.apple.Maps');
-    const menu = await lastTiming('menu', n);
+    const menu = await lastTiming(screen, 'menu', n);
     await page.locator('#menu-layer').click({ position: { x: 195, y: 820 } });
     await page.locator('#menu-layer').waitFor({ state: 'hidden' });
 
     // Into the folder…
-    n = await count('menu');
+    n = await count(screen, 'menu');
     await screen.longPress('com.apple.Maps');
-    const menu2 = await lastTiming('menu', n);
+    const menu2 = await lastTiming(screen, 'menu', n);
     await screen.tapMenu('Corbelle');
     await screen.topAlert();
-    let m = await count('move');
+    let m = await count(screen, 'move');
     await screen.press('Utilities');
-    const into = await lastTiming('move', m);
+    const into = await lastTiming(screen, 'move', m);
     await screen.noAlerts();
 
     // …and back onto the page.
@@ -73,9 +85,9 @@ try {
     await screen.longPress('com.apple.Maps');
     await screen.tapMenu('Corbelle');
     await screen.topAlert();
-    m = await count('move');
+    m = await count(screen, 'move');
     await screen.press('➖ Remove from folder');
-    const back = await lastTiming('move', m);
+    const back = await lastTiming(screen, 'move', m);
     await screen.noAlerts();
     await screen.tapBackground('#folder-layer');
     await page.locator('#folder-layer').waitFor({ state: 'hidden' });
@@ -87,14 +99,50 @@ try {
     }
   }
 
-  const report = {};
-  for (const [what, xs] of Object.entries(samples)) {
-    report[what] = { n: xs.length, median_ms: +median(xs).toFixed(2), p90_ms: +quantile(xs, 0.9).toFixed(2), max_ms: +Math.max(...xs).toFixed(2) };
-  }
+  for (const [what, xs] of Object.entries(samples)) summarize(what, xs);
   console.log(`screen: long-press recognised -> menu drawn: median ${report.menu.median_ms} ms, p90 ${report.menu.p90_ms} ms (n=${report.menu.n}; target under ${target} ms)`);
   console.log(`screen: folder button pressed -> moved icon drawn: median ${report.move.median_ms} ms, p90 ${report.move.p90_ms} ms (n=${report.move.n}; target under ${target} ms)`);
-  console.log(JSON.stringify({ benchmark: 'ScreenLatency', chromium, ...report }));
 } finally {
   if (browser) await browser.close();
   device.dispose();
 }
+
+// The menu on a home screen of 10,000 folders.
+if (process.env.LARGE_LAYOUT) {
+  const folders = 10000;
+  const large = new TempDevice(simdevice);
+  let b;
+  try {
+    const layout = join(tmpdir(), `screen-latency-layout-${process.pid}.plist`);
+    execFileSync(process.env.LARGE_LAYOUT, [String(folders), layout]);
+    large.installLayout(layout);
+    rmSync(layout);
+    large.boot();
+    b = await launchBrowser(chromium);
+    const screen = new Screen(b.page);
+    await screen.open(large.url);
+    // Driven by coordinates and the page's own timings, so that the driver's element look-ups
+    // over 10,000 icons do not weigh on the page while it is measured.
+    const box = await screen.icon('com.apple.Maps').boundingBox();
+    const menuOpen = (open) => b.page.waitForFunction((o) => document.getElementById('menu-layer').classList.contains('hidden') !== o, open, { polling: 'raf' });
+    const xs = [];
+    for (let i = 0; i < warmup + rounds; i++) {
+      const n = await count(screen, 'menu');
+      await b.page.mouse.move(box.x + box.width / 2, box.y + 28);
+      await b.page.mouse.down();
+      await b.page.waitForFunction((c) => window.__screen.timings.filter((t) => t.what === 'menu').length > c, n, { polling: 'raf' });
+      await b.page.mouse.up();
+      const ms = (await screen.timings()).filter((t) => t.what === 'menu').at(-1).ms;
+      await menuOpen(true);
+      await b.page.mouse.click(195, 820);
+      await menuOpen(false);
+      if (i >= warmup) xs.push(ms);
+    }
+    summarize('menu10000', xs);
+    console.log(`screen: long-press recognised -> menu drawn, ${folders} folders: median ${report.menu10000.median_ms} ms, p90 ${report.menu10000.p90_ms} ms (n=${report.menu10000.n}; target under ${target} ms)`);
+  } finally {
+    if (b) await b.close();
+    large.dispose();
+  }
+}
+console.log(JSON.stringify({ benchmark: 'ScreenLatency', chromium, ...report }));

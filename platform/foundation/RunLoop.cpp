@@ -42,8 +42,10 @@ struct RunLoop::State {
     };
     std::map<uint64_t, Watch> watches;
     std::map<int, size_t> watchesPerFd;
+    std::map<uint64_t, std::shared_ptr<Task>> beforeWaiting;
     uint64_t nextToken = 1;
     std::atomic<bool> stopRequested{false};
+    std::atomic<uint64_t> tasksRun{0};
 
     void wake() const {
         uint64_t one = 1;
@@ -64,12 +66,24 @@ struct RunLoop::State {
             objc::Runtime::fatal(std::string("RunLoop::") + what + " called off the main thread");
     }
 
+    // Only when the loop is about to sleep: no task is due.
+    void runBeforeWaitingObservers() {
+        std::vector<std::shared_ptr<Task>> due;
+        {
+            std::lock_guard lock(mutex);
+            if (beforeWaiting.empty() || (!tasks.empty() && tasks.begin()->first.first <= Clock::now())) return;
+            for (auto& [token, observer] : beforeWaiting) due.push_back(observer);
+        }
+        for (auto& observer : due) runUncaught(*observer);
+    }
+
     // One turn: wait at most until `limit` (or not at all) for a due task or a ready descriptor,
     // call the ready descriptors' handlers, then run the tasks due at that moment. Tasks that
     // these queue wait for the next turn, so a task that re-queues itself cannot starve input.
     void turn(Clock::time_point limit, bool mayWait) {
         int timeoutMs = 0;
         if (mayWait) {
+            runBeforeWaitingObservers();
             Clock::time_point wakeAt = limit;
             {
                 std::lock_guard lock(mutex);
@@ -129,7 +143,10 @@ struct RunLoop::State {
                 tasks.erase(tasks.begin());
             }
         }
-        for (Task& t : batch) runUncaught(t);
+        for (Task& t : batch) {
+            runUncaught(t);
+            ++tasksRun;
+        }
     }
 };
 
@@ -199,6 +216,18 @@ void RunLoop::unwatchFd(uint64_t token) {
     }
 }
 
+uint64_t RunLoop::addBeforeWaitingObserver(Task observer) {
+    std::lock_guard lock(state_->mutex);
+    const uint64_t token = state_->nextToken++;
+    state_->beforeWaiting.emplace(token, std::make_shared<Task>(std::move(observer)));
+    return token;
+}
+
+void RunLoop::removeObserver(uint64_t token) {
+    std::lock_guard lock(state_->mutex);
+    state_->beforeWaiting.erase(token);
+}
+
 void RunLoop::run() {
     state_->requireMainThread("run");
     while (!state_->stopRequested.exchange(false)) state_->turn(Clock::time_point::max(), true);
@@ -232,6 +261,8 @@ void RunLoop::runFor(std::chrono::milliseconds duration) {
 }
 
 bool RunLoop::isMainThread() const { return std::this_thread::get_id() == state_->mainThread; }
+
+uint64_t RunLoop::tasksRun() const { return state_->tasksRun; }
 
 size_t RunLoop::pendingTasks() const {
     std::lock_guard lock(state_->mutex);

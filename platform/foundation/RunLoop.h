@@ -33,6 +33,12 @@ public:
     // has unwatched it. Thread-safe.
     uint64_t watchFd(int fd, FdHandler handler);
     void unwatchFd(uint64_t token);
+    // Calls the observer on the main thread each time the loop is about to sleep (CFRunLoop's
+    // kCFRunLoopBeforeWaiting): after a turn that did work, never while nothing happens. What a
+    // process shows is settled then, so this is where it tells others that it changed. Returns a
+    // token for removeObserver. Thread-safe.
+    uint64_t addBeforeWaitingObserver(Task observer);
+    void removeObserver(uint64_t token);
 
     // Runs until stop() is called (a stop() before run() makes it return at once).
     void run();
@@ -46,6 +52,8 @@ public:
     void runFor(std::chrono::milliseconds duration);
 
     bool isMainThread() const;
+    // How many tasks have run so far: an observer tells from it whether any ran since it last looked.
+    uint64_t tasksRun() const;
     // Number of tasks queued and not yet run (due or not).
     size_t pendingTasks() const;
     // Whether any task is due now.

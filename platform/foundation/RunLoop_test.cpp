@@ -232,3 +232,29 @@ TEST(RunLoopDeathTest, AnExceptionLeavingATaskOrHandlerIsUncaught) {
         },
         testing::KilledBySignal(SIGABRT), ending);
 }
+
+TEST(RunLoop, BeforeWaitingObserversRunOncePerSleepAndNeverWhileTasksAreDue) {
+    Clean clean;
+    int calls = 0;
+    size_t pendingSeen = 99;
+    const uint64_t token = loop().addBeforeWaitingObserver([&] {
+        ++calls;
+        pendingSeen = loop().pendingTasks();
+    });
+    // Two tasks queued at once, the second queueing a third: the loop sleeps only after all ran.
+    loop().async([] {});
+    loop().async([] { loop().async([] {}); });
+    loop().runFor(60ms);
+    EXPECT_EQ(pendingSeen, 0u) << "an observer ran while tasks were due";
+    const int afterWork = calls;
+    EXPECT_GE(afterWork, 1);
+    // Nothing happens for a while: the loop sleeps through it and the observer is not called again
+    // beyond the turn that began the sleep.
+    loop().runFor(100ms);
+    EXPECT_LE(calls - afterWork, 2) << "the observer ran while nothing happened";
+    loop().removeObserver(token);
+    const int removed = calls;
+    loop().async([] {});
+    loop().runFor(20ms);
+    EXPECT_EQ(calls, removed);
+}

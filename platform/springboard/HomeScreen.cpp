@@ -95,8 +95,10 @@ nlohmann::json HomeScreen::describe() const {
     return {{"systemVersion", version_},
             {"dock", describeList(root().dock())},
             {"pages", std::move(pages)},
-            {"menu", menu_ ? menu_->describe() : nlohmann::json(nullptr)}};
+            {"menu", describeMenu()}};
 }
+
+nlohmann::json HomeScreen::describeMenu() const { return menu_ ? menu_->describe() : nlohmann::json(nullptr); }
 
 Ref<Icon> HomeScreen::findIcon(const std::string& target) const {
     const std::string widgetPrefix = "widget:";

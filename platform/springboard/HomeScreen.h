@@ -37,6 +37,8 @@ public:
 
     // {"systemVersion", "dock": [icons], "pages": [[icons]], "menu": null or the open menu}
     nlohmann::json describe() const;
+    // The open menu as describe() shows it (null when none), without the layout.
+    nlohmann::json describeMenu() const;
     // Opens the icon's context menu (closing one that is open) and describes it. Throws
     // HomeScreenError when no icon matches.
     nlohmann::json longPress(const std::string& target);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -81,15 +82,27 @@ std::optional<Asset> AssetResolver::asset(std::string_view urlPath) const {
 std::optional<Asset> AssetResolver::deviceImage(std::string_view devicePath) const {
     auto segs = segments(devicePath);
     if (!segs || segs->size() < 2) return std::nullopt;
-    bool inBundle = false;
-    for (size_t i = 0; i + 1 < segs->size(); ++i)
-        if ((*segs)[i].size() > 7 && (*segs)[i].ends_with(".bundle")) inBundle = true;
-    if (!inBundle) return std::nullopt;
-    std::string type = contentTypeFor(segs->back());
-    if (type != "image/png" && type != "image/jpeg") return std::nullopt;
+    // Links first: what counts is the file the path ends at, which must itself be an image
+    // inside a bundle directory of the device, whatever the names on the way say.
     auto file = inside(deviceRoot_, devicePath);
     if (!file) return std::nullopt;
+    auto real = segments(std::string_view(*file).substr(deviceRoot_.size()));
+    if (!real || real->size() < 2) return std::nullopt;
+    bool inBundle = false;
+    for (size_t i = 0; i + 1 < real->size(); ++i)
+        if ((*real)[i].size() > 7 && (*real)[i].ends_with(".bundle")) inBundle = true;
+    if (!inBundle) return std::nullopt;
+    std::string type = contentTypeFor(real->back());
+    if ((type != "image/png" && type != "image/jpeg") || !startsAsImage(*file, type)) return std::nullopt;
     return Asset{*file, type};
+}
+
+bool AssetResolver::startsAsImage(const std::string& file, const std::string& type) {
+    static const std::string png("\x89PNG\r\n\x1a\n", 8), jpeg("\xff\xd8\xff", 3);
+    const std::string& magic = type == "image/png" ? png : jpeg;
+    std::ifstream in(file, std::ios::binary);
+    std::string head(magic.size(), '\0');
+    return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == magic;
 }
 
 } // namespace screen

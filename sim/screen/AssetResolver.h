@@ -26,14 +26,16 @@ public:
     // A URL path of the page ("/", "/screen.js", "/icons/com.apple.Maps.svg"); "/" is index.html.
     std::optional<Asset> asset(std::string_view urlPath) const;
     // A device path of an image inside a bundle directory
-    // ("/Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png"): some directory
-    // on the way is "<name>.bundle", and the file is a PNG or JPEG.
+    // ("/Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png"), judged after
+    // symbolic links are resolved: the file reached lies in the device, some directory on its own
+    // way is "<name>.bundle", and it is a PNG or JPEG by name and by its first bytes.
     std::optional<Asset> deviceImage(std::string_view devicePath) const;
 
     // The content type for a file name's extension among the kinds served, else empty.
     static std::string contentTypeFor(std::string_view name);
 
 private:
+    static bool startsAsImage(const std::string& file, const std::string& type);
     std::optional<std::string> inside(const std::string& dir, std::string_view relative) const;
 
     std::string assetDir_;

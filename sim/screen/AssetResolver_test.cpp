@@ -26,9 +26,16 @@ protected:
         write("web/.hidden.js", "//");
         write("web/notes.txt", "text");
         write("secret.png", "secret");
-        write("device/Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png", "png");
-        write("device/Library/PreferenceBundles/CorbellePrefs.bundle/header.png", "png");
-        write("device/var/mobile/Library/photo.png", "not in a bundle");
+        const std::string png = "\x89PNG\r\n\x1a\n...";
+        write("device/Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png", png);
+        write("device/Library/PreferenceBundles/CorbellePrefs.bundle/header.png", png);
+        write("device/var/mobile/Library/photo.png", png); // not in a bundle
+        write("device/var/mobile/Library/Preferences/com.velmaro.corbelle.plist", "bplist00...");
+        write("device/Library/X.bundle/text.png", "not an image");
+        // Links named as images inside a bundle, whose targets are no images of a bundle.
+        fs::create_symlink(base / "device/var/mobile/Library/Preferences/com.velmaro.corbelle.plist", base / "device/Library/X.bundle/domain.png");
+        fs::create_symlink(base / "device/var/mobile/Library/photo.png", base / "device/Library/X.bundle/photo.png");
+        fs::create_symlink(base / "device/Library/X.bundle/Info.plist", base / "device/Library/X.bundle/info.png");
         write("device/Library/X.bundle/Info.plist", "plist");
         fs::create_symlink(base / "secret.png", base / "web/leak.png");
         fs::create_symlink(base / "secret.png", base / "device/Library/X.bundle/leak.png");
@@ -75,6 +82,8 @@ TEST_F(AssetResolverTest, ServesOnlyImagesOfBundlesOnTheDevice) {
     EXPECT_TRUE(r.deviceImage("/Library/X.bundle/inside.png"));
 
     for (const char* path : {"/var/mobile/Library/photo.png", "/Library/X.bundle/Info.plist", "/Library/X.bundle/leak.png",
+                             "/Library/X.bundle/domain.png", "/Library/X.bundle/photo.png", "/Library/X.bundle/info.png",
+                             "/Library/X.bundle/text.png",
                              "/Library/X.bundle/huge.png", "/Library/X.bundle/../../../secret.png",
                              "Library/PreferenceBundles/CorbellePrefs.bundle/header.png", "/.bundle/x.png",
                              "/Library/PreferenceBundles/CorbellePrefs.bundle/missing.png", "/Library/PreferenceBundles/CorbellePrefs.bundle"})

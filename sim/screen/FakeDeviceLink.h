@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class FakeDeviceLink : public DeviceLink {
 public:
     std::map<std::string, pid_t> pids{{"SpringBoard", 100}};
     nlohmann::json homeScreen;   // what "screen" answers
+    // Set: "screen" answers it as layoutGeneration and leaves dock and pages out for a request
+    // that holds it.
+    std::optional<uint64_t> layoutGeneration;
     nlohmann::json settingsPane; // what "settings-show" answers
     std::map<std::string, nlohmann::json> answers;
     std::map<std::string, std::string> refusals; // command -> the process's error
@@ -33,7 +37,16 @@ public:
         if (unreachable || pids.count(process) == 0 || pids[process] == 0)
             throw sim::ControlError(process + " is not answering", true);
         if (auto r = refusals.find(command); r != refusals.end()) throw sim::ControlError(r->second, false);
-        if (command == sim::ControlProtocol::Command::screen) return homeScreen;
+        if (command == sim::ControlProtocol::Command::screen) {
+            if (!layoutGeneration) return homeScreen;
+            nlohmann::json screen = homeScreen;
+            screen["layoutGeneration"] = *layoutGeneration;
+            if (request.value("layoutGeneration", uint64_t(0)) == *layoutGeneration) {
+                screen.erase("dock");
+                screen.erase("pages");
+            }
+            return screen;
+        }
         if (command == sim::ControlProtocol::Command::settingsShow) return settingsPane;
         auto a = answers.find(command);
         return a == answers.end() ? nlohmann::json(nullptr) : a->second;

@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
+#include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -46,6 +48,27 @@ void ScreenConfig::validate() const {
     if (port < 0 || port > 65535) throw ConfigError("invalid port " + std::to_string(port) + " (expected 0 to 65535)");
     if (host != "localhost" && !isIpv4(host) && !isIpv6(host))
         throw ConfigError("invalid host \"" + host + "\" (expected an IP address such as 127.0.0.1, or localhost)");
+    const bool hex = std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!token.empty() && (token.size() < 2 * tokenBytes || token.size() > 128 || !hex))
+        throw ConfigError("invalid screen token (expected at least " + std::to_string(2 * tokenBytes) + " hexadecimal digits)");
+}
+
+std::string ScreenConfig::newToken() {
+    unsigned char bytes[tokenBytes];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error(std::string("cannot make the screen's token: ") + std::strerror(errno));
+        got += static_cast<size_t>(n);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += digits[b >> 4];
+        token += digits[b & 15];
+    }
+    return token;
 }
 
 std::string ScreenConfig::urlHost() const { return isIpv6(host) ? "[" + host + "]" : host; }
@@ -60,6 +83,7 @@ ScreenConfig ScreenConfig::read(const sim::DeviceLayout& layout) {
     ScreenConfig saved;
     if (auto h = j.find("host"); h != j.end() && h->is_string()) saved.host = h->get<std::string>();
     if (auto p = j.find("port"); p != j.end() && p->is_number_integer()) saved.port = p->get<int>();
+    if (auto t = j.find("token"); t != j.end() && t->is_string()) saved.token = t->get<std::string>();
     try {
         saved.validate();
     } catch (const ConfigError&) {
@@ -71,7 +95,9 @@ ScreenConfig ScreenConfig::read(const sim::DeviceLayout& layout) {
 void ScreenConfig::write(const sim::DeviceLayout& layout) const {
     validate();
     const std::string path = file(layout);
-    if (!ns::AtomicFile::write(path, json{{"host", host}, {"port", port}}.dump() + "\n", fileOptions))
+    json j{{"host", host}, {"port", port}};
+    if (!token.empty()) j["token"] = token;
+    if (!ns::AtomicFile::write(path, j.dump() + "\n", fileOptions))
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
 

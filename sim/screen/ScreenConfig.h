@@ -1,8 +1,9 @@
 #pragma once
 // Where the device's screen is served: the address backboardd listens on, chosen when the device
 // boots (`simdevice boot --host H --port P`) and kept in the device's /var/run/screen.json so that
-// every backboardd of that boot (a respring starts a new one) serves the same address, and the
-// page in a browser finds the device again after a restart.
+// every backboardd of that boot (a respring starts a new one) serves the same address with the
+// same token, and the page in a browser finds the device again after a restart. The file is the
+// device owner's alone (0600): the token in it is what keeps other users off the screen.
 #include "sim/DeviceLayout.h"
 
 #include <optional>
@@ -25,9 +26,17 @@ public:
 
     std::string host = defaultHost; // an IP address literal or "localhost"
     int port = defaultPort;         // 0: any free port, fixed by the first backboardd that binds
+    // The secret a browser must show (in the address once, then as a cookie): made by the first
+    // backboardd of a boot, kept for the boot's later ones. Empty: none made yet.
+    std::string token;
 
-    // Throws ConfigError with a one-line reason when host or port is not acceptable. Names other
-    // than "localhost" are refused: the server binds numeric addresses only.
+    static constexpr size_t tokenBytes = 16;
+    // A new token from the kernel's random source: tokenBytes as lower-case hex. Throws
+    // std::runtime_error when no randomness can be had.
+    static std::string newToken();
+
+    // Throws ConfigError with a one-line reason when host, port or token is not acceptable. Names
+    // other than "localhost" are refused: the server binds numeric addresses only.
     void validate() const;
     // "127.0.0.1", "[::1]": the host as it appears in a URL.
     std::string urlHost() const;

@@ -1,11 +1,10 @@
 #include "ScreenServer.h"
 
-#include <httplib.h>
+#include "StateStream.h"
 
-#include <sys/socket.h>
+#include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -15,174 +14,188 @@ using nlohmann::json;
 
 namespace {
 
-// Threads for requests; each open stream holds one for as long as it is open.
-constexpr size_t requestThreads = 32;
-
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-void reply(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(dump(body), "application/json");
+HttpResponse jsonReply(int status, std::vector<Piece> body) {
+    HttpResponse r;
+    r.status = status;
+    r.contentType = "application/json";
+    r.headers.emplace_back("Cache-Control", "no-store");
+    r.body = std::move(body);
+    return r;
 }
 
-void fail(httplib::Response& res, int status, const std::string& error) { reply(res, status, {{"ok", false}, {"error", error}}); }
+HttpResponse fail(int status, const std::string& error) {
+    HttpResponse r = HttpServer::error(status, error);
+    r.close = false; // a refusal of the page's own request keeps its connection
+    return r;
+}
 
-bool readFile(const std::string& path, std::string& out) {
+// What a browser must not do with our answers: guess their type, frame them, tell other sites
+// where it came from, or load anything from elsewhere.
+HttpResponse secured(HttpResponse r) {
+    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    r.headers.emplace_back("X-Frame-Options", "DENY");
+    r.headers.emplace_back("Referrer-Policy", "no-referrer");
+    r.headers.emplace_back("Content-Security-Policy",
+                           "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'; "
+                           "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+    return r;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (!in) return std::nullopt;
+    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return out;
 }
 
-std::string mediaType(const std::string& contentType) {
-    std::string t = contentType.substr(0, contentType.find(';'));
+std::string mediaType(std::string_view contentType) {
+    std::string t(contentType.substr(0, contentType.find(';')));
     while (!t.empty() && t.back() == ' ') t.pop_back();
     for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return t;
 }
 
+// Comparison whose time does not tell how much of a guess was right.
+bool sameSecret(std::string_view a, std::string_view b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+    return diff == 0;
+}
+
+// The query without its token parameter.
+std::string withoutToken(std::string_view query) {
+    std::string out;
+    while (!query.empty()) {
+        const size_t amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        if (pair == "token" || pair.starts_with("token=")) continue;
+        if (!out.empty()) out += '&';
+        out += pair;
+    }
+    return out;
+}
+
 } // namespace
 
-ScreenServer::ScreenServer(ScreenSession& session, AssetResolver assets, ScreenConfig config)
-    : session_(session), assets_(std::move(assets)), config_(std::move(config)), http_(std::make_unique<httplib::Server>()) {
+HttpServer::Options ScreenServer::defaultOptions() {
+    HttpServer::Options o;
+    o.limits.maxBody = maxEventBody;
+    return o;
+}
+
+ScreenServer::ScreenServer(ScreenSession& session, AssetResolver assets, ScreenConfig config, HttpServer::Options options)
+    : session_(session), assets_(std::move(assets)), config_(std::move(config)) {
+    if (config_.token.empty()) config_.token = ScreenConfig::newToken();
     config_.validate();
-    http_->new_task_queue = [] { return new httplib::ThreadPool(requestThreads); };
-    // Not the library's SO_REUSEPORT: a second server on a taken port must fail, not share it.
-    http_->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    http_->set_payload_max_length(maxEventBody);
-    http_->set_keep_alive_timeout(2);
-    http_->set_tcp_nodelay(true);
-    routes();
+    options.limits.maxBody = std::min(options.limits.maxBody, maxEventBody);
+    http_ = std::make_unique<HttpServer>(
+        options, [this](const HttpRequest& r) { return gate(r); }, [this](const HttpRequest& r) { return handle(r); });
+    session_.onPublish([this] { http_->wakeStreams(); });
 }
 
 ScreenServer::~ScreenServer() { stop(); }
 
-std::string ScreenServer::url() const { return "http://" + config_.urlHost() + ":" + std::to_string(port_) + "/"; }
+std::string ScreenServer::url() const {
+    return "http://" + config_.urlHost() + ":" + std::to_string(port_) + "/?token=" + config_.token;
+}
+
+std::string ScreenServer::cookieName() const { return "screen-" + std::to_string(port_); }
 
 int ScreenServer::bind() {
-    if (config_.port == 0) {
-        const int port = http_->bind_to_any_port(config_.host);
-        if (port <= 0) throw std::runtime_error("cannot listen on " + config_.urlHost() + ": " + std::strerror(errno));
-        port_ = port;
-    } else {
-        if (!http_->bind_to_port(config_.host, config_.port))
-            throw std::runtime_error("cannot listen on " + config_.urlHost() + ":" + std::to_string(config_.port) + ": " +
-                                     std::strerror(errno) + " (choose another with simdevice boot --port)");
-        port_ = config_.port;
+    try {
+        port_ = http_->bind(config_.host, config_.port);
+    } catch (const std::runtime_error& e) {
+        if (config_.port == 0) throw std::runtime_error("cannot listen on " + config_.urlHost() + ": " + e.what());
+        throw std::runtime_error("cannot listen on " + config_.urlHost() + ":" + std::to_string(config_.port) + ": " + e.what() +
+                                 " (choose another with simdevice boot --port)");
     }
     guard_ = std::make_unique<RequestGuard>(config_.host, port_);
     return port_;
 }
 
 void ScreenServer::start() {
-    listener_ = std::thread([this] {
-        http_->listen_after_bind();
-        listenerEnded_ = true;
-    });
-    // The server's stop() only ends a loop that has begun: wait for it, so that a stop() right
-    // after start() cannot be missed.
-    while (!http_->is_running() && !listenerEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    watcher_ = std::thread([this] { watch(); });
+    http_->start();
+    refresher_ = std::thread([this] { refreshLoop(); });
+    session_.markChanged(ScreenSession::All); // the first look
 }
 
 void ScreenServer::stop() {
-    if (stopping_.exchange(true)) return;
+    if (stopped_) return;
+    stopped_ = true;
     session_.stop();
     http_->stop();
-    if (listener_.joinable()) listener_.join();
-    if (watcher_.joinable()) watcher_.join();
+    if (refresher_.joinable()) refresher_.join();
+    session_.onPublish({}); // nothing of this server is left to wake
 }
 
-void ScreenServer::watch() {
-    while (!stopping_) {
-        if (streams_ > 0) session_.refresh();
-        // Sleeps the interval, or less when the server stops meanwhile.
-        session_.waitForChange(UINT64_MAX, pollInterval);
+void ScreenServer::refreshLoop() {
+    // Sleeps until a process says it changed; each wake-up asks only the parts it names.
+    while (const unsigned parts = session_.waitForMarks()) session_.refresh(parts);
+}
+
+std::optional<HttpResponse> ScreenServer::gate(const HttpRequest& req) const {
+    auto host = req.header("host");
+    auto origin = req.header("origin");
+    if (auto why = guard_ ? guard_->refusal(req.method, host.value_or(""), origin) : std::optional<std::string>("not serving"))
+        return secured(HttpServer::error(403, *why));
+    if (auto token = req.param("token")) {
+        if (!sameSecret(*token, config_.token) || (req.method != "GET" && req.method != "HEAD"))
+            return secured(HttpServer::error(403, "this is not the screen's token; `simdevice status` prints its address"));
+        // The token leaves the address for a cookie that scripts cannot read and other sites
+        // cannot send.
+        HttpResponse r;
+        r.status = 303;
+        const std::string rest = withoutToken(req.query);
+        r.headers.emplace_back("Location", req.target.substr(0, req.target.find('?')) + (rest.empty() ? "" : "?" + rest));
+        r.headers.emplace_back("Set-Cookie", cookieName() + "=" + config_.token + "; Path=/; HttpOnly; SameSite=Strict");
+        r.headers.emplace_back("Cache-Control", "no-store");
+        return secured(std::move(r));
     }
+    auto cookie = req.cookie(cookieName());
+    if (!cookie || !sameSecret(*cookie, config_.token))
+        return secured(HttpServer::error(403, "open the screen with its address from `simdevice boot` or `simdevice status` (it carries a token)"));
+    return std::nullopt;
 }
 
-void ScreenServer::routes() {
-    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        std::optional<std::string> origin;
-        if (req.has_header("Origin")) origin = req.get_header_value("Origin");
-        if (auto why = guard_ ? guard_->refusal(req.method, req.get_header_value("Host"), origin)
-                              : std::optional<std::string>("not serving")) {
-            fail(res, 403, *why);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http_->set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("X-Frame-Options", "DENY");
-        res.set_header("Referrer-Policy", "no-referrer");
-        res.set_header("Content-Security-Policy",
-                       "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'; "
-                       "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
-    });
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        fail(res, 500, "the screen server could not answer this request");
-    });
-
-    http_->Get("/api/state", [this](const httplib::Request&, httplib::Response& res) { reply(res, 200, session_.refresh()); });
-
-    http_->Post("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
-        if (mediaType(req.get_header_value("Content-Type")) != "application/json")
-            return fail(res, 415, "an event is sent as application/json");
+HttpResponse ScreenServer::handle(const HttpRequest& req) {
+    const bool read = req.method == "GET" || req.method == "HEAD";
+    if (req.path == "/api/events") {
+        if (req.method != "POST") return secured(fail(405, "events are POSTed"));
+        if (mediaType(req.header("content-type").value_or("")) != "application/json")
+            return secured(fail(415, "an event is sent as application/json"));
         InputEvent event;
         try {
             event = InputEvent::parse(req.body);
         } catch (const EventError& e) {
-            return fail(res, 400, e.what());
+            return secured(fail(400, e.what()));
         }
         ScreenSession::Outcome outcome = session_.handle(event);
-        reply(res, outcome.status, outcome.body);
-    });
-
-    http_->Get("/api/stream", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        ++streams_;
-        auto seen = std::make_shared<uint64_t>(0);
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [this, seen](size_t, httplib::DataSink& sink) {
-                if (stopping_) return false;
-                if (*seen == 0) session_.refresh();
-                const uint64_t now = *seen == 0 ? session_.version() : session_.waitForChange(*seen, keepAliveComment);
-                if (stopping_) return false;
-                // The first message asks the browser to come back quickly when the stream breaks
-                // (a respring ends this server; the next one answers within a second or two).
-                std::string chunk = *seen == 0 ? "retry: 250\n" : "";
-                if (now > *seen) {
-                    chunk += "id: " + std::to_string(now) + "\nevent: state\ndata: " + session_.lastStateText() + "\n\n";
-                    *seen = now;
-                } else {
-                    chunk += ": still here\n\n";
-                }
-                return sink.write(chunk.data(), chunk.size());
-            },
-            [this](bool) { --streams_; });
-    });
-
-    http_->Get("/device-image", [this](const httplib::Request& req, httplib::Response& res) {
-        auto image = req.has_param("path") ? assets_.deviceImage(req.get_param_value("path")) : std::nullopt;
-        std::string body;
-        if (!image || !readFile(image->file, body)) return fail(res, 404, "no such image on the device");
-        res.set_header("Cache-Control", "no-cache");
-        res.set_content(body, image->contentType);
-    });
-
-    http_->Get("/.*", [this](const httplib::Request& req, httplib::Response& res) {
-        auto asset = assets_.asset(req.path);
-        std::string body;
-        if (!asset || !readFile(asset->file, body)) return fail(res, 404, "no such page");
-        res.set_header("Cache-Control", "no-cache");
-        res.set_content(body, asset->contentType);
-    });
+        return secured(jsonReply(outcome.status, std::move(outcome.body)));
+    }
+    if (!read) return secured(fail(405, "only GET and HEAD here"));
+    if (req.path == "/api/state") return secured(jsonReply(200, session_.snapshot()->full()));
+    if (req.path == "/api/stream") {
+        HttpResponse r;
+        r.contentType = "text/event-stream";
+        r.headers.emplace_back("Cache-Control", "no-store");
+        r.stream = std::make_shared<StateStream>(session_);
+        return secured(std::move(r));
+    }
+    std::optional<Asset> asset;
+    if (req.path == "/device-image") {
+        auto path = req.param("path");
+        asset = path ? assets_.deviceImage(*path) : std::nullopt;
+    } else {
+        asset = assets_.asset(req.path);
+    }
+    std::optional<std::string> body = asset ? readFile(asset->file) : std::nullopt;
+    if (!body) return secured(fail(404, req.path == "/device-image" ? "no such image on the device" : "no such page"));
+    HttpResponse r;
+    r.text(std::move(*body), asset->contentType);
+    r.headers.emplace_back("Cache-Control", "no-cache");
+    return secured(std::move(r));
 }
 
 } // namespace screen

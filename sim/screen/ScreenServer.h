@@ -1,42 +1,43 @@
 #pragma once
-// The device's screen on HTTP (cpp-httplib), for a browser on this machine:
+// The device's screen on HTTP (HttpServer), for a browser of the device's owner on this machine:
 //
+//   GET  /?token=T              the address `simdevice boot` prints: answers 303 to the same
+//                               path without the token, setting the screen's cookie
 //   GET  /                      the page and its assets (AssetResolver)
 //   GET  /device-image?path=P   an image of a bundle on the device (menu row images, the pane's)
-//   GET  /api/state             the screen's state (ScreenSession::refresh) as JSON
+//   GET  /api/state             the screen's state (ScreenSession::Snapshot, full) as JSON
 //   POST /api/events            one input event (InputEvent, application/json, at most
 //                               maxEventBody bytes); replies {"ok", "result", "state"} or
 //                               {"ok": false, "error"} with 400, 409, 413, 415 or 503
-//   GET  /api/stream            server-sent events: "state" with the state's JSON, first the
-//                               current one, then each new version
+//   GET  /api/stream            server-sent events (StateStream)
 //
-// Every request passes the RequestGuard first (403 otherwise). While a stream is open, the
-// server looks at the processes every pollInterval so that changes made elsewhere (a terminal,
-// a restart) reach the page without a reload.
+// Every request passes the RequestGuard and must carry the cookie (HttpOnly, SameSite=Strict,
+// named after the port, so that two devices' screens in one browser keep theirs apart), else 403
+// and nothing changes. The state follows the device by itself: a thread of the server asks the
+// processes the session was told changed, and open streams are woken when a new state is out.
+// Nothing runs while nothing changes.
 #include "AssetResolver.h"
+#include "HttpServer.h"
 #include "RequestGuard.h"
 #include "ScreenConfig.h"
 #include "ScreenSession.h"
 
-#include <atomic>
-#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace screen {
 
 class ScreenServer {
 public:
     static constexpr size_t maxEventBody = 64 * 1024;
-    static constexpr std::chrono::milliseconds pollInterval{50};
-    static constexpr std::chrono::seconds keepAliveComment{10};
 
-    ScreenServer(ScreenSession& session, AssetResolver assets, ScreenConfig config);
+    // The server's limits for a device's screen (see HttpServer::Options).
+    static HttpServer::Options defaultOptions();
+
+    // A config without a token gets a new one.
+    ScreenServer(ScreenSession& session, AssetResolver assets, ScreenConfig config, HttpServer::Options options = defaultOptions());
     ~ScreenServer();
     ScreenServer(const ScreenServer&) = delete;
     ScreenServer& operator=(const ScreenServer&) = delete;
@@ -50,24 +51,25 @@ public:
     void stop();
 
     int port() const noexcept { return port_; }
-    // "http://127.0.0.1:8420/"
+    const std::string& token() const noexcept { return config_.token; }
+    // "http://127.0.0.1:8420/?token=…": what a person opens.
     std::string url() const;
+    // The cookie's name: "screen-<port>".
+    std::string cookieName() const;
 
 private:
-    void routes();
-    void watch();
+    std::optional<HttpResponse> gate(const HttpRequest& request) const;
+    HttpResponse handle(const HttpRequest& request);
+    void refreshLoop();
 
     ScreenSession& session_;
     AssetResolver assets_;
     ScreenConfig config_;
     int port_ = 0;
     std::unique_ptr<RequestGuard> guard_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread listener_;
-    std::thread watcher_;
-    std::atomic<int> streams_{0};
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> listenerEnded_{false};
+    std::unique_ptr<HttpServer> http_;
+    std::thread refresher_;
+    bool stopped_ = false;
 };
 
 } // namespace screen

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -27,15 +29,18 @@ protected:
         fs::create_directories(dir / "web");
         fs::create_directories(dir / "device/Library/B.bundle");
         std::ofstream(dir / "web/index.html") << "<!doctype html><title>screen</title>";
-        std::ofstream(dir / "device/Library/B.bundle/icon.png") << "\x89PNG";
+        std::ofstream(dir / "device/Library/B.bundle/icon.png") << "\x89PNG\r\n\x1a\n";
         device.homeScreen = screen::sampleHomeScreen();
         ScreenConfig config;
         config.port = 0;
+        config.token = std::string(32, 'a');
         server = std::make_unique<ScreenServer>(session, screen::AssetResolver((dir / "web").string(), (dir / "device").string()), config);
         server->bind();
         server->start();
+        session.refresh();
         host = "127.0.0.1:" + std::to_string(server->port());
         origin = "http://" + host;
+        cookie = {{"Cookie", server->cookieName() + "=" + config.token}};
     }
     void TearDown() override {
         server->stop();
@@ -48,7 +53,12 @@ protected:
         return c;
     }
     httplib::Result postEvent(const std::string& body, httplib::Headers headers) {
+        headers.insert(cookie.begin(), cookie.end());
         return client().Post("/api/events", headers, body, "application/json");
+    }
+    httplib::Result get(const std::string& path, httplib::Headers headers = {}) {
+        headers.insert(cookie.begin(), cookie.end());
+        return client().Get(path, headers);
     }
 
     fs::path dir;
@@ -56,29 +66,32 @@ protected:
     ScreenSession session{device};
     std::unique_ptr<ScreenServer> server;
     std::string host, origin;
+    httplib::Headers cookie;
 };
 
 TEST_F(ScreenServerTest, ServesThePageTheStateAndBundleImages) {
-    auto page = client().Get("/");
+    auto page = get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("<title>screen</title>"), std::string::npos);
     EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY") << "no other site may frame the screen and click it";
     EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
 
-    auto state = client().Get("/api/state");
+    device.homeScreen["menu"] = nullptr;
+    session.refresh();
+    auto state = get("/api/state");
     ASSERT_TRUE(state);
     EXPECT_EQ(state->status, 200);
     EXPECT_EQ(json::parse(state->body)["home"]["pages"].size(), 2u);
 
-    auto image = client().Get("/device-image?path=%2FLibrary%2FB.bundle%2Ficon.png");
+    auto image = get("/device-image?path=%2FLibrary%2FB.bundle%2Ficon.png");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->status, 200);
     EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
 
     for (const char* path : {"/%2e%2e/%2e%2e/etc/passwd", "/..%2f..%2fetc%2fpasswd", "/device-image?path=/etc/passwd",
                              "/device-image?path=%2FLibrary%2FB.bundle%2F..%2F..%2F..%2Fweb%2Findex.html", "/device-image"}) {
-        auto r = client().Get(path);
+        auto r = get(path);
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->status, 404) << path;
     }
@@ -114,7 +127,9 @@ TEST_F(ScreenServerTest, RequestsFromElsewhereChangeNothing) {
         {"an oversized body", {{"Origin", origin}}, std::string(ScreenServer::maxEventBody + 1, ' '), "application/json", 413},
     };
     for (const Case& c : cases) {
-        auto r = client().Post("/api/events", c.headers, c.body, c.contentType);
+        httplib::Headers headers = c.headers;
+        headers.insert(cookie.begin(), cookie.end());
+        auto r = client().Post("/api/events", headers, c.body, c.contentType);
         ASSERT_TRUE(r) << c.what;
         EXPECT_EQ(r->status, c.status) << c.what << ": " << r->body;
         if (r->status != 413) {
@@ -123,7 +138,7 @@ TEST_F(ScreenServerTest, RequestsFromElsewhereChangeNothing) {
     }
     EXPECT_TRUE(device.actions().empty()) << "no refused request reached the device";
 
-    auto read = client().Get("/api/state", {{"Host", "evil.example:" + std::to_string(server->port())}});
+    auto read = get("/api/state", {{"Host", "evil.example:" + std::to_string(server->port())}});
     ASSERT_TRUE(read);
     EXPECT_EQ(read->status, 403) << "another site cannot read the screen through a rebound name";
 }
@@ -132,7 +147,7 @@ TEST_F(ScreenServerTest, TheStreamSendsEachNewStateWithoutBeingAsked) {
     std::vector<json> states;
     std::string buffer;
     std::thread changer;
-    auto r = client().Get("/api/stream", [&](const char* data, size_t size) {
+    auto r = client().Get("/api/stream", cookie, [&](const char* data, size_t size) {
         buffer.append(data, size);
         for (size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
             std::string message = buffer.substr(0, end);
@@ -141,19 +156,94 @@ TEST_F(ScreenServerTest, TheStreamSendsEachNewStateWithoutBeingAsked) {
             if (at != std::string::npos) states.push_back(json::parse(message.substr(at + 6)));
         }
         if (states.size() == 1 && !changer.joinable()) {
-            // Changed elsewhere (a terminal), not through the server.
+            // Changed elsewhere (a terminal), not through the server: SpringBoard says so.
             changer = std::thread([&] {
-                std::lock_guard lock(device.mutex);
-                device.homeScreen["menu"] = {{"rows", json::array()}};
+                {
+                    std::lock_guard lock(device.mutex);
+                    device.homeScreen["menu"] = {{"rows", json::array()}};
+                }
+                session.markChanged(ScreenSession::Home);
             });
         }
         return states.size() < 2;
     });
     if (changer.joinable()) changer.join();
     ASSERT_EQ(states.size(), 2u);
-    EXPECT_TRUE(states[0]["home"]["menu"].is_null());
+    EXPECT_TRUE(states[0]["home"]["pages"].is_array()) << "the first state carries the layout";
     EXPECT_TRUE(states[1]["home"]["menu"].is_object());
+    EXPECT_FALSE(states[1]["home"].contains("pages")) << "a state whose layout the browser has leaves it out";
     EXPECT_GT(states[1]["version"].get<uint64_t>(), states[0]["version"].get<uint64_t>());
+}
+
+TEST_F(ScreenServerTest, WithoutTheTokenNothingIsServedAndNothingChanges) {
+    const std::string right = std::string(32, 'a');
+    for (const char* path : {"/", "/api/state", "/api/stream", "/device-image?path=%2FLibrary%2FB.bundle%2Ficon.png"}) {
+        auto r = client().Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 403) << path;
+    }
+    auto post = client().Post("/api/events", {{"Origin", origin}}, R"({"kind":"long-press","target":"com.apple.Maps"})", "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 403);
+    EXPECT_TRUE(device.actions().empty());
+
+    struct Case {
+        const char* what;
+        httplib::Headers headers;
+        std::string path;
+        int status;
+    };
+    const Case cases[] = {
+        {"a wrong token", {}, "/?token=" + std::string(32, 'b'), 403},
+        {"another device's cookie", {{"Cookie", "screen-1=" + right}}, "/", 403},
+        {"a wrong cookie", {{"Cookie", server->cookieName() + "=" + std::string(32, 'b')}}, "/", 403},
+        {"the address's token", {}, "/?token=" + right, 303},
+        {"the token beside other parameters", {}, "/device-image?path=x&token=" + right, 303},
+    };
+    for (const Case& c : cases) {
+        auto r = client().Get(c.path, c.headers);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, c.status) << c.what;
+    }
+    auto visit = client().Get("/?token=" + right);
+    ASSERT_TRUE(visit);
+    EXPECT_EQ(visit->get_header_value("Location"), "/");
+    const std::string set = visit->get_header_value("Set-Cookie");
+    EXPECT_EQ(set, server->cookieName() + "=" + right + "; Path=/; HttpOnly; SameSite=Strict");
+    EXPECT_EQ(client().Get("/device-image?path=x&token=" + right)->get_header_value("Location"), "/device-image?path=x");
+    EXPECT_EQ(server->url(), "http://127.0.0.1:" + std::to_string(server->port()) + "/?token=" + right);
+}
+
+TEST_F(ScreenServerTest, AnOpenStreamHoldsNoWorker) {
+    // More streams than the server has workers, then a read and an event: both answer.
+    std::vector<std::unique_ptr<httplib::Client>> held;
+    std::vector<std::thread> readers;
+    std::atomic<int> opened{0};
+    std::atomic<bool> done{false};
+    for (int i = 0; i < 8; ++i) {
+        readers.emplace_back([&] {
+            auto c = client();
+            c.Get("/api/stream", cookie, [&](const char*, size_t) {
+                ++opened;
+                return !done.load();
+            });
+        });
+    }
+    for (int i = 0; i < 500 && opened < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(opened.load(), 8);
+    auto state = get("/api/state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status, 200);
+    auto event = postEvent(R"({"kind":"home"})", {{"Origin", origin}});
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->status, 200);
+    done = true;
+    {
+        std::lock_guard lock(device.mutex);
+        device.homeScreen["menu"] = {{"rows", json::array()}};
+    }
+    session.markChanged(ScreenSession::Home); // each stream hears once more, and its reader lets go
+    for (auto& t : readers) t.join();
 }
 
 TEST_F(ScreenServerTest, ATakenPortIsNotShared) {

@@ -8,6 +8,7 @@
 // Construct and start on backboardd's main thread after DeviceProcess (its signal mask is then
 // inherited by the server's threads); stop before the process ends.
 #include "ControlLink.h"
+#include "DeviceWatch.h"
 #include "ScreenServer.h"
 #include "ScreenSession.h"
 
@@ -31,10 +32,14 @@ public:
     nlohmann::json input(const nlohmann::json& request);
 
 private:
+    static void allowConnections();
+    static size_t connectionRoom();
+
     sim::DeviceLayout layout_;
     std::string assetDir_;
     ControlLink link_;
     ScreenSession session_;
+    DeviceWatch watch_;
     std::unique_ptr<ScreenServer> server_;
 };
 

@@ -10,6 +10,7 @@ using nlohmann::json;
 using sim::ControlError;
 using Argument = sim::ControlProtocol::Argument;
 using Command = sim::ControlProtocol::Command;
+using Result = sim::ControlProtocol::Result;
 
 namespace {
 
@@ -24,89 +25,151 @@ int clampIndex(int i, size_t count) {
     return std::min(i, static_cast<int>(count) - 1);
 }
 
-bool holdsApp(const json& icons, const std::string& bundleId) {
-    if (!icons.is_array()) return false;
-    for (const json& icon : icons) {
-        if (!icon.is_object()) continue;
-        if (icon.value("kind", "") == "app" && icon.value("bundleId", "") == bundleId) return true;
-        if (icon.value("kind", "") == "folder" && icon.contains("pages") && icon["pages"].is_array())
-            for (const json& page : icon["pages"])
-                if (holdsApp(page, bundleId)) return true;
-    }
-    return false;
+std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+const Piece& emptyPiece() {
+    static const Piece empty = piece("");
+    return empty;
 }
 
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+// Every app of a list of icons, and of the folders in it.
+void collectApps(const json& icons, std::unordered_set<std::string>& apps) {
+    if (!icons.is_array()) return;
+    for (const json& icon : icons) {
+        if (!icon.is_object()) continue;
+        const std::string kind = icon.value("kind", "");
+        if (kind == "app" && icon.contains("bundleId") && icon["bundleId"].is_string()) apps.insert(icon["bundleId"].get<std::string>());
+        if (kind == "folder" && icon.contains("pages") && icon["pages"].is_array())
+            for (const json& page : icon["pages"]) collectApps(page, apps);
+    }
+}
+
+void collectFolders(const json& icons, std::unordered_map<std::string, size_t>& folders) {
+    if (!icons.is_array()) return;
+    for (const json& icon : icons)
+        if (icon.is_object() && icon.value("kind", "") == "folder" && icon.contains("displayName") && icon["displayName"].is_string())
+            folders.emplace(icon["displayName"].get<std::string>(),
+                            icon.contains("pages") && icon["pages"].is_array() ? icon["pages"].size() : 0);
+}
 
 } // namespace
 
-std::string ScreenSession::lastStateText() const {
+ScreenSession::ScreenSession(DeviceLink& link) : link_(link) {
     std::lock_guard lock(mutex_);
-    return lastText_;
+    publishLocked();
 }
 
-uint64_t ScreenSession::version() const {
-    std::lock_guard lock(mutex_);
-    return version_;
+std::shared_ptr<const ScreenSession::Snapshot> ScreenSession::snapshot() const {
+    std::lock_guard lock(snapshotMutex_);
+    return snapshot_;
 }
 
 bool ScreenSession::stopped() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(marksMutex_);
     return stopped_;
 }
 
 void ScreenSession::stop() {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(marksMutex_);
         stopped_ = true;
     }
-    changed_.notify_all();
+    marked_.notify_all();
 }
 
-uint64_t ScreenSession::waitForChange(uint64_t seen, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return stopped_ || version_ > seen; });
-    return version_;
+void ScreenSession::markChanged(unsigned parts) {
+    {
+        std::lock_guard lock(marksMutex_);
+        marks_ |= parts;
+    }
+    marked_.notify_all();
 }
 
-json ScreenSession::refresh() {
+unsigned ScreenSession::waitForMarks() {
+    std::unique_lock lock(marksMutex_);
+    marked_.wait(lock, [&] { return stopped_ || marks_ != 0; });
+    if (stopped_) return 0;
+    return std::exchange(marks_, 0u);
+}
+
+std::shared_ptr<const ScreenSession::Snapshot> ScreenSession::refresh(unsigned parts) {
     std::lock_guard lock(mutex_);
-    return refreshLocked();
+    refreshLocked(parts);
+    return snapshot();
 }
 
-json ScreenSession::refreshLocked() {
+void ScreenSession::takeLayout(const json& screen) {
+    std::string text = ",\"" + std::string(Result::dock) + "\":" + dump(screen.contains(Result::dock) ? screen[Result::dock] : json::array()) +
+                       ",\"" + Result::pages + "\":" + dump(screen[Result::pages]);
+    if (layoutText_ && *layoutText_ == text) return;
+    LayoutIndex index;
+    const json& pages = screen[Result::pages];
+    index.pageCount = pages.size();
+    for (const json& page : pages) {
+        collectApps(page, index.apps);
+        collectFolders(page, index.folderPages);
+    }
+    if (screen.contains(Result::dock)) {
+        collectApps(screen[Result::dock], index.apps);
+        collectFolders(screen[Result::dock], index.folderPages);
+    }
+    layout_ = std::move(index);
+    layoutText_ = piece(std::move(text));
+    ++layoutVersion_;
+}
+
+void ScreenSession::refreshHome() {
     const pid_t sb = link_.pid(homeProcess);
-    json home = nullptr;
-    if (sb != 0) {
-        try {
-            home = callHome(Command::screen);
-        } catch (const ControlError&) {
-            home = nullptr; // starting or ending: the screen is dark until it answers
-        }
-    }
-    json alerts = json::array();
-    if (home.is_object()) {
-        const char* const alertsMember = sim::ControlProtocol::Result::alerts;
-        if (home.contains(alertsMember) && home[alertsMember].is_array()) alerts = home[alertsMember];
-        home.erase(alertsMember);
-    } else {
-        home = nullptr;
-    }
     if (sb != springBoardPid_) {
-        // A new home screen starts on its first page with nothing open.
+        // A new home screen starts on its first page with nothing open, and its layout is news.
         springBoardPid_ = sb;
         page_ = 0;
         openFolder_.reset();
         folderPage_ = 0;
+        layoutGeneration_.reset();
     }
-    home_ = home;
-    if (home_.is_object()) {
-        page_ = clampIndex(page_, home_.contains("pages") && home_["pages"].is_array() ? home_["pages"].size() : 0);
-        if (openFolder_ && !findTopLevelFolder(*openFolder_)) openFolder_.reset();
-        folderPage_ = openFolder_ ? clampIndex(folderPage_, folderPageCount()) : 0;
+    json screen = nullptr;
+    if (sb != 0) {
+        try {
+            json arguments = json::object();
+            if (layoutGeneration_) arguments[Argument::layoutGeneration] = *layoutGeneration_;
+            screen = callHome(Command::screen, std::move(arguments));
+        } catch (const ControlError&) {
+            screen = nullptr; // starting or ending: the screen is dark until it answers
+        }
     }
+    const bool hasPages = screen.is_object() && screen.contains(Result::pages) && screen[Result::pages].is_array();
+    if (!screen.is_object() || (!hasPages && !layoutText_)) {
+        home_ = nullptr;
+        alerts_ = json::array();
+        return;
+    }
+    if (hasPages) takeLayout(screen);
+    if (auto g = screen.find(Result::layoutGeneration); g != screen.end() && g->is_number_unsigned()) layoutGeneration_ = g->get<uint64_t>();
+    else layoutGeneration_.reset();
+    alerts_ = screen.contains(Result::alerts) && screen[Result::alerts].is_array() ? screen[Result::alerts] : json::array();
+    home_ = json{{"systemVersion", screen.value("systemVersion", json(nullptr))},
+                 {"menu", screen.contains("menu") ? screen["menu"] : json(nullptr)},
+                 {"layoutVersion", layoutVersion_}};
+    page_ = clampIndex(page_, layout_.pageCount);
+    if (openFolder_ && !layout_.folderPages.count(*openFolder_)) openFolder_.reset();
+    folderPage_ = openFolder_ ? clampIndex(folderPage_, folderPageCount()) : 0;
+}
+
+void ScreenSession::refreshSettings() {
+    try {
+        settings_ = callSettings(Command::settingsShow);
+    } catch (const ControlError&) {
+        settings_ = nullptr;
+    }
+}
+
+void ScreenSession::refreshLocked(unsigned parts) {
+    const pid_t homeBefore = springBoardPid_, settingsBefore = settingsPid_;
+    if (parts & Home) refreshHome();
 
     const pid_t sp = link_.pid(settingsProcess);
+    const bool wasInFront = settingsInFront_;
     if (sp == 0) {
         settingsInFront_ = false;
     } else if (sp != seenSettingsPid_) {
@@ -115,52 +178,73 @@ json ScreenSession::refreshLocked() {
         seenSettingsPid_ = sp;
         settingsInFront_ = true;
     }
-    json settings = nullptr;
-    if (settingsInFront_) {
-        try {
-            settings = callSettings(Command::settingsShow);
-        } catch (const ControlError&) {
-            settings = nullptr;
-        }
-    }
+    settingsPid_ = sp;
+    if (!settingsInFront_) settings_ = nullptr;
+    else if ((parts & Settings) || !wasInFront) refreshSettings();
 
+    if (processes_ && (springBoardPid_ != homeBefore || settingsPid_ != settingsBefore)) processes_(springBoardPid_, settingsPid_);
+    publishLocked();
+}
+
+void ScreenSession::publishLocked() {
     json content = {
-        {"ready", home_.is_object()},
+        {"ready", homeUp()},
         {"foreground", settingsInFront_ ? "settings" : "home"},
         {"display", {{"page", page_}, {"openFolder", openFolder_ ? json(*openFolder_) : json(nullptr)}, {"folderPage", folderPage_}}},
-        {"home", home_},
-        {"alerts", alerts},
-        {"settings", settings},
-        {"springBoardPid", sb},
+        {"alerts", alerts_},
+        {"settings", settings_},
+        {"springBoardPid", springBoardPid_},
         {"server", ::getpid()}, // a respring starts another server, whose versions start again
     };
-    std::string text = dump(content);
-    bool grew = false;
-    if (text != lastContent_) {
-        lastContent_ = std::move(text);
-        ++version_;
-        grew = true;
+    const std::string members = dump(content);
+    const std::string home = dump(home_);
+    std::string key = members + home;
+    if (snapshot_ && key == lastContent_) return;
+    lastContent_ = std::move(key);
+    ++version_;
+
+    auto s = std::make_shared<Snapshot>();
+    s->version = version_;
+    s->layoutVersion = homeUp() ? layoutVersion_ : 0;
+    std::string before = "{\"version\":" + std::to_string(version_) + "," + members.substr(1, members.size() - 2) + ",\"home\":";
+    if (homeUp()) {
+        before += home.substr(0, home.size() - 1); // the members; the layout's come next
+        s->layout = layoutText_ ? layoutText_ : emptyPiece();
+        s->after = piece("}}");
+    } else {
+        before += "null";
+        s->layout = emptyPiece();
+        s->after = piece("}");
     }
-    content["version"] = version_;
-    if (grew) { // the text changes only with the version
-        lastText_ = dump(content);
-        changed_.notify_all();
+    s->before = piece(std::move(before));
+    {
+        std::lock_guard lock(snapshotMutex_);
+        snapshot_ = std::move(s);
     }
-    return content;
+    if (published_) published_();
 }
 
 ScreenSession::Outcome ScreenSession::handle(const InputEvent& event) {
     std::lock_guard lock(mutex_);
+    const auto fail = [](int status, const std::string& error) {
+        return Outcome{status, {piece(dump({{"ok", false}, {"error", error}}))}};
+    };
     try {
+        const uint64_t layoutBefore = layoutVersion_;
         json result = apply(event);
-        json state = refreshLocked();
-        return {200, {{"ok", true}, {"result", result}, {"state", state}}};
+        refreshLocked(All);
+        auto state = snapshot();
+        // The layout goes along only when this event changed it; the page has it otherwise.
+        std::vector<Piece> body{piece("{\"ok\":true,\"result\":" + dump(result) + ",\"state\":")};
+        for (Piece& p : layoutVersion_ != layoutBefore ? state->full() : state->light()) body.push_back(std::move(p));
+        body.push_back(piece("}"));
+        return {200, std::move(body)};
     } catch (const Refused& r) {
-        return {r.status, {{"ok", false}, {"error", r.error}}};
+        return fail(r.status, r.error);
     } catch (const ControlError& e) {
         // A refusing process changed nothing; one that did not answer may have, so look again.
-        refreshLocked();
-        return {e.unavailable() ? 503 : 400, {{"ok", false}, {"error", e.what()}}};
+        refreshLocked(All);
+        return fail(e.unavailable() ? 503 : 400, e.what());
     }
 }
 
@@ -172,37 +256,12 @@ json ScreenSession::callSettings(const char* command, json arguments) {
     return link_.call(settingsProcess, sim::ControlProtocol::request(command, std::move(arguments)));
 }
 
-bool ScreenSession::menuIsOpen() const {
-    return home_.is_object() && home_.contains("menu") && !home_["menu"].is_null();
-}
-
-const json* ScreenSession::findTopLevelFolder(const std::string& name) const {
-    if (!home_.is_object()) return nullptr;
-    auto search = [&](const json& icons) -> const json* {
-        if (!icons.is_array()) return nullptr;
-        for (const json& icon : icons)
-            if (icon.is_object() && icon.value("kind", "") == "folder" && icon.value("displayName", "") == name) return &icon;
-        return nullptr;
-    };
-    if (home_.contains("pages") && home_["pages"].is_array())
-        for (const json& page : home_["pages"])
-            if (const json* f = search(page)) return f;
-    if (home_.contains("dock")) return search(home_["dock"]);
-    return nullptr;
-}
+bool ScreenSession::menuIsOpen() const { return homeUp() && home_.contains("menu") && !home_["menu"].is_null(); }
 
 size_t ScreenSession::folderPageCount() const {
-    const json* f = openFolder_ ? findTopLevelFolder(*openFolder_) : nullptr;
-    return f && f->contains("pages") && (*f)["pages"].is_array() ? (*f)["pages"].size() : 0;
-}
-
-bool ScreenSession::hasApp(const std::string& bundleId) const {
-    if (!home_.is_object()) return false;
-    if (home_.contains("dock") && holdsApp(home_["dock"], bundleId)) return true;
-    if (home_.contains("pages") && home_["pages"].is_array())
-        for (const json& page : home_["pages"])
-            if (holdsApp(page, bundleId)) return true;
-    return false;
+    if (!openFolder_) return 0;
+    auto it = layout_.folderPages.find(*openFolder_);
+    return it == layout_.folderPages.end() ? 0 : it->second;
 }
 
 json ScreenSession::apply(const InputEvent& e) {
@@ -224,23 +283,23 @@ json ScreenSession::apply(const InputEvent& e) {
     case Kind::Type:
         return callHome(Command::type, {{Argument::text, e.text}});
     case Kind::Tap:
-        refreshLocked();
+        refreshLocked(All);
         return tap(e);
     case Kind::Swipe: {
-        refreshLocked();
-        if (!home_.is_object()) throw Refused{503, "the home screen is not up"};
+        refreshLocked(All);
+        if (!homeUp()) throw Refused{503, "the home screen is not up"};
         if (openFolder_) {
             folderPage_ = clampIndex(folderPage_ + e.step, folderPageCount());
             return {{"folderPage", folderPage_}};
         }
-        page_ = clampIndex(page_ + e.step, home_["pages"].size());
+        page_ = clampIndex(page_ + e.step, layout_.pageCount);
         return {{"page", page_}};
     }
     case Kind::Home:
-        refreshLocked();
+        refreshLocked(All);
         return goHome();
     case Kind::OpenApp:
-        refreshLocked();
+        refreshLocked(All);
         return openApp(e.bundleId);
     case Kind::SettingsSet:
         return callSettings(Command::settingsSet, {{Argument::key, e.key}, {Argument::value, e.value}});
@@ -255,7 +314,7 @@ json ScreenSession::apply(const InputEvent& e) {
 }
 
 json ScreenSession::tap(const InputEvent& e) {
-    if (!home_.is_object()) throw Refused{503, "the home screen is not up"};
+    if (!homeUp()) throw Refused{503, "the home screen is not up"};
     // A tap anywhere while a menu is open only closes the menu, as on the platform.
     if (menuIsOpen()) return callHome(Command::dismissMenu);
     if (!e.target) {
@@ -264,8 +323,8 @@ json ScreenSession::tap(const InputEvent& e) {
         folderPage_ = 0;
         return {{"closedFolder", closed}};
     }
-    if (hasApp(*e.target)) return openApp(*e.target);
-    if (findTopLevelFolder(*e.target)) {
+    if (layout_.apps.count(*e.target)) return openApp(*e.target);
+    if (layout_.folderPages.count(*e.target)) {
         openFolder_ = *e.target;
         folderPage_ = 0;
         return {{"openedFolder", *e.target}};
@@ -274,8 +333,8 @@ json ScreenSession::tap(const InputEvent& e) {
 }
 
 json ScreenSession::openApp(const std::string& bundleId) {
-    if (!home_.is_object()) throw Refused{503, "the home screen is not up"};
-    if (!hasApp(bundleId)) throw Refused{400, "no app \"" + bundleId.substr(0, 200) + "\" on the home screen"};
+    if (!homeUp()) throw Refused{503, "the home screen is not up"};
+    if (!layout_.apps.count(bundleId)) throw Refused{400, "no app \"" + bundleId.substr(0, 200) + "\" on the home screen"};
     if (bundleId == settingsBundle) return openSettings();
     // Only the Settings app has a screen on this device; other apps' icons answer without opening.
     return {{"opened", false}, {"bundleId", bundleId}};
@@ -289,7 +348,7 @@ json ScreenSession::openSettings() {
         // The home screen starts the app, as when its icon is tapped; it shows its list of
         // entries once its run loop answers.
         json started = callHome(Command::openSettings);
-        const char* const pidMember = sim::ControlProtocol::Result::pid;
+        const char* const pidMember = Result::pid;
         sp = started.is_object() && started.contains(pidMember) && started[pidMember].is_number_integer()
                  ? started[pidMember].get<pid_t>()
                  : 0;

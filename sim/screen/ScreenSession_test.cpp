@@ -10,6 +10,7 @@ using nlohmann::json;
 using screen::FakeDeviceLink;
 using screen::InputEvent;
 using screen::ScreenSession;
+using screen::joined;
 
 namespace {
 
@@ -18,6 +19,8 @@ protected:
     void SetUp() override { device.homeScreen = screen::sampleHomeScreen(); }
 
     ScreenSession::Outcome send(const char* event) { return session.handle(InputEvent::parse(event)); }
+    static json state(const std::shared_ptr<const ScreenSession::Snapshot>& s) { return json::parse(joined(s->full())); }
+    static json body(const ScreenSession::Outcome& out) { return json::parse(joined(out.body)); }
 
     FakeDeviceLink device;
     ScreenSession session{device};
@@ -25,7 +28,7 @@ protected:
 
 TEST_F(ScreenSessionTest, StateShowsWhatTheProcessesDescribe) {
     device.homeScreen["alerts"] = json::array({{{"title", "Add Maps to folder..."}}});
-    json s = session.refresh();
+    json s = state(session.refresh());
     EXPECT_EQ(s["ready"], true);
     EXPECT_EQ(s["foreground"], "home");
     EXPECT_EQ(s["home"]["pages"].size(), 2u);
@@ -35,28 +38,47 @@ TEST_F(ScreenSessionTest, StateShowsWhatTheProcessesDescribe) {
     EXPECT_EQ(s["springBoardPid"], 100);
 
     device.unreachable = true; // a respring: the screen is dark until a home screen answers
-    s = session.refresh();
+    s = state(session.refresh());
     EXPECT_EQ(s["ready"], false);
     EXPECT_TRUE(s["home"].is_null());
 }
 
-TEST_F(ScreenSessionTest, VersionGrowsOnlyWhenTheScreenChanges) {
-    const uint64_t first = session.refresh()["version"];
-    EXPECT_EQ(session.refresh()["version"], first);
-    device.homeScreen["menu"] = {{"rows", json::array()}};
-    EXPECT_EQ(session.refresh()["version"], first + 1);
-    EXPECT_EQ(json::parse(session.lastStateText())["version"], first + 1);
+TEST_F(ScreenSessionTest, VersionsGrowOnlyWithChangesAndTheLayoutIsAskedForOnlyWhenItMoved) {
+    device.layoutGeneration = 7;
+    auto first = session.refresh();
+    EXPECT_EQ(state(first)["home"]["pages"].size(), 2u);
+    EXPECT_EQ(session.refresh()->version, first->version) << "nothing changed";
+    const json& asked = device.calls.back().request;
+    EXPECT_EQ(asked["layoutGeneration"], 7) << "the session says which layout it holds";
+    EXPECT_EQ(state(session.snapshot())["home"]["pages"].size(), 2u) << "and keeps it when SpringBoard leaves it out";
 
-    // A waiter wakes on the change, and for good once the session stops.
+    device.homeScreen["menu"] = {{"rows", json::array()}};
+    auto menu = session.refresh();
+    EXPECT_EQ(menu->version, first->version + 1);
+    EXPECT_EQ(menu->layoutVersion, first->layoutVersion) << "a menu is no new layout";
+    json light = json::parse(joined(menu->light()));
+    EXPECT_TRUE(light["home"]["menu"].is_object());
+    EXPECT_FALSE(light["home"].contains("pages")) << "the light state leaves the layout out";
+
+    device.homeScreen["pages"][1].push_back({{"kind", "app"}, {"bundleId", "com.apple.camera"}});
+    device.layoutGeneration = 8;
+    auto moved = session.refresh();
+    EXPECT_EQ(moved->layoutVersion, first->layoutVersion + 1);
+    EXPECT_EQ(state(moved)["home"]["pages"][1].size(), 2u);
+}
+
+TEST_F(ScreenSessionTest, MarksWakeTheirWaiterAndStopEndsIt) {
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        device.homeScreen["menu"] = nullptr;
-        session.refresh();
+        session.markChanged(ScreenSession::Settings);
     });
-    EXPECT_EQ(session.waitForChange(first + 1, std::chrono::seconds(30)), first + 2);
+    EXPECT_EQ(session.waitForMarks(), ScreenSession::Settings);
     later.join();
+    session.markChanged(ScreenSession::Home);
+    session.markChanged(ScreenSession::Settings);
+    EXPECT_EQ(session.waitForMarks(), ScreenSession::All) << "marks made meanwhile come as one";
     session.stop();
-    EXPECT_EQ(session.waitForChange(first + 2, std::chrono::seconds(30)), first + 2);
+    EXPECT_EQ(session.waitForMarks(), 0u);
 }
 
 TEST_F(ScreenSessionTest, HomeScreenInputGoesToSpringBoard) {
@@ -70,11 +92,11 @@ TEST_F(ScreenSessionTest, HomeScreenInputGoesToSpringBoard) {
                           Case{R"({"kind":"type","text":"Work"})", {{"command", "type"}, {"text", "Work"}}}}) {
         device.calls.clear();
         auto out = send(c.event);
-        EXPECT_EQ(out.status, 200) << c.event << ": " << out.body.dump();
+        EXPECT_EQ(out.status, 200) << c.event << ": " << joined(out.body);
         ASSERT_EQ(device.actions().size(), 1u) << c.event;
         EXPECT_EQ(device.actions()[0], c.request);
         EXPECT_EQ(device.calls[0].process, "SpringBoard");
-        EXPECT_TRUE(out.body["state"].is_object()) << "the reply carries the state after the event";
+        EXPECT_TRUE(body(out)["state"].is_object()) << "the reply carries the state after the event";
     }
 }
 
@@ -82,7 +104,7 @@ TEST_F(ScreenSessionTest, RefusalsAndAbsentProcessesChangeNothing) {
     device.refusals["long-press"] = "no app or folder \"com.apple.Nope\" on the home screen";
     auto out = send(R"({"kind":"long-press","target":"com.apple.Nope"})");
     EXPECT_EQ(out.status, 400);
-    EXPECT_EQ(out.body["error"], "no app or folder \"com.apple.Nope\" on the home screen");
+    EXPECT_EQ(body(out)["error"], "no app or folder \"com.apple.Nope\" on the home screen");
 
     device.calls.clear();
     out = send(R"({"kind":"tap","target":"Nowhere"})");
@@ -96,11 +118,11 @@ TEST_F(ScreenSessionTest, RefusalsAndAbsentProcessesChangeNothing) {
 
 TEST_F(ScreenSessionTest, TapsOpenAndCloseFoldersAndCloseMenus) {
     auto out = send(R"({"kind":"tap","target":"Utilities"})");
-    EXPECT_EQ(out.body["state"]["display"]["openFolder"], "Utilities");
-    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["folderPage"], 1);
-    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["folderPage"], 1) << "the last page stays";
+    EXPECT_EQ(body(out)["state"]["display"]["openFolder"], "Utilities");
+    EXPECT_EQ(body(send(R"({"kind":"swipe","direction":"left"})"))["state"]["display"]["folderPage"], 1);
+    EXPECT_EQ(body(send(R"({"kind":"swipe","direction":"left"})"))["state"]["display"]["folderPage"], 1) << "the last page stays";
     out = send(R"({"kind":"tap"})");
-    EXPECT_TRUE(out.body["state"]["display"]["openFolder"].is_null());
+    EXPECT_TRUE(body(out)["state"]["display"]["openFolder"].is_null());
 
     // While a menu is open, a tap only closes it, also one on an icon.
     device.homeScreen["menu"] = {{"icon", {{"kind", "app"}, {"bundleId", "com.apple.Maps"}}}, {"rows", json::array()}};
@@ -108,17 +130,17 @@ TEST_F(ScreenSessionTest, TapsOpenAndCloseFoldersAndCloseMenus) {
     out = send(R"({"kind":"tap","target":"Utilities"})");
     ASSERT_EQ(device.actions().size(), 1u);
     EXPECT_EQ(device.actions()[0]["command"], "dismiss-menu");
-    EXPECT_TRUE(out.body["state"]["display"]["openFolder"].is_null());
+    EXPECT_TRUE(body(out)["state"]["display"]["openFolder"].is_null());
 }
 
 TEST_F(ScreenSessionTest, PagesSwipeWithinBoundsAndANewHomeScreenStartsOnTheFirst) {
-    EXPECT_EQ(send(R"({"kind":"swipe","direction":"right"})").body["state"]["display"]["page"], 0);
-    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["page"], 1);
-    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["page"], 1);
+    EXPECT_EQ(body(send(R"({"kind":"swipe","direction":"right"})"))["state"]["display"]["page"], 0);
+    EXPECT_EQ(body(send(R"({"kind":"swipe","direction":"left"})"))["state"]["display"]["page"], 1);
+    EXPECT_EQ(body(send(R"({"kind":"swipe","direction":"left"})"))["state"]["display"]["page"], 1);
     device.pids["SpringBoard"] = 101; // restarted
-    EXPECT_EQ(session.refresh()["display"]["page"], 0);
-    EXPECT_EQ(send(R"({"kind":"swipe","direction":"left"})").body["state"]["display"]["page"], 1);
-    EXPECT_EQ(send(R"({"kind":"home"})").body["state"]["display"]["page"], 0) << "home on the home screen goes to the first page";
+    EXPECT_EQ(state(session.refresh())["display"]["page"], 0);
+    EXPECT_EQ(body(send(R"({"kind":"swipe","direction":"left"})"))["state"]["display"]["page"], 1);
+    EXPECT_EQ(body(send(R"({"kind":"home"})"))["state"]["display"]["page"], 0) << "home on the home screen goes to the first page";
 }
 
 TEST_F(ScreenSessionTest, TheSettingsAppComesToTheFrontAndHomeSendsItBack) {
@@ -130,13 +152,13 @@ TEST_F(ScreenSessionTest, TheSettingsAppComesToTheFrontAndHomeSendsItBack) {
     device.onCall = [&](const std::string& command) {
         if (command == "open-settings") device.pids["Preferences"] = 300;
     };
-    json s = send(R"({"kind":"tap","target":"com.apple.Preferences"})").body["state"];
+    json s = body(send(R"({"kind":"tap","target":"com.apple.Preferences"})"))["state"];
     EXPECT_EQ(s["foreground"], "settings");
     EXPECT_EQ(s["settings"]["titleLabel"]["text"], "Corbelle");
-    EXPECT_EQ(send(R"({"kind":"home"})").body["state"]["foreground"], "home");
+    EXPECT_EQ(body(send(R"({"kind":"home"})"))["state"]["foreground"], "home");
 
     device.pids["Preferences"] = 301; // a new one, from a terminal, comes to the front
-    s = session.refresh();
+    s = state(session.refresh());
     EXPECT_EQ(s["foreground"], "settings");
     EXPECT_EQ(s["settings"]["titleLabel"]["text"], "Corbelle");
     EXPECT_EQ(send(R"({"kind":"long-press","target":"com.apple.Maps"})").status, 409);
@@ -147,16 +169,16 @@ TEST_F(ScreenSessionTest, TheSettingsAppComesToTheFrontAndHomeSendsItBack) {
     EXPECT_EQ(device.actions()[0], (json{{"command", "settings-set"}, {"key", "enabled"}, {"value", false}}));
     EXPECT_EQ(device.calls[0].process, "Preferences");
 
-    s = send(R"({"kind":"home"})").body["state"];
+    s = body(send(R"({"kind":"home"})"))["state"];
     EXPECT_EQ(s["foreground"], "home");
     EXPECT_TRUE(s["settings"].is_null());
-    EXPECT_EQ(session.refresh()["foreground"], "home") << "the same Settings app stays behind";
+    EXPECT_EQ(state(session.refresh())["foreground"], "home") << "the same Settings app stays behind";
 
-    s = send(R"({"kind":"tap","target":"com.apple.Preferences"})").body["state"];
+    s = body(send(R"({"kind":"tap","target":"com.apple.Preferences"})"))["state"];
     EXPECT_EQ(s["foreground"], "settings") << "its icon brings it back";
 
     device.pids["Preferences"] = 0; // it ended
-    EXPECT_EQ(session.refresh()["foreground"], "home");
+    EXPECT_EQ(state(session.refresh())["foreground"], "home");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // simdevice, Debian's Chromium under Playwright, and the page's own controls pressed as a person
 // would. Shared by the browser tests (tests/screen/run.mjs) and the benchmark (bench/screen/).
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 
@@ -48,6 +48,21 @@ export class TempDevice {
 
   json(...args) { return JSON.parse(this.run(...args)); }
 
+  // A home-screen layout file to boot with, in place of the device's own.
+  installLayout(file) {
+    copyFileSync(file, join(this.root, 'var/mobile/Library/SpringBoard/IconState.plist'));
+  }
+
+  // The pids of the device's running processes by name, from their pid files.
+  pids() {
+    const out = {};
+    for (const name of ['launchd', 'backboardd', 'SpringBoard', 'Preferences']) {
+      try { out[name] = Number(readFileSync(join(this.root, 'var/run', `${name}.pid`), 'utf8').trim()); } catch { /* not running */ }
+    }
+    return out;
+  }
+
+  // Boots with the screen on a free port; the address printed, with its token.
   boot() {
     const out = this.run('boot', '--port', '0');
     this.booted = true;

@@ -58,11 +58,32 @@ export function updateDark() {
 }
 
 // A state from the device: drawn when it is newer than the one shown, or from a new server.
+// The layout (the home screen's pages and dock) comes only when it changed since the last one
+// this page was sent; a state that names a layout the page does not have makes it fetch the
+// whole state.
 function apply(state) {
   if (!state || typeof state !== 'object') return;
-  if (state.server === view.server && state.version <= view.version) return;
+  const home = state.home;
+  const bringsLayout = !!(home && Array.isArray(home.pages));
+  const newServer = state.server !== view.server;
+  if (!newServer && state.version < view.version) return;
+  if (!newServer && state.version === view.version && !(bringsLayout && needsLayout(home))) return;
+  if (newServer) view.layout = null;
+  if (bringsLayout) view.layout = { version: home.layoutVersion, dock: home.dock || [], pages: home.pages };
   view.server = state.server;
   view.version = state.version;
   view.state = state;
+  if (home && needsLayout(home)) fetchWholeState();
   drawState(state);
+}
+
+function needsLayout(home) { return !view.layout || view.layout.version !== home.layoutVersion; }
+
+let fetching = null;
+function fetchWholeState() {
+  if (fetching) return;
+  fetching = fetch('/api/state', { cache: 'no-store' })
+    .then((res) => res.json())
+    .then((state) => { fetching = null; apply(state); })
+    .catch(() => { fetching = null; });
 }

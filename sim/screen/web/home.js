@@ -58,14 +58,12 @@ export function iconElement(icon) {
   return box;
 }
 
+// The pages stand side by side; only the one shown and its neighbours get their icons (see
+// fillPages), so that a home screen of hundreds of pages costs the page what three do.
 export function drawHome(home) {
   const pages = $('pages');
   pages.replaceChildren();
-  for (const page of home.pages || []) {
-    const p = el('div', 'page');
-    for (const icon of page) if (icon && typeof icon === 'object') p.append(iconElement(icon));
-    pages.append(p);
-  }
+  for (let i = 0; i < (home.pages || []).length; i++) pages.append(el('div', 'page'));
   const dock = $('dock');
   dock.replaceChildren();
   for (const icon of home.dock || []) if (icon && typeof icon === 'object') dock.append(iconElement(icon));
@@ -77,9 +75,19 @@ function findFolder(home, name) {
   return null;
 }
 
+function fillPages(home, around) {
+  const pages = $('pages').children;
+  for (let i = Math.max(0, around - 1); i <= Math.min(pages.length - 1, around + 1); i++) {
+    if (pages[i].dataset.filled) continue;
+    pages[i].dataset.filled = 'yes';
+    for (const icon of home.pages[i] || []) if (icon && typeof icon === 'object') pages[i].append(iconElement(icon));
+  }
+}
+
 export function drawDisplay(home, display) {
   const count = (home.pages || []).length;
   const page = Math.min(display.page || 0, Math.max(count - 1, 0));
+  fillPages(home, page);
   $('pages').style.transform = `translateX(${-390 * page}px)`;
   const dots = $('dots');
   dots.replaceChildren();

@@ -2,7 +2,7 @@
 // the device presents. A menu row or an alert button sends its title; what it does is the
 // device's business.
 import { $, phone, el, deviceImageUrl } from './dom.js';
-import { markDrawn, markStarted } from './state.js';
+import { view, markDrawn, markStarted } from './state.js';
 import { send } from './device.js';
 import { targetOf, iconElement } from './home.js';
 
@@ -37,8 +37,13 @@ export function drawMenu(menu) {
   layer.classList.toggle('hidden', !menu);
   if (!menu) return;
   const target = menu.icon ? targetOf(menu.icon) : '';
-  const source = [...document.querySelectorAll('#folder-layer .icon, #pages .icon, #dock .icon')]
-    .find((e) => e.dataset.target === target && e.offsetParent !== null && isOnScreen(e));
+  // Looked for where it can be seen only: the open folder, the page shown, the dock (a home
+  // screen may have hundreds of pages).
+  const pages = $('pages').children;
+  const shown = pages[Math.max(0, Math.min((view.state.display || {}).page || 0, pages.length - 1))];
+  const selector = `.icon[data-target="${CSS.escape(target)}"]`;
+  const source = [$('folder-layer'), shown, $('dock')].filter(Boolean).flatMap((scope) => [...scope.querySelectorAll(selector)])
+    .find((e) => e.offsetParent !== null && isOnScreen(e));
   const phoneBox = phone.getBoundingClientRect();
   const scale = phoneBox.width / 390 || 1;
   let anchor = { x: 70, y: 300, w: 76, h: 80 };

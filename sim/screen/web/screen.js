@@ -14,10 +14,14 @@ function draw(state) {
   updateDark();
   const settingsFront = state.foreground === 'settings';
   phone.classList.toggle('settings-front', settingsFront);
-  const home = state.home || { pages: [], dock: [], menu: null };
-  const homeChanged = changed('home', [home.pages, home.dock]);
+  // The layout is kept apart (view.layout) and named by its version: comparing a large home
+  // screen's pages on every state would cost more than drawing the state.
+  const layout = state.home && view.layout ? view.layout : { version: null, pages: [], dock: [] };
+  const home = { ...(state.home || { menu: null }), pages: layout.pages, dock: layout.dock };
+  const layoutKey = `${view.server}:${layout.version}`;
+  const homeChanged = changed('home', layoutKey);
   if (homeChanged) drawHome(home);
-  if (changed('display', [home.pages, state.display])) drawDisplay(home, state.display || {});
+  if (changed('display', [layoutKey, state.display])) drawDisplay(home, state.display || {});
   $('settings').classList.toggle('hidden', !settingsFront);
   $('home').classList.toggle('hidden', settingsFront);
   if (settingsFront && changed('settings', state.settings)) drawSettings(state.settings);

@@ -5,6 +5,7 @@ export const view = {
   state: null,     // the last state drawn
   server: null,    // which backboardd sent it (a respring starts another)
   version: 0,
+  layout: null,    // {version, dock, pages}: the home screen's layout, sent only when it changed
   connected: false,
   keys: {},        // what each part of the screen was last drawn from
 };

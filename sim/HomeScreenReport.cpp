@@ -1,0 +1,103 @@
+#include "HomeScreenReport.h"
+
+#include "ControlProtocol.h"
+
+#include "springboard/ApplicationIcon.h"
+#include "springboard/FolderIcon.h"
+#include "springboard/RootFolder.h"
+#include "springboard/WidgetIcon.h"
+#include "uikit/DeviceModel.h"
+#include "uikit/Screen.h"
+
+#include "foundation/RunLoop.h"
+
+#include <functional>
+#include <typeinfo>
+#include <string_view>
+#include <utility>
+
+namespace sim {
+
+using nlohmann::json;
+using springboard::Folder;
+
+namespace {
+
+struct Fingerprint {
+    uint64_t value = 0x9e3779b97f4a7c15ull;
+    void add(uint64_t v) { value ^= v + 0x9e3779b97f4a7c15ull + (value << 6) + (value >> 2); }
+    void add(std::string_view s) { add(std::hash<std::string_view>{}(s)); }
+    void addList(const Folder::List& list) {
+        add(list.size());
+        for (const auto& icon : list) {
+            // The object itself, and what describe() shows of it that could change under it.
+            const springboard::Icon* i = icon.get();
+            add(reinterpret_cast<uintptr_t>(i));
+            const std::type_info& type = typeid(*i);
+            if (type == typeid(springboard::ApplicationIcon)) {
+                add(static_cast<const springboard::ApplicationIcon*>(i)->bundleId());
+            } else if (type == typeid(springboard::WidgetIcon)) {
+                auto* widget = static_cast<const springboard::WidgetIcon*>(i);
+                add(widget->identifier());
+                add(widget->gridSize());
+            } else if (type == typeid(springboard::FolderIcon)) {
+                const auto& folder = static_cast<const springboard::FolderIcon*>(i)->folder();
+                if (!folder) continue;
+                add(folder->name());
+                add(folder->lists().size());
+                for (const auto& l : folder->lists()) addList(l);
+            }
+        }
+    }
+};
+
+} // namespace
+
+uint64_t HomeScreenReport::layoutFingerprint() const {
+    Fingerprint f;
+    const auto& root = home_.root();
+    f.add(root.lists().size());
+    for (const auto& page : root.lists()) f.addList(page);
+    f.addList(root.dock());
+    return f.value;
+}
+
+uint64_t HomeScreenReport::overlayFingerprint(const json& menu, const json& alerts) const {
+    Fingerprint f;
+    f.add(menu.dump(-1, ' ', false, json::error_handler_t::replace));
+    f.add(alerts.dump(-1, ' ', false, json::error_handler_t::replace));
+    return f.value;
+}
+
+void HomeScreenReport::look() {
+    const uint64_t tasks = ns::RunLoop::main().tasksRun();
+    if (tasks != tasksSeen_) layoutStale_ = true;
+    tasksSeen_ = tasks;
+    const uint64_t layout = layoutStale_ ? layoutFingerprint() : layoutPrint_;
+    layoutStale_ = false;
+    const uint64_t overlay = overlayFingerprint(home_.describeMenu(), ui::Screen::describeAlerts());
+    if (!looked_ || layout != layoutPrint_ || overlay != overlayPrint_) unreported_ = true;
+    if (!looked_ || layout != layoutPrint_) ++layoutGeneration_;
+    looked_ = true;
+    layoutPrint_ = layout;
+    overlayPrint_ = overlay;
+}
+
+bool HomeScreenReport::update() {
+    look();
+    return std::exchange(unreported_, false);
+}
+
+json HomeScreenReport::describe(const json& request) {
+    using Result = ControlProtocol::Result;
+    look(); // the command may come before the loop's own look at what the last one changed
+    const auto held = request.find(ControlProtocol::Argument::layoutGeneration);
+    const bool holdsLayout = held != request.end() && held->is_number_unsigned() && held->get<uint64_t>() == layoutGeneration_;
+    json screen = holdsLayout ? json{{"systemVersion", home_.systemVersion()}, {"menu", home_.describeMenu()}} : home_.describe();
+    screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
+    screen[Result::layoutGeneration] = layoutGeneration_;
+    screen["model"] = ui::DeviceModel::current().describe();
+    return screen;
+}
+
+} // namespace sim

@@ -1,0 +1,23 @@
+#pragma once
+// One browser's live stream of the screen (GET /api/stream, server-sent events): "state" events,
+// first the whole current state, then each newer one. The layout goes along only when it differs
+// from the one this browser was last sent. A slow browser gets the newest state once it has taken
+// the last, never a backlog of old ones.
+#include "HttpResponse.h"
+#include "ScreenSession.h"
+
+namespace screen {
+
+class StateStream : public HttpStream {
+public:
+    explicit StateStream(ScreenSession& session) : session_(session) {}
+    std::vector<Piece> next() override;
+
+private:
+    ScreenSession& session_;
+    bool started_ = false;
+    uint64_t sentVersion_ = 0;
+    uint64_t sentLayout_ = 0;
+};
+
+} // namespace screen
