@@ -1,6 +1,7 @@
 #include "HomeScreenReport.h"
 
 #include "ControlProtocol.h"
+#include "StatusBar.h"
 
 #include "springboard/ApplicationIcon.h"
 #include "springboard/FolderIcon.h"
@@ -8,6 +9,7 @@
 #include "springboard/WidgetIcon.h"
 #include "uikit/DeviceModel.h"
 #include "uikit/Screen.h"
+#include "uikit/TraitCollection.h"
 
 #include "foundation/RunLoop.h"
 
@@ -62,8 +64,14 @@ uint64_t HomeScreenReport::layoutFingerprint() const {
     return f.value;
 }
 
+// How the whole screen looks: the device's appearance and its status bar.
+json HomeScreenReport::looks() {
+    return {{"appearance", ui::TraitCollection::current()->isDark() ? "dark" : "light"}, {"statusBar", StatusBar::describe()}};
+}
+
 uint64_t HomeScreenReport::overlayFingerprint(const json& menu, const json& alerts) const {
     Fingerprint f;
+    f.add(looks().dump());
     f.add(menu.dump(-1, ' ', false, json::error_handler_t::replace));
     f.add(alerts.dump(-1, ' ', false, json::error_handler_t::replace));
     return f.value;
@@ -97,6 +105,7 @@ json HomeScreenReport::describe(const json& request) {
     screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
     screen[Result::layoutGeneration] = layoutGeneration_;
     screen["model"] = ui::DeviceModel::current().describe();
+    screen.update(looks());
     return screen;
 }
 

@@ -33,6 +33,7 @@ public:
     nlohmann::json describe(const nlohmann::json& request);
 
 private:
+    static nlohmann::json looks();
     void look();
     uint64_t layoutFingerprint() const;
     uint64_t overlayFingerprint(const nlohmann::json& menu, const nlohmann::json& alerts) const;

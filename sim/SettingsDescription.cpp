@@ -15,6 +15,7 @@
 #include "uikit/ImageView.h"
 #include "uikit/Label.h"
 #include "uikit/NavigationItem.h"
+#include "uikit/TraitCollection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,22 @@ json valueJson(const Id& v) {
     return v->description();
 }
 
+// "#rrggbb" of a colour, with its alpha apart.
+json colorJson(const Id& color) {
+    auto c = objc::cast<ui::Color>(color);
+    if (!c) return nullptr;
+    auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", channel(c->red()), channel(c->green()), channel(c->blue()));
+    return {{"rgb", hex}, {"alpha", c->alpha()}};
+}
+
+// The appearance a view controller is drawn in, as its trait collection reports it.
+const char* appearanceOf(const Id& controller) {
+    Id traits = objc::send<Id>(controller, "traitCollection");
+    return objc::send<int64_t>(traits, "userInterfaceStyle") == ui::UIUserInterfaceStyleDark ? "dark" : "light";
+}
+
 json frameJson(const ui::CGRect& r) { return json::array({r.origin.x, r.origin.y, r.size.width, r.size.height}); }
 
 int64_t sectionOfGroup(ListController* p, const Ref<Specifier>& group) {
@@ -83,6 +100,7 @@ json SettingsDescription::describeList(const SettingsHost& host) {
         rows.push_back(row);
     }
     return {{"pane", nullptr}, {"depth", 0}, {"title", "Settings"}, {"canGoBack", false}, {"titleLabel", nullptr},
+            {"appearance", ui::TraitCollection::current()->isDark() ? "dark" : "light"},
             {"iconAlpha", nullptr}, {"headerImageFrame", nullptr}, {"rightBarButton", nullptr}, {"rows", rows}};
 }
 
@@ -94,13 +112,16 @@ json SettingsDescription::describe(const SettingsHost& host) {
     out["depth"] = host.depth();
     out["title"] = p->title() ? json(ns::text(p->title())) : json(nullptr);
     out["canGoBack"] = true;
+    out["appearance"] = appearanceOf(Id(p));
     Id backTitle = objc::send<Id>(host.belowTopPane(), "title");
     out["backTitle"] = objc::cast<ns::String>(backTitle) ? json(ns::text(backTitle)) : json("Settings");
     auto item = objc::cast<ui::NavigationItem>(p->navigationItem());
     Id titleView = item->titleView();
     auto label = findView<ui::Label>(titleView);
     out["titleLabel"] = label ? json{{"text", label->text() ? json(ns::text(label->text())) : json(nullptr)},
-                                     {"alpha", label->alpha()}}
+                                     {"alpha", label->alpha()},
+                                     // Its own text colour; null: the platform's label colour.
+                                     {"color", label->hasOwnTextColor() ? colorJson(label->textColor()) : json(nullptr)}}
                               : json(nullptr);
     auto icon = findView<ui::ImageView>(titleView);
     out["iconAlpha"] = icon ? json(icon->alpha()) : json(nullptr);

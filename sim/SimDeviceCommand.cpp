@@ -1,6 +1,7 @@
 #include "SimDeviceCommand.h"
 
 #include "ControlProtocol.h"
+#include "DisplayCommands.h"
 #include "MessageText.h"
 #include "SimDevice.h"
 #include "uikit/DeviceModel.h"
@@ -85,10 +86,21 @@ std::optional<std::string> option(const Args& args, size_t& i, const std::string
     return args[++i];
 }
 
+// A malformed command line from the display's commands is a usage error too.
+template <class F> auto usage(F&& run) {
+    try {
+        return run();
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+}
+
 int create(Context& c, const Args& args) {
     DeviceOptions o;
+    std::optional<std::string> appearance;
     for (size_t i = 0; i < args.size(); ++i) {
         if (auto v = option(args, i, "--system-version")) o.systemVersion = *v;
+        else if (auto v = option(args, i, "--appearance")) appearance = *v;
         else if (auto v = option(args, i, "--locale")) o.locale = *v;
         else if (auto v = option(args, i, "--model")) o.model = *v;
         else if (auto v = option(args, i, "--layout")) o.layoutFile = *v;
@@ -96,8 +108,22 @@ int create(Context& c, const Args& args) {
         else if (args[i] == "--debug-server") o.debugServer = true;
         else throw UsageError("create: unknown option " + quoted(args[i]) + " (see simdevice help create)");
     }
-    printJson(c.device().create(o));
+    if (appearance) usage([&] { DisplayCommands::checkAppearance(*appearance); return 0; });
+    json made = c.device().create(o);
+    if (appearance) {
+        DisplayCommands::setAppearance(c.device(), *appearance);
+        made["appearance"] = *appearance;
+    }
+    printJson(made);
     return 0;
+}
+
+int appearance(Context& c, const Args& args) {
+    return usage([&] { return DisplayCommands::appearance(c.device(), args); });
+}
+
+int statusBar(Context& c, const Args& args) {
+    return usage([&] { return DisplayCommands::statusBar(c.device(), args); });
 }
 
 int boot(Context& c, const Args& args) {
@@ -300,11 +326,12 @@ int helpCommand(Context&, const Args& args);
 // Every command and its help, in the order `simdevice help` shows them.
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
-        {"create", "[--system-version V] [--locale L] [--model M] [--layout FILE] [--debug-client] [--debug-server]",
+        {"create", "[--system-version V] [--locale L] [--model M] [--appearance A] [--layout FILE] [--debug-client] [--debug-server]",
          "make a new device (default 14.4.1, en_US, iphone-12) with the deliverables' package installed",
          "  --system-version V  a release from 12.0 to 14.8.1 (see the list below)\n"
          "  --locale L          AppleLocale, and AppleLanguages from its language (en_US, ar_SA, ...)\n"
          "  --model M           the hardware (see the list below)\n"
+         "  --appearance A      dark or light (the default): AppleInterfaceStyle in .GlobalPreferences\n"
          "  --layout FILE       an IconState.plist to start from (as the platform reads it) instead of the stock layout\n"
          "  --debug-client      the maker's debug client at /usr/lib/VLDebugClient.dylib\n"
          "  --debug-server      VLDebugServer.dylib in the loader's injection directory\n",
@@ -350,6 +377,10 @@ const std::vector<Command>& commands() {
          "  --follow            stream new lines until interrupted (Ctrl-C)\n"
          "  --json              each line as {time, process, pid, message}\n",
          Needs::device, log},
+        {"appearance", "dark|light", "the device's appearance, as the Settings app sets it (AppleInterfaceStyle)", "",
+         Needs::device, appearance},
+        {"status-bar", "--time <text> | --clear", "fix the status bar's clock at a text (kept until cleared), or let it run",
+         "", Needs::device, statusBar},
         {"heap", "<process>", "the live instances of every class of SpringBoard, Preferences or backboardd", "", Needs::device,
          heap},
         {"install", "FILE.deb", "install a package with the platform's layout, then respring a booted device", "",

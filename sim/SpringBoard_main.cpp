@@ -16,6 +16,7 @@
 #include "SafeModeAlert.h"
 #include "SettingsLauncher.h"
 
+#include "cfprefs/DomainWatcher.h"
 #include "loader/Loader.h"
 #include "springboard/HomeScreen.h"
 #include "uikit/AlertDriver.h"
@@ -74,6 +75,11 @@ int main() {
     sim::HomeScreenReport report(home);
     process.reportChanges([&report] { return report.update(); });
     process.on(Command::screen, [&report](const json& r) { return report.describe(r); });
+    // The appearance and the status bar's overrides are files other processes write: the home
+    // screen looks again when either changes, so the screen follows without asking.
+    for (const auto& [dir, file] : {std::pair{process.layout().preferencesDir(), std::string(".GlobalPreferences.plist")},
+                                    std::pair{process.layout().path("/var/mobile/Library/SpringBoard"), std::string("StatusBarOverrides.plist")}})
+        cfprefs::DomainWatcher::shared().watch(dir, file, [&report] { report.touch(); });
     // Input may move icons (the library's folder actions run from a pressed button): the report
     // looks at the layout again after it.
     const auto input = [&process, &report](const char* command, sim::ControlServer::Handler handler) {

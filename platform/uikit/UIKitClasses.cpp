@@ -8,6 +8,7 @@
 #include "LayoutConstraint.h"
 #include "Screen.h"
 #include "TextField.h"
+#include "TraitCollection.h"
 #include "View.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -26,6 +27,11 @@ using objc::self;
     using objc::define;
     define<Responder>("UIResponder", "NSObject");
 
+    define<TraitCollection>("UITraitCollection", "NSObject")
+        .method<&TraitCollection::userInterfaceStyle>("userInterfaceStyle");
+    // Every view and view controller is drawn with the device's traits (no overrides here).
+    auto traitCollection = +[](Object*, Sel) -> Id { return TraitCollection::current(); };
+
     define<View>("UIView", "UIResponder")
         .method<&View::superview>("superview")
         .method<&View::addSubview>("addSubview:")
@@ -38,6 +44,7 @@ using objc::self;
         .property<&View::isHidden, &View::setHidden>("hidden", "isHidden")
         .property<&View::tag, &View::setTag>("tag")
         .method<&View::window>("window")
+        .method("traitCollection", traitCollection)
         .method("initWithFrame:", +[](Object* o, Sel, CGRect f) -> Id {
             self<View>(o)->setFrame(f);
             return Id(o);
@@ -61,6 +68,7 @@ using objc::self;
     define<ViewController>("UIViewController", "UIResponder")
         .property<&ViewController::view, &ViewController::setView>("view")
         .method<&ViewController::isViewLoaded>("isViewLoaded")
+        .method("traitCollection", traitCollection)
         .method<&ViewController::loadDefaultView>("loadView")
         .method("viewDidLoad", +[](Object*, Sel) {})
         .method("viewWillAppear:", +[](Object*, Sel, bool) {})
