@@ -2,6 +2,9 @@
 // "home" and "display". An icon's element carries what input needs to name it to the device
 // (data-target, data-kind).
 import { $, el } from './dom.js';
+import { screenSize } from './looks.js';
+
+const MOVE_MS = 260; // how long an icon takes to move into its new place
 
 export function targetOf(icon) {
   if (icon.kind === 'app') return icon.bundleId;
@@ -39,6 +42,10 @@ function miniIcon(icon) {
 export function iconElement(icon) {
   const box = el('div', 'icon ' + icon.kind);
   box.dataset.target = targetOf(icon);
+  // Reached with Tab; Enter opens it, the context-menu key (or Shift+F10) opens its menu.
+  box.tabIndex = icon.kind === 'widget' ? -1 : 0;
+  box.setAttribute('role', 'button');
+  box.setAttribute('aria-label', icon.displayName || targetOf(icon));
   box.dataset.kind = icon.kind;
   if (icon.bundleId) box.dataset.bundleId = icon.bundleId;
   if (icon.kind === 'app') {
@@ -61,12 +68,64 @@ export function iconElement(icon) {
 // The pages stand side by side; only the one shown and its neighbours get their icons (see
 // fillPages), so that a home screen of hundreds of pages costs the page what three do.
 export function drawHome(home) {
+  const before = $('home').classList.contains('hidden') ? new Map() : placesNow();
   const pages = $('pages');
   pages.replaceChildren();
   for (let i = 0; i < (home.pages || []).length; i++) pages.append(el('div', 'page'));
   const dock = $('dock');
   dock.replaceChildren();
   for (const icon of home.dock || []) if (icon && typeof icon === 'object') dock.append(iconElement(icon));
+  // Measured in the frame that draws the new layout (its pages filled by drawDisplay by then),
+  // so no layout is forced here.
+  if (before.size) requestAnimationFrame(() => animateIntoPlace(before));
+}
+
+let shownPage = 0;
+
+// Where each icon stands now, by target, so a redraw can move the icons from there.
+function placesNow() {
+  const places = new Map();
+  for (const e of shownIcons()) places.set(e.dataset.target, e.getBoundingClientRect());
+  return places;
+}
+
+// The icons of the page shown and of the dock: only those can be seen to move.
+function shownIcons() {
+  const page = $('pages').children[shownPage];
+  return [...(page ? page.querySelectorAll('.icon') : []), ...$('dock').querySelectorAll('.icon')];
+}
+
+// A moved icon slides from its old place to its new one; one that was not there (a new folder)
+// grows into place.
+function animateIntoPlace(before) {
+  for (const e of shownIcons()) {
+    const now = e.getBoundingClientRect();
+    if (!now.width) continue;
+    const was = before.get(e.dataset.target);
+    if (!was) {
+      e.animate([{ transform: 'scale(.4)', opacity: 0 }, { transform: 'none', opacity: 1 }], { duration: MOVE_MS, easing: 'cubic-bezier(.2,.8,.2,1)' });
+    } else if (Math.abs(was.left - now.left) > 1 || Math.abs(was.top - now.top) > 1) {
+      e.animate([{ transform: `translate(${was.left - now.left}px, ${was.top - now.top}px)` }, { transform: 'none' }],
+        { duration: MOVE_MS, easing: 'cubic-bezier(.2,.8,.2,1)' });
+    }
+  }
+}
+
+// The pages following a finger or pointer dragged dx points from the page shown (null: at
+// rest). Past the first and last page they give way less and less, like a rubber band.
+export function dragPages(dx) {
+  const pages = $('pages');
+  const count = pages.children.length;
+  const w = screenSize().w;
+  if (dx === null) {
+    pages.classList.remove('dragging');
+    pages.style.transform = `translateX(${-w * shownPage}px)`;
+    return;
+  }
+  const beyond = (shownPage === 0 && dx > 0) || (shownPage >= count - 1 && dx < 0);
+  const give = beyond ? Math.sign(dx) * w * 0.5 * (1 - 1 / (Math.abs(dx) / w * 0.55 + 1)) : dx;
+  pages.classList.add('dragging');
+  pages.style.transform = `translateX(${-w * shownPage + give}px)`;
 }
 
 function findFolder(home, name) {
@@ -88,7 +147,9 @@ export function drawDisplay(home, display) {
   const count = (home.pages || []).length;
   const page = Math.min(display.page || 0, Math.max(count - 1, 0));
   fillPages(home, page);
-  $('pages').style.transform = `translateX(${-390 * page}px)`;
+  shownPage = page;
+  $('pages').classList.remove('dragging');
+  $('pages').style.transform = `translateX(${-screenSize().w * page}px)`;
   const dots = $('dots');
   dots.replaceChildren();
   for (let i = 0; i < count; i++) dots.append(el('div', 'dot' + (i === page ? ' current' : '')));
@@ -108,7 +169,7 @@ export function drawDisplay(home, display) {
     strip.append(p);
   }
   const fpage = Math.min(display.folderPage || 0, fpages.length - 1);
-  strip.style.transform = `translateX(${-320 * fpage}px)`;
+  strip.style.transform = `translateX(${-100 * fpage}%)`;
   panel.append(strip);
   layer.append(panel);
   const fdots = el('div', 'folder-dots');

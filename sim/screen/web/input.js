@@ -1,21 +1,31 @@
-// The user's input: presses, long-presses and swipes on the home screen, the home gesture, the
-// Home button and the keyboard. Each becomes one event for the device; what a tap on an icon
-// means is decided there, not here.
+// The user's input: presses, long-presses and swipes on the home screen (mouse, pen or touch),
+// the home gesture, the Home button, the keyboard and the mouse's right button. Each becomes one
+// event for the device; what a tap on an icon means is decided there, not here.
 import { $, phone } from './dom.js';
-import { homeFront, markStarted } from './state.js';
+import { homeFront, markStarted, view } from './state.js';
 import { send } from './device.js';
+import { dragPages } from './home.js';
+import { screenSize } from './looks.js';
+import { cancelTopAlert, confirmTopAlert, expectMenuFromKeyboard, topAlertElement } from './menus.js';
 
 const LONG_PRESS_MS = 500;
 const MOVE_SLOP = 10;      // a press that moves further is a swipe, not a tap or long-press
 const SWIPE_MIN = 40;
+const LIFT_CLICK_MS = 700; // the click a browser sends after a held press is let go
 
 let press = null;       // the pointer press in progress
+let lift = null;         // where a held press was let go, and until when its click is swallowed
+
+// The screen's points per CSS pixel of the window (the device is scaled to fit it).
+function pointScale() {
+  return phone.getBoundingClientRect().width / screenSize().w || 1;
+}
 
 function onPointerDown(e) {
   if (!homeFront() || e.button > 0) return;
-  if (e.target.closest('#menu-layer, #alert-layer, #settings, #home-indicator')) return;
+  if (e.target.closest('#menu-layer, #alert-layer, #settings, #home-indicator, #folder-layer .folder-title')) return;
   const icon = e.target.closest('.icon');
-  press = { x: e.clientX, y: e.clientY, icon, long: false, moved: false, timer: 0 };
+  press = { x: e.clientX, y: e.clientY, icon, long: false, moved: false, dragging: false, timer: 0, id: e.pointerId };
   if (icon) {
     icon.classList.add('pressed');
     press.timer = setTimeout(() => onLongPress(press), LONG_PRESS_MS);
@@ -23,43 +33,60 @@ function onPointerDown(e) {
 }
 
 function onPointerMove(e) {
-  if (!press || press.long) return;
-  if (Math.hypot(e.clientX - press.x, e.clientY - press.y) > MOVE_SLOP && !press.moved) {
+  if (!press || press.long || e.pointerId !== press.id) return;
+  const dx = e.clientX - press.x;
+  const dy = e.clientY - press.y;
+  if (Math.hypot(dx, dy) > MOVE_SLOP && !press.moved) {
     press.moved = true;
     clearTimeout(press.timer);
     if (press.icon) press.icon.classList.remove('pressed');
+    // The pages follow a sideways drag on the home screen (not inside an open folder).
+    press.dragging = Math.abs(dx) > Math.abs(dy) && !view.state?.display?.openFolder;
   }
+  if (press.dragging) dragPages(dx / pointScale());
 }
 
 function onPointerUp(e) {
   const p = press;
+  if (!p || e.pointerId !== p.id) return;
   press = null;
-  if (!p) return;
   clearTimeout(p.timer);
   if (p.icon) p.icon.classList.remove('pressed');
-  if (p.long) return; // the menu is open; letting go chooses nothing
+  if (p.long) {
+    // The menu is open; letting go chooses nothing, and the click the browser sends after the
+    // lift (on a touch screen it lands on the menu's layer) must not close it.
+    lift = { x: e.clientX, y: e.clientY, until: performance.now() + LIFT_CLICK_MS };
+    return;
+  }
   const dx = e.clientX - p.x;
   const dy = e.clientY - p.y;
   if (p.moved) {
-    if (Math.abs(dx) > SWIPE_MIN && Math.abs(dx) > Math.abs(dy)) send({ kind: 'swipe', direction: dx < 0 ? 'left' : 'right' });
+    const swipe = Math.abs(dx) > SWIPE_MIN && Math.abs(dx) > Math.abs(dy);
+    if (p.dragging) dragPages(null); // back to rest, or to the next page once the device says so
+    if (swipe) send({ kind: 'swipe', direction: dx < 0 ? 'left' : 'right' });
     return;
   }
-  if (p.icon) {
-    const { kind, target } = p.icon.dataset;
-    if (kind === 'widget') return;
-    if (kind === 'app' && target !== 'com.apple.Preferences') splash(p.icon);
-    send({ kind: 'tap', target });
-  } else {
-    send({ kind: 'tap' });
-  }
+  if (p.icon) activate(p.icon);
+  else send({ kind: 'tap' });
+}
+
+function activate(icon) {
+  const { kind, target } = icon.dataset;
+  if (kind === 'widget') return;
+  if (kind === 'app' && target !== 'com.apple.Preferences') splash(icon);
+  send({ kind: 'tap', target });
 }
 
 function onLongPress(p) {
   if (press !== p) return;
   p.long = true;
   p.icon.classList.remove('pressed');
+  openMenu(p.icon);
+}
+
+function openMenu(icon) {
   markStarted('menu');
-  send({ kind: 'long-press', target: p.icon.dataset.target });
+  send({ kind: 'long-press', target: icon.dataset.target });
 }
 
 let splashTimer = 0;
@@ -76,14 +103,84 @@ function splash(icon) {
 
 function goHome() { send({ kind: 'home' }); }
 
+const menuOpen = () => !$('menu-layer').classList.contains('hidden');
+
+// Escape cancels what is open, top-most first: a prompt or sheet (with its Cancel), the menu.
+function onEscape() {
+  if (topAlertElement()) return cancelTopAlert();
+  if (menuOpen()) {
+    send({ kind: 'tap' });
+    return true;
+  }
+  return false;
+}
+
+function onKeyDown(e) {
+  if (e.defaultPrevented) return;
+  const inField = e.target instanceof HTMLInputElement;
+  if (e.key === 'Escape') {
+    if (onEscape()) e.preventDefault();
+    return;
+  }
+  if (e.key === 'Enter' && topAlertElement() && !(e.target instanceof HTMLButtonElement) && !inField) {
+    // Enter confirms a prompt (its field's own handler does so while typing).
+    if (topAlertElement().classList.contains('alert') && confirmTopAlert()) e.preventDefault();
+    return;
+  }
+  if (inField) return;
+  const icon = e.target instanceof Element ? e.target.closest('.icon') : null;
+  if (icon && homeFront()) {
+    if (e.key === 'ContextMenu' || (e.key === 'F10' && e.shiftKey)) {
+      e.preventDefault();
+      expectMenuFromKeyboard();
+      openMenu(icon);
+      return;
+    }
+    if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      activate(icon);
+      return;
+    }
+  }
+  if (e.target instanceof Element && e.target.closest('#menu-layer, #alert-layer')) return;
+  if (e.key === 'h' || e.key === 'Home') goHome();
+  if (homeFront() && !menuOpen() && e.key === 'ArrowRight') send({ kind: 'swipe', direction: 'left' });
+  if (homeFront() && !menuOpen() && e.key === 'ArrowLeft') send({ kind: 'swipe', direction: 'right' });
+}
+
 // Listens for the user's input; called once, when the page starts.
 export function listenForInput() {
   phone.addEventListener('pointerdown', onPointerDown);
   window.addEventListener('pointermove', onPointerMove);
   window.addEventListener('pointerup', onPointerUp);
-  window.addEventListener('pointercancel', () => { if (press) { clearTimeout(press.timer); press = null; } });
-  phone.addEventListener('contextmenu', (e) => e.preventDefault());
+  window.addEventListener('pointercancel', () => {
+    if (!press) return;
+    clearTimeout(press.timer);
+    if (press.dragging) dragPages(null);
+    press = null;
+  });
+  window.addEventListener('click', (e) => {
+    const l = lift;
+    if (!l || performance.now() > l.until) return;
+    lift = null;
+    if (Math.hypot(e.clientX - l.x, e.clientY - l.y) > MOVE_SLOP * 2) return; // a tap of its own
+    e.stopPropagation();
+    e.preventDefault();
+  }, true);
+  // The right button opens an icon's menu, as a long-press does; a touch screen's own long-press
+  // gesture has already done so.
+  phone.addEventListener('contextmenu', (e) => {
+    e.preventDefault();
+    if (e.pointerType === 'touch' || press || (lift && performance.now() < lift.until)) return;
+    const icon = e.target.closest('#pages .icon, #dock .icon, #folder-layer .icon');
+    if (icon && homeFront() && !menuOpen() && !topAlertElement() && icon.dataset.kind !== 'widget') openMenu(icon);
+  });
   $('menu-layer').addEventListener('click', (e) => { if (!e.target.closest('.row')) send({ kind: 'tap' }); });
+  // A tap beside a sheet that has a Cancel button cancels it, as on the phone.
+  $('alert-layer').addEventListener('click', (e) => {
+    if (e.target.closest('.sheet, .alert')) return;
+    if (topAlertElement()?.classList.contains('sheet')) cancelTopAlert();
+  });
   $('dots').addEventListener('click', (e) => {
     const dots = [...$('dots').children];
     const i = dots.indexOf(e.target);
@@ -92,21 +189,18 @@ export function listenForInput() {
     for (let n = 0; n < Math.abs(i - current); n++) send({ kind: 'swipe', direction: i > current ? 'left' : 'right' });
   });
   $('home-indicator').addEventListener('click', goHome);
+  $('hardware-home').addEventListener('click', goHome);
   // The home gesture: a swipe up from the bottom edge, in any app.
   let edge = null;
   phone.addEventListener('pointerdown', (e) => {
     const box = phone.getBoundingClientRect();
-    edge = (e.clientY - box.top) / (box.height / 844) > 844 - 36 ? { y: e.clientY } : null;
+    const h = screenSize().h;
+    edge = (e.clientY - box.top) / (box.height / h) > h - 36 ? { y: e.clientY } : null;
   }, true);
   window.addEventListener('pointerup', (e) => {
     if (edge && edge.y - e.clientY > 60) goHome();
     edge = null;
   });
   $('home-button').addEventListener('click', goHome);
-  window.addEventListener('keydown', (e) => {
-    if (e.target instanceof HTMLInputElement) return;
-    if (e.key === 'h' || e.key === 'Home') goHome();
-    if (homeFront() && e.key === 'ArrowRight') send({ kind: 'swipe', direction: 'left' });
-    if (homeFront() && e.key === 'ArrowLeft') send({ kind: 'swipe', direction: 'right' });
-  });
+  window.addEventListener('keydown', onKeyDown);
 }

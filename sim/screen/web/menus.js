@@ -5,16 +5,20 @@ import { $, phone, el, deviceImageUrl } from './dom.js';
 import { view, markDrawn, markStarted } from './state.js';
 import { send } from './device.js';
 import { targetOf, iconElement } from './home.js';
+import { screenSize, currentModel } from './looks.js';
+import { symbolElement, symbolNameFor } from './symbols.js';
 
 const TYPE_DEBOUNCE_MS = 120;
 
-function rowGlyph(image) {
+// A row's image is drawn in the platform's glyph box whatever its own size (scaled to fit, its
+// proportions kept); a row without one shows the symbol of its action.
+function rowGlyph(row, item) {
   const glyph = el('span', 'glyph');
-  if (!image || typeof image.file !== 'string' || !image.file) return glyph;
-  const [w, h] = Array.isArray(image.size) ? image.size : [22, 22];
-  const box = { w: Math.min(Math.max(+w || 22, 8), 30), h: Math.min(Math.max(+h || 22, 8), 30) };
-  glyph.style.width = box.w + 'px';
-  glyph.style.height = box.h + 'px';
+  const image = row.image;
+  if (!image || typeof image.file !== 'string' || !image.file) {
+    glyph.append(symbolElement(symbolNameFor(row, item)));
+    return glyph;
+  }
   if (image.renderingMode === 2) {
     // A template image: only its shape counts, drawn in the tint colour.
     const t = el('span', 'template');
@@ -45,7 +49,8 @@ export function drawMenu(menu) {
   const source = [$('folder-layer'), shown, $('dock')].filter(Boolean).flatMap((scope) => [...scope.querySelectorAll(selector)])
     .find((e) => e.offsetParent !== null && isOnScreen(e));
   const phoneBox = phone.getBoundingClientRect();
-  const scale = phoneBox.width / 390 || 1;
+  const { w: screenW, h: screenH } = screenSize();
+  const scale = phoneBox.width / screenW || 1;
   let anchor = { x: 70, y: 300, w: 76, h: 80 };
   if (source) {
     const r = source.getBoundingClientRect();
@@ -70,7 +75,7 @@ export function drawMenu(menu) {
     const texts = el('span', 'texts');
     texts.append(el('span', 'title', row.title || ''));
     if (row.subtitle) texts.append(el('span', 'subtitle', row.subtitle));
-    b.append(texts, rowGlyph(row.image));
+    b.append(texts, rowGlyph(row, Array.isArray(menu.items) ? menu.items[i] : null));
     b.addEventListener('click', (e) => {
       e.stopPropagation();
       b.classList.add('active');
@@ -80,13 +85,22 @@ export function drawMenu(menu) {
   });
   layer.append(box);
   const height = box.offsetHeight || rows.length * 44;
-  const left = Math.min(Math.max(anchor.x - 8, 12), 390 - 250 - 12);
+  const width = box.offsetWidth || 250;
+  const left = Math.min(Math.max(anchor.x - 8, 12), screenW - width - 12);
   let top = anchor.y + anchor.h + 6;
-  if (top + height > 844 - 30) top = Math.max(anchor.y - height - 10, 50);
+  const below = top + height <= screenH - 30;
+  if (!below) top = Math.max(anchor.y - height - 10, 50);
   box.style.left = left + 'px';
   box.style.top = top + 'px';
+  box.style.transformOrigin = `${anchor.x + anchor.w / 2 - left}px ${below ? 0 : height}px`;
+  if (menuByKeyboard) box.querySelector('.row')?.focus({ preventScroll: true });
+  menuByKeyboard = false;
   markDrawn('menu');
 }
+
+// A menu asked for from the keyboard takes the focus on its first row when it opens.
+let menuByKeyboard = false;
+export function expectMenuFromKeyboard() { menuByKeyboard = true; }
 
 function isOnScreen(e) {
   const r = e.getBoundingClientRect();
@@ -108,10 +122,29 @@ function flushTyping() {
   send({ kind: 'type', text: typing.text });
 }
 
+// What was on screen leaves as the platform lets it go: a sheet slides down, an alert fades. A
+// copy of it does so above the screen, taking no input, while the alert layer is already gone.
+function letGo(layer) {
+  for (const old of layer.querySelectorAll('.sheet, .alert')) {
+    const r = old.getBoundingClientRect();
+    if (!r.width) continue;
+    const ghost = old.cloneNode(true);
+    ghost.classList.remove('top');
+    ghost.classList.add('leaving');
+    ghost.setAttribute('aria-hidden', 'true');
+    ghost.inert = true;
+    $('leaving-layer').append(ghost);
+    const sheet = ghost.classList.contains('sheet') && !ghost.classList.contains('popover');
+    ghost.animate(sheet ? [{ transform: 'none' }, { transform: 'translateY(110%)' }] : [{ opacity: 1 }, { opacity: 0 }],
+      { duration: sheet ? 220 : 160, easing: 'ease-in', fill: 'forwards' }).finished.then(() => ghost.remove(), () => ghost.remove());
+  }
+}
+
 export function drawAlerts(alerts) {
   const layer = $('alert-layer');
   clearTimeout(typing.timer);
   typing = { timer: 0, text: null };
+  letGo(layer);
   layer.replaceChildren();
   layer.classList.toggle('hidden', alerts.length === 0);
   // Only the top-most alert takes input; the ones under it are drawn, dimmed.
@@ -143,6 +176,7 @@ function alertElement(alert, top) {
 
   if (alert.style === 'actionSheet') {
     const sheet = el('div', 'sheet' + (top ? ' top' : ''));
+    if (currentModel().idiom === 'pad') popover(sheet, alert);
     sheet.setAttribute('role', 'dialog');
     const group = el('div', 'group');
     if (hasHeader) group.append(header);
@@ -198,8 +232,48 @@ function alertElement(alert, top) {
     : [...buttons.filter((b) => b.style !== 'cancel'), ...buttons.filter((b) => b.style === 'cancel')];
   for (const b of ordered) row.append(alertButton(b, top));
   box.append(row);
-  box.style.top = (fields.length ? 230 : 300) + 'px';
   return box;
+}
+
+// On a pad a sheet is a popover: it points at the anchor the device gives (`anchor`, a rect in
+// screen points), or stands in the middle of the screen when it gives none.
+function popover(sheet, alert) {
+  sheet.classList.add('popover');
+  const { w, h } = screenSize();
+  const a = Array.isArray(alert.anchor) && alert.anchor.length === 4 && alert.anchor.every(Number.isFinite) ? alert.anchor : null;
+  const width = 300;
+  if (!a) {
+    Object.assign(sheet.style, { left: (w - width) / 2 + 'px', top: '50%', transform: 'translateY(-50%)' });
+    return;
+  }
+  const [x, y, aw, ah] = a;
+  const left = Math.min(Math.max(x + aw / 2 - width / 2, 12), w - width - 12);
+  const below = y + ah + 12 < h * 0.6;
+  sheet.style.left = left + 'px';
+  if (below) sheet.style.top = y + ah + 12 + 'px';
+  else sheet.style.bottom = h - y + 12 + 'px';
+  const arrow = el('div', 'arrow ' + (below ? 'up' : 'down'));
+  arrow.style.left = Math.min(Math.max(x + aw / 2 - left - 9, 16), width - 34) + 'px';
+  sheet.append(arrow);
+}
+
+// The top alert as input knows it: its element and its buttons.
+export function topAlertElement() { return document.querySelector('#alert-layer .top'); }
+
+// Cancels the top alert the way its own Cancel button does; false when it has none.
+export function cancelTopAlert() {
+  const b = document.querySelector('#alert-layer .top .alert-button.cancel');
+  if (!b) return false;
+  b.click();
+  return true;
+}
+
+// Confirms the top prompt with its preferred button (the first that is not Cancel).
+export function confirmTopAlert() {
+  const b = document.querySelector('#alert-layer .top .alert-button:not(.cancel)');
+  if (!b) return false;
+  b.click();
+  return true;
 }
 
 // Text the device holds for the top alert's field, taken in unless the user is typing there.

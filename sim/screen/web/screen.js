@@ -9,6 +9,7 @@ import { drawHome, drawDisplay } from './home.js';
 import { drawMenu, drawAlerts, alertShape, syncAlertFields } from './menus.js';
 import { drawSettings } from './settings.js';
 import { listenForInput } from './input.js';
+import { applyAppearance, applyClock, applyModel, fit } from './looks.js';
 
 function draw(state) {
   updateDark();
@@ -18,6 +19,10 @@ function draw(state) {
   // screen's pages on every state would cost more than drawing the state.
   const layout = state.home && view.layout ? view.layout : { version: null, pages: [], dock: [] };
   const home = { ...(state.home || { menu: null }), pages: layout.pages, dock: layout.dock };
+  // A device of another size lays everything out again.
+  if (applyModel(home.model)) view.keys = {};
+  applyAppearance(home.appearance);
+  if (changed('statusBar', home.statusBar || null)) applyClock(home.statusBar);
   const layoutKey = `${view.server}:${layout.version}`;
   const homeChanged = changed('home', layoutKey);
   if (homeChanged) drawHome(home);
@@ -29,23 +34,20 @@ function draw(state) {
   if (changed('menu', [home.menu, state.display])) drawMenu(home.menu);
   if (changed('alerts', (state.alerts || []).map(alertShape))) drawAlerts(state.alerts || []);
   else syncAlertFields(state.alerts || []);
+  keepFocusOnTop(!!home.menu, (state.alerts || []).length > 0);
   if (homeChanged) markDrawn('move');
   window.__screen.drawn++;
 }
 
-function fit() {
-  const s = Math.min(1, (window.innerHeight - 90) / 844, (window.innerWidth - 30) / 390);
-  phone.style.transform = s < 1 ? `scale(${Math.max(s, 0.3)})` : '';
-  phone.style.marginBottom = s < 1 ? `${-844 * (1 - Math.max(s, 0.3))}px` : '';
+// What lies under an open menu or alert takes no input and no focus (Tab stays in the menu or
+// the alert), as on the phone.
+function keepFocusOnTop(menu, alerts) {
+  const setInert = (id, on) => { if ($(id).inert !== on) $(id).inert = on; };
+  for (const id of ['home', 'folder-layer', 'settings']) setInert(id, menu || alerts);
+  setInert('menu-layer', alerts);
 }
 
 listenForInput();
 window.addEventListener('resize', fit);
-fit();
-
-setInterval(() => {
-  const d = new Date();
-  $('clock').textContent = `${d.getHours()}:${String(d.getMinutes()).padStart(2, '0')}`;
-}, 10000);
-
+applyModel(null);
 connect(draw);

@@ -1,10 +1,11 @@
 // The Settings app's pane, drawn when it is in front: its navigation bar, its header image and
 // its rows. A change of value, a tap and the list's scroll offset go back to the device.
-import { $, el, deviceImageUrl } from './dom.js';
+import { $, el, phone, deviceImageUrl } from './dom.js';
 import { changed } from './state.js';
 import { send } from './device.js';
+import { restingOffset } from './looks.js';
 
-const SETTINGS_REST_OFFSET = -64; // the pane's content offset with the list at rest under the bar
+const NS = 'http://www.w3.org/2000/svg';
 const PREFS_BUNDLE = '/Library/PreferenceBundles/CorbellePrefs.bundle';
 
 let scrollSend = { busy: false, latest: null };
@@ -43,9 +44,13 @@ function buildSettings(pane) {
     return;
   }
   const bar = el('div', 'navbar');
-  const back = el('button', 'back', pane.canGoBack === false ? '' : '‹ ' + (pane.backTitle || 'Settings'));
+  const back = el('button', 'back');
   back.type = 'button';
   back.disabled = pane.canGoBack === false;
+  if (!back.disabled) {
+    back.append(chevron(), el('span', 'back-title', pane.backTitle || 'Settings'));
+    back.setAttribute('aria-label', pane.backTitle || 'Settings');
+  }
   back.addEventListener('click', () => send({ kind: 'settings-back' }));
   const titleView = el('div', 'title-view');
   titleView.append(el('span', 'title-label'));
@@ -61,6 +66,10 @@ function buildSettings(pane) {
   bar.append(back, titleView, right);
 
   const table = el('div', 'table');
+  // The root list has the large title, which gives way to the bar's small one when scrolled.
+  const large = pane.depth === 0 && !pane.pane;
+  root.classList.toggle('large-title', large);
+  if (large) table.append(el('h1', 'large-title', pane.title || 'Settings'));
   if (Array.isArray(pane.headerImageFrame)) {
     const header = el('div', 'header-view');
     const img = el('img');
@@ -97,12 +106,30 @@ function buildSettings(pane) {
   // Room to scroll on, as a list on the platform scrolls (and bounces) however short it is.
   table.append(el('div', 'scroll-room'));
   root.append(bar, table);
-  table.addEventListener('scroll', () => sendScroll(table.scrollTop + SETTINGS_REST_OFFSET), { passive: true });
+  table.addEventListener('scroll', () => {
+    if (large) root.classList.toggle('scrolled', table.scrollTop > 36);
+    sendScroll(table.scrollTop + restingOffset());
+  }, { passive: true });
+}
+
+// The back button's chevron, drawn.
+function chevron() {
+  const svg = document.createElementNS(NS, 'svg');
+  svg.setAttribute('viewBox', '0 0 12 21');
+  svg.setAttribute('class', 'chevron');
+  const path = document.createElementNS(NS, 'path');
+  path.setAttribute('d', 'M10.5 1.5 1.8 10.5l8.7 9');
+  svg.append(path);
+  return svg;
 }
 
 function patchSettings(pane) {
   if (!pane || typeof pane !== 'object') return;
   const root = $('settings');
+  // The pane is drawn in the appearance its trait collection reports.
+  root.classList.toggle('ui-dark', pane.appearance === 'dark');
+  root.classList.toggle('ui-light', pane.appearance === 'light');
+  phone.classList.toggle('settings-ui-dark', pane.appearance === 'dark'); // the status bar above it
   // The pane's own tint (its appearance settings) colours its switches and bar buttons.
   if (typeof pane.tintColor === 'string' && /^#[0-9a-f]{6}$/.test(pane.tintColor)) root.style.setProperty('--tint', pane.tintColor);
   else root.style.removeProperty('--tint');
@@ -111,6 +138,10 @@ function patchSettings(pane) {
   if (t) {
     t.textContent = (pane.titleLabel ? label.text : pane.title) || '';
     t.style.opacity = typeof label.alpha === 'number' ? label.alpha : 1;
+    // The label's own colour when it has one; otherwise the platform's label colour.
+    const own = label.color && /^#[0-9a-f]{6}$/.test(label.color.rgb) ? label.color : null;
+    t.style.color = own ? own.rgb : '';
+    if (own && typeof own.alpha === 'number' && own.alpha < 1) t.style.color = `color-mix(in srgb, ${own.rgb} ${own.alpha * 100}%, transparent)`;
   }
   const icon = root.querySelector('.title-icon');
   if (icon) icon.style.opacity = pane.iconAlpha;
@@ -134,6 +165,8 @@ function patchSettings(pane) {
     const input = c.querySelector('input');
     if (!input) continue;
     input.disabled = !enabled || row.controlEnabled === false;
+    // A text field is drawn as transparent as the device made it (greyed with its row).
+    if (input.type === 'text') input.style.opacity = typeof row.textFieldAlpha === 'number' ? String(row.textFieldAlpha) : '';
     if (document.activeElement === input) continue; // the user is editing it
     if (input.type === 'checkbox') input.checked = row.value === true || row.value === 'true' || row.value === 1;
     else input.value = row.value == null ? '' : String(row.value);
