@@ -11,7 +11,7 @@ PACKAGES=(
     libplist-dev libicu-dev libpng-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     gobjc libcpp-httplib-dev
-    chromium fonts-noto-color-emoji nodejs npm
+    chromium fonts-noto-color-emoji fonts-inter nodejs npm
     python3
 )
 

@@ -35,11 +35,12 @@ export async function loadPlaywright() {
 
 // A device of its own in a temporary directory, booted with its screen on a free port.
 export class TempDevice {
-  constructor(simdevice, { systemVersion } = {}) {
+  // createArgs: more of `simdevice create`'s options (["--appearance", "dark"], ["--locale", "de_DE"]).
+  constructor(simdevice, { systemVersion, createArgs = [] } = {}) {
     this.simdevice = simdevice;
     this.root = join(mkdtempSync(join(tmpdir(), 'screen-device-')), 'device');
     this.booted = false;
-    this.run('create', ...(systemVersion ? ['--system-version', systemVersion] : []));
+    this.run('create', ...(systemVersion ? ['--system-version', systemVersion] : []), ...createArgs);
   }
 
   run(...args) {
@@ -83,13 +84,15 @@ export class TempDevice {
 }
 
 // Chromium as the project runs it: headless, no GPU, no background traffic, a new empty profile.
-export async function launchBrowser(executablePath) {
+// hasTouch: the page is shown on a touch screen (touch events, no hover).
+export async function launchBrowser(executablePath, { hasTouch = false, viewport = { width: 430, height: 960 } } = {}) {
   const { chromium } = await loadPlaywright();
   const profile = mkdtempSync(join(tmpdir(), 'screen-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
-    viewport: { width: 430, height: 960 },
+    viewport,
+    hasTouch,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
@@ -182,6 +185,24 @@ export class Screen {
   async noAlerts() { await this.page.locator('#alert-layer').waitFor({ state: 'hidden' }); }
 
   async home() { await this.page.locator('#home-indicator').click(); }
+
+  // Whether the context menu is drawn, with its row titles.
+  async menuRows() {
+    return this.page.locator('#menu-layer:not(.hidden) .menu .row').evaluateAll((rows) => rows.map((r) => r.dataset.title));
+  }
+
+  // A touch held on the icon through the browser's own touch input (CDP's raw touch events, as a
+  // finger would send them), let go once the menu is drawn.
+  async touchLongPress(target) {
+    const box = await this.icon(target).boundingBox();
+    if (!box) throw new Error(`no icon ${target} on screen`);
+    const cdp = await this.page.context().newCDPSession(this.page);
+    const point = { x: box.x + box.width / 2, y: box.y + 28, id: 1, radiusX: 4, radiusY: 4, force: 1 };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await this.page.locator('#menu-layer .menu .row').first().waitFor();
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+  }
 
   async screenshot(dir, name) {
     if (!dir) return;

@@ -6,6 +6,7 @@
 //
 // Without Chromium the tests are skipped (exit 77) unless CI is set; in CI they must run.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 
 import { findChromium, launchBrowser, placeOf, Screen, TempDevice } from './ScreenDriver.mjs';
@@ -32,16 +33,42 @@ if (artifacts) mkdirSync(artifacts, { recursive: true });
 const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
-// Each test gets a fresh device and browser, shut down whatever happens.
+// Waits until the page draws the device in the appearance (the home screen, and the Settings
+// pane when it is in front).
+async function drawnIn(page, appearance) {
+  await page.waitForFunction((dark) => {
+    const phone = document.querySelector('#phone');
+    const settings = document.querySelector('#settings');
+    const paneOk = !phone.classList.contains('settings-front') || settings.classList.contains(dark ? 'ui-dark' : 'ui-light');
+    return phone.classList.contains('ui-dark') === dark && paneOk;
+  }, appearance === 'dark');
+}
+
+// Each test gets a fresh device and browser, shut down whatever happens. Options: systemVersion
+// and createArgs for the device, browser for launchBrowser, beforeOpen(page) before the page loads.
 async function withScreen(name, fn, options = {}) {
   const device = new TempDevice(simdevice, options);
   let browser;
   try {
     device.boot();
-    browser = await launchBrowser(chromium);
+    browser = await launchBrowser(chromium, options.browser);
     const screen = new Screen(browser.page);
+    if (options.beforeOpen) await options.beforeOpen(browser.page);
     await screen.open(device.url);
-    const shot = (step) => screen.screenshot(artifacts, `${name}-${step}`);
+    const createArgs = options.createArgs || [];
+    const appearance = createArgs.includes('dark') ? 'dark' : 'light';
+    // Each step is kept in both appearances: as the device is, then switched over and back.
+    const shot = async (step) => {
+      if (!artifacts) return;
+      const other = appearance === 'dark' ? 'light' : 'dark';
+      await drawnIn(browser.page, appearance);
+      await screen.screenshot(artifacts, `${name}-${step}-${appearance}`);
+      device.run('appearance', other);
+      await drawnIn(browser.page, other);
+      await screen.screenshot(artifacts, `${name}-${step}-${other}`);
+      device.run('appearance', appearance);
+      await drawnIn(browser.page, appearance);
+    };
     await fn({ device, screen, page: browser.page, shot });
     assert.deepEqual(browser.errors, [], 'the page raised no errors');
   } finally {
@@ -210,6 +237,178 @@ test('swiping between pages and the dots follow', () => withScreen('pages', asyn
   }, null, { timeout: 5000 }).then(() => true, () => false);
   assert.ok(onScreen, 'the second page is on screen');
 }));
+
+test('touch: a held finger opens the menu and lifting it leaves the menu open', () => withScreen('touch', async ({ device, screen, page, shot }) => {
+  await screen.touchLongPress('com.apple.Maps');
+  // The click a browser sends after the lift comes within a few frames; give it time to land.
+  await page.waitForTimeout(600);
+  assert.deepEqual(await screen.menuRows(), ['Directions Home', 'Mark My Location', 'Search Nearby', 'Corbelle', 'Edit Home Screen', 'Remove App']);
+  assert.notEqual(device.json('screen').menu, null, 'the device still shows the menu');
+  await shot('1-menu');
+  // A tap of its own on a row still chooses it.
+  await page.locator('#menu-layer .row[data-title="Corbelle"]').tap();
+  assert.equal((await screen.topAlert()).kind, 'sheet');
+  // On the phone a tap beside a sheet with Cancel cancels it.
+  await page.touchscreen.tap(200, 150);
+  await screen.noAlerts();
+  assert.equal(device.json('screen').alerts.length, 0);
+}, { browser: { hasTouch: true } }));
+
+test('the Title row is drawn as transparent as the device reports it', () => withScreen('title-alpha', async ({ device, screen, page, shot }) => {
+  await screen.tap('com.apple.Preferences');
+  await page.locator('#settings .cell[data-label="Corbelle"]').click();
+  const field = page.locator('#settings .cell[data-key="corbelleLocalizedTitle"] input');
+  const drawnAlpha = () => field.evaluate((i) => Number(getComputedStyle(i).opacity));
+  const reported = () => device.json('settings', 'show').rows.find((r) => r.key === 'corbelleLocalizedTitle').textFieldAlpha;
+  await field.waitFor();
+  assert.equal(await drawnAlpha(), reported());
+  await page.locator('#settings .cell[data-key="enabled"] input').click();
+  await page.locator('#settings .cell.disabled[data-key="corbelleLocalizedTitle"]').waitFor();
+  const off = reported();
+  assert.ok(off < 1, `the device greys the field (textFieldAlpha ${off})`);
+  await page.waitForFunction((a) => Number(getComputedStyle(document.querySelector('#settings .cell[data-key="corbelleLocalizedTitle"] input')).opacity) === a, off);
+  await shot('1-off');
+}));
+
+// The status bar shows the device's time in its locale's form; the page's own clock is fixed at
+// 21:05 UTC so the expected text follows from the device's offset.
+const fixedNow = Date.UTC(2024, 5, 3, 21, 5, 0);
+for (const { locale, hours } of [{ locale: 'en_US', hours: 12 }, { locale: 'de_DE', hours: 24 }]) test(`the clock: the device's time, ${hours}-hour in ${locale}, or the override throughout`, () => withScreen(`clock-${locale}`, async ({ device, page, shot }) => {
+  const { utcOffsetMinutes } = device.json('screen').statusBar;
+  const minutes = (((21 * 60 + 5 + utcOffsetMinutes) % 1440) + 1440) % 1440;
+  const h = Math.floor(minutes / 60);
+  const m = String(minutes % 60).padStart(2, '0');
+  const expected = hours === 12 ? `${h % 12 || 12}:${m}` : `${String(h).padStart(2, '0')}:${m}`;
+  await page.waitForFunction((t) => document.querySelector('#clock').textContent === t, expected);
+  await shot('1-time');
+
+  device.run('status-bar', '--time', '9:41');
+  await page.waitForFunction(() => document.querySelector('#clock').textContent === '9:41');
+  await page.clock.fastForward('10:00'); // ten minutes on: the override holds
+  assert.equal(await page.locator('#clock').textContent(), '9:41');
+  device.run('respring');
+  await page.locator('#phone:not(.dark) #pages .icon').first().waitFor({ timeout: 60000 });
+  assert.equal(await page.locator('#clock').textContent(), '9:41', 'kept through a respring');
+  device.run('status-bar', '--clear');
+  await page.waitForFunction(() => document.querySelector('#clock').textContent !== '9:41');
+}, { createArgs: ['--locale', locale], beforeOpen: (page) => page.clock.install({ time: fixedNow }).then(() => page.clock.pauseAt(fixedNow)) }));
+
+test('appearance: a dark device draws dark, and a switch to light shows without reloading', () => withScreen('appearance', async ({ device, screen, page, shot }) => {
+  const bg = (sel) => page.locator(sel).first().evaluate((e) => getComputedStyle(e).backgroundColor);
+  const dark = (rgb) => { const [r, g, b] = rgb.match(/[\d.]+/g).map(Number); return (r + g + b) / 3 < 90; };
+  assert.equal(device.json('screen').appearance, 'dark');
+  assert.ok(await page.locator('#phone.ui-dark').count(), 'the home screen is dark');
+  await screen.longPress('com.apple.Maps');
+  assert.ok(dark(await bg('#menu-layer .menu')), 'a dark menu');
+  await screen.tapMenu('Corbelle');
+  await screen.topAlert();
+  assert.ok(dark(await bg('#alert-layer .top .group')), 'a dark sheet');
+  await screen.press('Cancel');
+  await screen.noAlerts();
+
+  await screen.tap('com.apple.Preferences');
+  await page.locator('#settings .cell[data-label="Corbelle"]').click();
+  await page.locator('#settings.ui-dark .cell[data-key="enabled"]').waitFor();
+  assert.equal(device.json('settings', 'show').appearance, 'dark', 'the pane\'s trait collection is dark');
+  assert.ok(dark(await bg('#settings .cell[data-key="enabled"]')), 'dark rows');
+  // The title label keeps the platform's colour in the dark (the pane sets none): light text.
+  assert.equal(device.json('settings', 'show').titleLabel.color, null);
+  assert.ok(!dark(await page.locator('#settings .title-label').evaluate((e) => getComputedStyle(e).color)));
+
+  device.run('appearance', 'light');
+  await page.locator('#settings.ui-light').waitFor();
+  assert.ok(!dark(await bg('#settings .cell[data-key="enabled"]')), 'light rows');
+  await screen.home();
+  await page.locator('#phone:not(.ui-dark):not(.settings-front) #pages .icon').first().waitFor();
+}, { createArgs: ['--appearance', 'dark'] }));
+
+test('keyboard and mouse: Tab, the context-menu key, Enter, Escape and the right button', () => withScreen('keyboard', async ({ device, screen, page, shot }) => {
+  const focused = () => page.evaluate(() => {
+    const a = document.activeElement;
+    return a ? (a.dataset.target || a.dataset.title || a.id || a.tagName) : null;
+  });
+  // Tab reaches the icons; the focus ring is the screen's own, not the browser's outline.
+  for (let i = 0; i < 40 && !(await page.evaluate(() => document.activeElement?.dataset?.target === 'com.apple.Maps')); i++) await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'com.apple.Maps');
+  const ring = await page.evaluate(() => {
+    const icon = document.activeElement;
+    return { outline: getComputedStyle(icon).outlineStyle, shadow: getComputedStyle(icon.querySelector('.art')).boxShadow };
+  });
+  assert.equal(ring.outline, 'none');
+  assert.match(ring.shadow, /255, 214, 10/, 'a ring in the focus colour');
+  await shot('1-focus');
+
+  await page.keyboard.press('ContextMenu');
+  await page.locator('#menu-layer .menu .row').first().waitFor();
+  assert.equal(await focused(), 'Directions Home', 'the menu takes the focus');
+  for (const next of ['Mark My Location', 'Search Nearby', 'Corbelle']) {
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), next, 'Tab stays in the menu');
+  }
+  await shot('2-menu');
+  await page.keyboard.press('Escape');
+  await page.locator('#menu-layer').waitFor({ state: 'hidden' });
+  assert.equal(device.json('screen').menu, null, 'Escape closed the menu on the device');
+
+  // The right button opens the menu; Enter on a focused row chooses it.
+  await screen.icon('com.apple.camera').click({ button: 'right' });
+  await page.locator('#menu-layer .row[data-title="Corbelle"]').focus();
+  await page.keyboard.press('Enter');
+  assert.equal((await screen.topAlert()).kind, 'sheet');
+  await page.keyboard.press('Escape');
+  await screen.noAlerts();
+  assert.equal(placeOf(device.json('screen'), 'com.apple.camera'), 'page', 'Escape cancelled the sheet');
+
+  // A prompt: Escape cancels it, Enter confirms it.
+  const prompt = async () => {
+    await screen.icon('com.apple.camera').click({ button: 'right' });
+    await screen.tapMenu('Corbelle');
+    await screen.press('➕ New folder');
+    await screen.topAlert();
+  };
+  await prompt();
+  await page.keyboard.press('Escape');
+  await screen.noAlerts();
+  await prompt();
+  await page.keyboard.type('Shots');
+  await shot('3-prompt');
+  await page.keyboard.press('Enter');
+  await page.locator('#pages .icon.folder[data-target="Shots"]').waitFor();
+  assert.equal(placeOf(device.json('screen'), 'com.apple.camera'), 'Shots');
+}));
+
+// Device models come with `simdevice create --model`; a simdevice without it cannot make them.
+const models = [
+  { id: 'iphone-8', points: [375, 667], notch: false, homeButton: true },
+  { id: 'iphone-12', points: [390, 844], notch: true, homeButton: false },
+  { id: 'ipad', points: [810, 1080], notch: false, homeButton: true },
+];
+const knowsModels = execFileSync(simdevice, ['--help'], { encoding: 'utf8' }).includes('--model');
+for (const model of models) test(`model ${model.id}: drawn at its size, with its bars${model.id === 'ipad' ? ' and the sheet as a popover' : ''}`, () => {
+  if (!knowsModels) {
+    console.log(`# SKIP model ${model.id}: this simdevice has no create --model`);
+    return;
+  }
+  return withScreen(`model-${model.id}`, async ({ device, screen, page, shot }) => {
+    assert.equal(device.json('screen').model.identifier, model.id);
+    const drawn = await page.evaluate(() => {
+      const phone = document.querySelector('#phone');
+      const visible = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+      return { size: [phone.offsetWidth, phone.offsetHeight], notch: visible('notch'), homeButton: visible('hardware-home'), indicator: visible('home-indicator') };
+    });
+    assert.deepEqual(drawn, { size: model.points, notch: model.notch, homeButton: model.homeButton, indicator: !model.homeButton });
+    await shot('1-home');
+    await screen.longPress('com.apple.Maps');
+    await screen.tapMenu('Corbelle');
+    await screen.topAlert();
+    const popover = await page.locator('#alert-layer .top.popover').count();
+    assert.equal(popover, model.id === 'ipad' ? 1 : 0, 'a popover on the pad only');
+    await shot('2-sheet');
+    if (model.id === 'ipad') await screen.tapBackground('#alert-layer');
+    else await screen.press('Cancel');
+    await screen.noAlerts();
+  }, { createArgs: ['--model', model.id], browser: { viewport: { width: model.points[0] + 60, height: model.points[1] + 260 } } });
+});
 
 let passed = 0, failed = 0;
 for (const t of tests) {
