@@ -119,10 +119,10 @@ json SettingsDescription::describe(const SettingsHost& host) {
     Id titleView = item->titleView();
     auto label = findView<ui::Label>(titleView);
     out["titleLabel"] = label ? json{{"text", label->text() ? json(ns::text(label->text())) : json(nullptr)},
-                                     {"alpha", label->alpha()},
-                                     // Its own text colour; null: the platform's label colour.
-                                     {"color", label->hasOwnTextColor() ? colorJson(label->textColor()) : json(nullptr)}}
+                                     {"alpha", label->alpha()}}
                               : json(nullptr);
+    // The title label's own text colour, {rgb, alpha}; null: the platform's label colour.
+    out["titleLabelColor"] = label && label->hasOwnTextColor() ? colorJson(label->textColor()) : json(nullptr);
     auto icon = findView<ui::ImageView>(titleView);
     out["iconAlpha"] = icon ? json(icon->alpha()) : json(nullptr);
     auto table = objc::cast<ui::TableView>(p->table());

@@ -311,13 +311,24 @@ test('appearance: a dark device draws dark, and a switch to light shows without 
   await page.locator('#settings.ui-dark .cell[data-key="enabled"]').waitFor();
   assert.equal(device.json('settings', 'show').appearance, 'dark', 'the pane\'s trait collection is dark');
   assert.ok(dark(await bg('#settings .cell[data-key="enabled"]')), 'dark rows');
-  // The title label keeps the platform's colour in the dark (the pane sets none): light text.
-  assert.equal(device.json('settings', 'show').titleLabel.color, null);
-  assert.ok(!dark(await page.locator('#settings .title-label').evaluate((e) => getComputedStyle(e).color)));
+  // A sub-pane opened in the dark keeps the platform's label colour (light text); opened in the
+  // light it makes its label black, and the page draws each as the device reports it.
+  const subPane = async () => {
+    await page.locator('#settings .cell[data-label="More options"]').click();
+    await page.waitForFunction(() => document.querySelector('#settings .navbar .back-title')?.textContent === 'Corbelle');
+    return device.json('settings', 'show').titleLabelColor;
+  };
+  const labelColor = () => page.locator('#settings .title-label').evaluate((e) => getComputedStyle(e).color);
+  assert.equal(await subPane(), null);
+  assert.ok(!dark(await labelColor()), 'light text on the dark bar');
+  await page.locator('#settings .navbar .back').click();
+  await page.locator('#settings .cell[data-key="enabled"]').waitFor();
 
   device.run('appearance', 'light');
   await page.locator('#settings.ui-light').waitFor();
   assert.ok(!dark(await bg('#settings .cell[data-key="enabled"]')), 'light rows');
+  assert.equal((await subPane())?.rgb, '#000000');
+  await page.waitForFunction(() => getComputedStyle(document.querySelector('#settings .title-label')).color === 'rgb(0, 0, 0)');
   await screen.home();
   await page.locator('#phone:not(.ui-dark):not(.settings-front) #pages .icon').first().waitFor();
 }, { createArgs: ['--appearance', 'dark'] }));

@@ -139,7 +139,8 @@ function patchSettings(pane) {
     t.textContent = (pane.titleLabel ? label.text : pane.title) || '';
     t.style.opacity = typeof label.alpha === 'number' ? label.alpha : 1;
     // The label's own colour when it has one; otherwise the platform's label colour.
-    const own = label.color && /^#[0-9a-f]{6}$/.test(label.color.rgb) ? label.color : null;
+    const c = pane.titleLabelColor;
+    const own = c && typeof c === 'object' && /^#[0-9a-f]{6}$/.test(c.rgb) ? c : null;
     t.style.color = own ? own.rgb : '';
     if (own && typeof own.alpha === 'number' && own.alpha < 1) t.style.color = `color-mix(in srgb, ${own.rgb} ${own.alpha * 100}%, transparent)`;
   }
