@@ -61,11 +61,11 @@ try {
 
   for (let i = 0; i < warmup + rounds; i++) {
     const keep = i >= warmup;
-    // The menu, closed again by a tap beside it.
+    // The menu, closed again by a tap beside it (at the top left, away from Maps and its menu).
     let n = await count(screen, 'menu');
     await screen.longPress('com.apple.Maps');
     const menu = await lastTiming(screen, 'menu', n);
-    await page.locator('#menu-layer').click({ position: { x: 195, y: 820 } });
+    await page.locator('#menu-layer').click({ position: { x: 20, y: 120 } });
     await page.locator('#menu-layer').waitFor({ state: 'hidden' });
 
     // Into the folder…

@@ -53,7 +53,7 @@ export function fit() {
   const { w, h } = screenSize();
   const bezel = $('bezel');
   const extra = model.homeButton ? 200 : 44; // the frame around the screen, and the Home button's chin
-  const s = Math.min(1, (window.innerHeight - 70) / (h + extra), (window.innerWidth - 20) / (w + 44));
+  const s = Math.min(1, (window.innerHeight - 70) / (h + extra), (window.innerWidth - 8) / (w + 28));
   const k = Math.max(s, 0.3);
   bezel.style.transform = k < 1 ? `scale(${k})` : '';
   bezel.style.marginBottom = k < 1 ? `${-(h + extra) * (1 - k)}px` : '';

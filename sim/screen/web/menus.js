@@ -122,29 +122,10 @@ function flushTyping() {
   send({ kind: 'type', text: typing.text });
 }
 
-// What was on screen leaves as the platform lets it go: a sheet slides down, an alert fades. A
-// copy of it does so above the screen, taking no input, while the alert layer is already gone.
-function letGo(layer) {
-  for (const old of layer.querySelectorAll('.sheet, .alert')) {
-    const r = old.getBoundingClientRect();
-    if (!r.width) continue;
-    const ghost = old.cloneNode(true);
-    ghost.classList.remove('top');
-    ghost.classList.add('leaving');
-    ghost.setAttribute('aria-hidden', 'true');
-    ghost.inert = true;
-    $('leaving-layer').append(ghost);
-    const sheet = ghost.classList.contains('sheet') && !ghost.classList.contains('popover');
-    ghost.animate(sheet ? [{ transform: 'none' }, { transform: 'translateY(110%)' }] : [{ opacity: 1 }, { opacity: 0 }],
-      { duration: sheet ? 220 : 160, easing: 'ease-in', fill: 'forwards' }).finished.then(() => ghost.remove(), () => ghost.remove());
-  }
-}
-
 export function drawAlerts(alerts) {
   const layer = $('alert-layer');
   clearTimeout(typing.timer);
   typing = { timer: 0, text: null };
-  letGo(layer);
   layer.replaceChildren();
   layer.classList.toggle('hidden', alerts.length === 0);
   // Only the top-most alert takes input; the ones under it are drawn, dimmed.

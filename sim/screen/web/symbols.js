@@ -53,13 +53,23 @@ export function symbolNameFor(row, item) {
   return 'circle';
 }
 
+// A symbol as a mask over the row's colour: each is made into an image once and then reused, so
+// drawing a menu draws cached images rather than new vector paths.
+const masks = new Map();
+function maskOf(name) {
+  if (!masks.has(name)) {
+    const svg = `<svg xmlns="${NS}" viewBox="0 0 24 24" fill="none" stroke="#000" stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round"><path d="${paths[name] || paths.circle}"/></svg>`;
+    masks.set(name, `url("data:image/svg+xml,${encodeURIComponent(svg)}")`);
+  }
+  return masks.get(name);
+}
+
 export function symbolElement(name) {
-  const svg = document.createElementNS(NS, 'svg');
-  svg.setAttribute('viewBox', '0 0 24 24');
-  svg.setAttribute('class', 'symbol');
-  svg.dataset.symbol = name;
-  const path = document.createElementNS(NS, 'path');
-  path.setAttribute('d', paths[name] || paths.circle);
-  svg.append(path);
-  return svg;
+  const span = document.createElement('span');
+  span.className = 'symbol';
+  span.dataset.symbol = name;
+  const mask = maskOf(name);
+  span.style.maskImage = mask;
+  span.style.webkitMaskImage = mask;
+  return span;
 }
