@@ -394,7 +394,7 @@ const models = [
   { id: 'iphone-12', points: [390, 844], notch: true, homeButton: false },
   { id: 'ipad', points: [810, 1080], notch: false, homeButton: true },
 ];
-const knowsModels = execFileSync(simdevice, ['--help'], { encoding: 'utf8' }).includes('--model');
+const knowsModels = execFileSync(simdevice, ['help', 'create'], { encoding: 'utf8' }).includes('--model');
 for (const model of models) test(`model ${model.id}: drawn at its size, with its bars${model.id === 'ipad' ? ' and the sheet as a popover' : ''}`, () => {
   if (!knowsModels) {
     console.log(`# SKIP model ${model.id}: this simdevice has no create --model`);
