@@ -151,6 +151,9 @@ void ScreenSession::refreshHome() {
     home_ = json{{"systemVersion", screen.value("systemVersion", json(nullptr))},
                  {"menu", screen.contains("menu") ? screen["menu"] : json(nullptr)},
                  {"layoutVersion", layoutVersion_}};
+    // How the whole screen looks: the device's model, its appearance and its status bar.
+    for (const char* member : {"model", "appearance", "statusBar"})
+        if (auto m = screen.find(member); m != screen.end()) home_[member] = *m;
     page_ = clampIndex(page_, layout_.pageCount);
     if (openFolder_ && !layout_.folderPages.count(*openFolder_)) openFolder_.reset();
     folderPage_ = openFolder_ ? clampIndex(folderPage_, folderPageCount()) : 0;
