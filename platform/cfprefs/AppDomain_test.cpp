@@ -2,7 +2,7 @@
 #include "CFPreferences.h"
 
 #include "testing/DomainFiles.h"
-#include "testing/WriterProcess.h"
+#include "testing/DomainFixture.h"
 
 #include "foundation/Array.h"
 #include "foundation/DeviceRoot.h"
@@ -10,7 +10,6 @@
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
-#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -32,31 +31,9 @@ using objc::Id;
 
 namespace {
 
-const char* const domain = "com.velmaro.corbelle";
-
-// Every test runs on a device root of its own, so it gets fresh domains.
-class AppDomainTest : public ::testing::Test {
+class AppDomainTest : public cfprefs::testing::DomainFixture {
 protected:
-
-    fs::path prefsDir() const { return root_ / "var/mobile/Library/Preferences"; }
-    fs::path domainFile() const { return prefsDir() / (std::string(domain) + ".plist"); }
-    Id fileValue(const std::string& key) const {
-        auto r = ns::PropertyList::readFile(domainFile().string());
-        auto dict = objc::cast<ns::Dictionary>(r.value);
-        return dict ? dict->objectForKey(key) : Id();
-    }
-    // Runs the writer to completion and returns its exit status.
-    int runWriter(const std::vector<std::string>& args) {
-        WriterProcess child(CFPREFS_WRITER, root_.string(), args);
-        if (!child.started()) {
-            ADD_FAILURE() << "cannot start the writer: " << child.error();
-            return -1;
-        }
-        return child.wait();
-    }
-
-    ns::test::TemporaryDeviceRoot device_{"cfprefs-test"};
-    fs::path root_ = device_.root();
+    AppDomainTest() : DomainFixture("cfprefs-test") {}
 };
 
 TEST(AppDomainId, AcceptsFileNamesOnly) {
@@ -293,7 +270,7 @@ TEST_F(AppDomainTest, FailedWriteReportsFalseAndKeepsTheChanges) {
     prefs->setValue("enabled", ns::boolean(false));
 
     // The directory is replaced by a plain file, so neither the lock nor the file can be made.
-    fs::path aside = root_ / "prefs-aside";
+    fs::path aside = root() / "prefs-aside";
     fs::rename(prefsDir(), aside);
     writeBytes(prefsDir(), "in the way");
     EXPECT_FALSE(prefs->synchronize());
@@ -323,7 +300,7 @@ TEST_F(AppDomainTest, TwoProcessesWritingDifferentKeysKeepBoth) {
 
     // Both processes writing at the same time: every key of each survives.
     const int n = 40;
-    WriterProcess child(CFPREFS_WRITER, root_.string(), {domain, "--repeat", std::to_string(n), "child"});
+    WriterProcess child(writerExecutable(), root().string(), {domain, "--repeat", std::to_string(n), "child"});
     ASSERT_TRUE(child.started()) << child.error();
     bool ok = true;
     for (int i = 0; i < n; ++i) {

@@ -2,7 +2,7 @@
 
 #include "cfprefs/CFPreferences.h"
 #include "cfprefs/testing/DomainFiles.h"
-#include "cfprefs/testing/WriterProcess.h"
+#include "cfprefs/testing/DomainFixture.h"
 
 #include "foundation/Array.h"
 #include "foundation/DeviceRoot.h"
@@ -10,7 +10,6 @@
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
-#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +24,16 @@ using namespace std::chrono_literals;
 using objc::Id;
 using settingskit::Store;
 using cfprefs::testing::readBytes;
-using cfprefs::testing::WriterProcess;
 using cfprefs::testing::writeBytes;
 using cfprefs::testing::xmlPlist;
 
 namespace {
 
-const char* const domain = "com.velmaro.corbelle";
-
-// Every test runs on a device root of its own, so it gets fresh stores.
-class StoreTest : public ::testing::Test {
+// The stores outlive each test; its bound fields do not.
+class StoreTest : public cfprefs::testing::DomainFixture {
 protected:
+    StoreTest() : DomainFixture("settingskit-test") {}
     void TearDown() override {
-        // The stores outlive the test; its bound fields do not.
         for (auto& s : opened_) s->unbindAll();
     }
 
@@ -46,25 +42,7 @@ protected:
         if (s) opened_.push_back(s);
         return s;
     }
-    fs::path prefsDir() const { return root_ / "var/mobile/Library/Preferences"; }
-    fs::path domainFile() const { return prefsDir() / (std::string(domain) + ".plist"); }
-    Id fileValue(const std::string& key) const {
-        auto r = ns::PropertyList::readFile(domainFile().string());
-        auto dict = objc::cast<ns::Dictionary>(r.value);
-        return dict ? dict->objectForKey(key) : Id();
-    }
-    // Runs the writer to completion and returns its exit status.
-    int runWriter(const std::vector<std::string>& args) {
-        WriterProcess child(CFPREFS_WRITER, root_.string(), args);
-        if (!child.started()) {
-            ADD_FAILURE() << "cannot start the writer: " << child.error();
-            return -1;
-        }
-        return child.wait();
-    }
 
-    ns::test::TemporaryDeviceRoot device_{"settingskit-test"};
-    fs::path root_ = device_.root();
     std::vector<objc::Ref<Store>> opened_;
 };
 
