@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +16,35 @@
 extern char** environ;
 
 namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        if (!changes.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+    }
+    for (const auto& [name, value] : changes)
+        if (!value.empty()) env.push_back(name + "=" + value);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (auto& s : strings) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+int statusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    return WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : -1;
+}
+
+} // namespace
 
 std::string HostCommandResult::lastErrorLine() const {
     size_t end = err.size();
@@ -26,6 +57,12 @@ std::string HostCommandResult::lastErrorLine() const {
         end = start;
     }
     return {};
+}
+
+std::string HostCommandResult::describe() const {
+    return "status " + std::to_string(status) + (timedOut ? " (timed out)" : "") +
+           (streamsHeldOpen ? " (its output streams stayed open after it ended)" : "") + "\nstdout: " + out +
+           "\nstderr: " + err;
 }
 
 std::optional<std::string> HostCommand::find(const std::string& program) {
@@ -48,24 +85,19 @@ std::optional<std::string> HostCommand::find(const std::string& program) {
 }
 
 HostCommandResult HostCommand::run(const std::string& program, const std::vector<std::string>& args,
-                                   const std::vector<std::string>& extraEnv) {
+                                   const HostCommandOptions& options) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> a, e;
-    for (auto& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    for (auto& s : env) e.push_back(s.data());
-    e.push_back(nullptr);
+    std::vector<std::string> env = environmentWith(options.environment);
+    std::vector<char*> a = pointers(argv), e = pointers(env);
 
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("cannot run " + program + ": " + std::strerror(errno));
     if (::pipe2(err, O_CLOEXEC) != 0) {
+        const int error = errno;
         ::close(out[0]);
         ::close(out[1]);
-        throw std::runtime_error("cannot run " + program + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot run " + program + ": " + std::strerror(error));
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -84,14 +116,33 @@ HostCommandResult HostCommand::run(const std::string& program, const std::vector
     }
 
     HostCommandResult result;
+    std::optional<Clock::time_point> deadline;
+    if (options.timeout) deadline = Clock::now() + *options.timeout;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
+    bool reaped = false;
+    int st = 0;
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
+        // A short wait at most, so the program is reaped as it ends even while its streams stay open.
+        long waitMs = 200;
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) {
+                result.timedOut = true;
+                result.streamsHeldOpen = reaped;
+                break;
+            }
+            waitMs = std::min(left, waitMs);
         }
+        const int n = ::poll(fds, 2, static_cast<int>(waitMs));
+        if (!reaped && ::waitpid(pid, &st, WNOHANG) == pid) {
+            reaped = true;
+            // Whatever still holds the streams once the program ended has inherited them.
+            if (deadline) deadline = std::min(*deadline, Clock::now() + options.heldOpenGrace);
+        }
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[8192];
@@ -107,10 +158,12 @@ HostCommandResult HostCommand::run(const std::string& program, const std::vector
     }
     for (auto& f : fds)
         if (f.fd >= 0) ::close(f.fd);
-    int st = 0;
-    while (::waitpid(pid, &st, 0) < 0)
-        if (errno != EINTR) throw std::runtime_error("lost " + program);
-    result.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    if (!reaped) {
+        if (result.timedOut) ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &st, 0) < 0)
+            if (errno != EINTR) throw std::runtime_error("lost " + program);
+    }
+    result.status = statusOf(st);
     return result;
 }
 
