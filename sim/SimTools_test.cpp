@@ -5,6 +5,7 @@
 
 #include "foundation/Number.h"
 #include "foundation/String.h"
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ namespace sim {
 namespace {
 
 TEST(PidFile, ReadsOnlyOneWellFormedPid) {
-    const auto path = (std::filesystem::temp_directory_path() / ("pidfile-test-" + std::to_string(::getpid()))).string();
+    const ns::test::TemporaryDeviceRoot dir("pidfile-test", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    const std::string path = dir.root() + "/test.pid";
     const std::pair<const char*, pid_t> cases[] = {
         {"1234\n", 1234}, {"1234", 1234}, {"", 0},         {"\n", 0},          {"-5\n", 0},      {"0\n", 0},
         {"12ab\n", 0},    {"1 2\n", 0},   {"99999999999\n", 0}, {"0x10\n", 0}, {"  7\n", 0},

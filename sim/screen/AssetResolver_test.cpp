@@ -1,8 +1,8 @@
 #include "AssetResolver.h"
 
-#include <gtest/gtest.h>
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,9 +17,6 @@ namespace {
 class AssetResolverTest : public testing::Test {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("screen-assets-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
         write("web/index.html", "<!doctype html>");
         write("web/screen.js", "//");
         write("web/icons/com.apple.Maps.svg", "<svg/>");
@@ -45,8 +42,6 @@ protected:
         std::ofstream(base / "device/Library/X.bundle/huge.png").close();
         fs::resize_file(base / "device/Library/X.bundle/huge.png", AssetResolver::maxFileSize + 1);
     }
-    void TearDown() override { fs::remove_all(base); }
-
     void write(const std::string& rel, const std::string& text) {
         fs::create_directories((base / rel).parent_path());
         std::ofstream(base / rel) << text;
@@ -54,7 +49,8 @@ protected:
 
     AssetResolver resolver() const { return AssetResolver((base / "web").string(), (base / "device").string()); }
 
-    fs::path base;
+    ns::test::TemporaryDeviceRoot dir{"screen-assets", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave};
+    fs::path base = dir.root();
 };
 
 TEST_F(AssetResolverTest, ServesOnlyThePagesOwnFiles) {

@@ -1,9 +1,9 @@
 #include "ScreenAddress.h"
 #include "ScreenConfig.h"
 
-#include <gtest/gtest.h>
+#include "foundation/testing/TemporaryDeviceRoot.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +32,8 @@ TEST(ScreenConfig, BootArguments) {
 }
 
 TEST(ScreenConfig, SavedOnTheDeviceAndReadBackSafely) {
-    const fs::path root = fs::temp_directory_path() / ("screen-config-" + std::to_string(::getpid()));
+    const ns::test::TemporaryDeviceRoot device("screen-config", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    const fs::path root = device.root();
     fs::create_directories(root / "var/run");
     sim::DeviceLayout layout(root.string());
 
@@ -55,7 +56,6 @@ TEST(ScreenConfig, SavedOnTheDeviceAndReadBackSafely) {
     EXPECT_FALSE(ScreenAddress::of(layout, 43)) << "another backboardd's announcement is stale";
     ScreenAddress::announce(layout, {44, "", "cannot listen"});
     EXPECT_EQ(ScreenAddress::of(layout, 44)->error, "cannot listen");
-    fs::remove_all(root);
 }
 
 } // namespace

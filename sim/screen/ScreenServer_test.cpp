@@ -2,10 +2,11 @@
 
 #include "FakeDeviceLink.h"
 
+#include "foundation/testing/TemporaryDeviceRoot.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -25,7 +26,6 @@ namespace {
 class ScreenServerTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("screen-server-" + std::to_string(::getpid()));
         fs::create_directories(dir / "web");
         fs::create_directories(dir / "device/Library/B.bundle");
         std::ofstream(dir / "web/index.html") << "<!doctype html><title>screen</title>";
@@ -44,7 +44,6 @@ protected:
     }
     void TearDown() override {
         server->stop();
-        fs::remove_all(dir);
     }
 
     httplib::Client client() const {
@@ -61,7 +60,8 @@ protected:
         return client().Get(path, headers);
     }
 
-    fs::path dir;
+    ns::test::TemporaryDeviceRoot temporary{"screen-server", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave};
+    fs::path dir = temporary.root();
     FakeDeviceLink device;
     ScreenSession session{device};
     std::unique_ptr<ScreenServer> server;
