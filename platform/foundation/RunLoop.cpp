@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,10 +25,14 @@ using Key = std::pair<RunLoop::Clock::time_point, uint64_t>; // due time, then q
 // Nothing catches what a task or handler raises: as on the platform, it is uncaught and ends
 // the process through the runtime's terminate handler (the log line, the call stack, abort).
 void runUncaught(const std::function<void()>& fn) noexcept { fn(); }
+
+// The main run loop belongs to the process's first thread, whichever thread reaches it first: a
+// worker that queues onto the main queue before the main thread has touched it must not become
+// its owner.
+bool onMainThread() { return ::gettid() == ::getpid(); }
 } // namespace
 
 struct RunLoop::State {
-    std::thread::id mainThread;
     int epollFd = -1;
     int wakeFd = -1;
 
@@ -62,7 +65,7 @@ struct RunLoop::State {
     }
 
     void requireMainThread(const char* what) const {
-        if (std::this_thread::get_id() != mainThread)
+        if (!onMainThread())
             objc::Runtime::fatal(std::string("RunLoop::") + what + " called off the main thread");
     }
 
@@ -157,7 +160,6 @@ RunLoop& RunLoop::main() {
 }
 
 RunLoop::RunLoop() : state_(new State) {
-    state_->mainThread = std::this_thread::get_id();
     state_->epollFd = ::epoll_create1(EPOLL_CLOEXEC);
     state_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (state_->epollFd < 0 || state_->wakeFd < 0) objc::Runtime::fatal("RunLoop: cannot create epoll/eventfd");
@@ -260,7 +262,7 @@ void RunLoop::runFor(std::chrono::milliseconds duration) {
     while (Clock::now() < deadline);
 }
 
-bool RunLoop::isMainThread() const { return std::this_thread::get_id() == state_->mainThread; }
+bool RunLoop::isMainThread() const { return onMainThread(); }
 
 uint64_t RunLoop::tasksRun() const { return state_->tasksRun; }
 

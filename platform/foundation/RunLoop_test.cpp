@@ -197,6 +197,22 @@ TEST(RunLoop, SeveralWatchersOfOneDescriptorAndBadDescriptors) {
     EXPECT_EQ(loop().watchFd(-1, [](int) {}), 0u);
 }
 
+// A worker that queues onto the main queue before the main thread has touched the loop (the
+// screen's threads at a process's start) does not make itself the loop's owner.
+TEST(RunLoopDeathTest, TheMainLoopBelongsToTheFirstThreadWhoeverReachesItFirst) {
+    // A fresh process, in which nothing has reached the loop yet.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ran = false;
+            std::thread([&ran] { RunLoop::main().async([&ran] { ran = true; }); }).join();
+            std::_Exit(RunLoop::main().isMainThread() && RunLoop::main().runUntil([&ran] { return ran; }, 2s) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST(RunLoopDeathTest, DrivingTheLoopOffTheMainThreadStops) {
     loop();
     EXPECT_DEATH(std::thread([] { loop().drain(); }).join(), "off the main thread");
