@@ -120,7 +120,10 @@ void Launchd::stop(Job& job, Clock::time_point now) {
 void Launchd::exited(Job& job, int status, Clock::time_point now) {
     std::string how = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
                                         : "ended by signal " + std::to_string(WTERMSIG(status));
-    Log::line(job.name + " (pid " + std::to_string(job.pid) + ") " + how);
+    // The life's length as the back-off below judges it, so the log shows why a start waits.
+    const Clock::duration ranFor = now - job.startedAt;
+    Log::line(job.name + " (pid " + std::to_string(job.pid) + ") " + how + " after " +
+              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(ranFor).count()) + " ms");
     if (PidFile::read(layout_.pidFile(job.name)) == job.pid) PidFile::remove(layout_.pidFile(job.name));
     // A stale socket would accept no connection; clients would only wait for the new one longer.
     ::unlink(layout_.socketFile(job.name).c_str());
@@ -132,7 +135,7 @@ void Launchd::exited(Job& job, int status, Clock::time_point now) {
     job.safeMode = crashed && job.safeModeAfterCrash;
     job.pid = 0;
     job.state = State::Waiting;
-    const Clock::duration delay = asked ? Clock::duration::zero() : restartDelay(ending, now - job.startedAt, &job.quickExits);
+    const Clock::duration delay = asked ? Clock::duration::zero() : restartDelay(ending, ranFor, &job.quickExits);
     job.startAt = now + delay;
     if (delay > Clock::duration::zero())
         Log::line(job.name + " ended " + std::to_string(job.quickExits) + " time(s) in quick succession; starting it again in " +

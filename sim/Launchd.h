@@ -6,9 +6,10 @@
 //
 // An ending someone asked for (a respring, `killall backboardd`: SIGTERM, SIGKILL or a clean
 // exit) restarts the job at once. A crash or a failure restarts it after a pause that grows while
-// it keeps ending quickly. A crash is recorded (CrashReport), and a home screen that crashed
-// starts again in safe mode, with safeModeVariable set to "1": the loader injects nothing into
-// it. The next start that follows any other ending is a normal one again.
+// it keeps ending quickly; each ending is logged with how long the job ran, as that pause judges
+// it. A crash is recorded (CrashReport), and a home screen that crashed starts again in safe
+// mode, with safeModeVariable set to "1": the loader injects nothing into it. The next start that
+// follows any other ending is a normal one again.
 //
 // While it runs, launchd holds an exclusive lock on the device's launchd.lock, which is what
 // "booted" means; it writes a pid file for itself and for every job it starts.

@@ -4,6 +4,7 @@
 
 #include "sim/DeviceLayout.h"
 #include "sim/DeviceProcesses.h"
+#include "sim/Launchd.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace devicetest {
 namespace {
@@ -154,6 +157,48 @@ TEST(SafeMode, CrashSignalsGiveSafeModeAndRequestedEndingsANormalRestart) {
     }
 }
 
+// What launchd logged of one life of the home screen: how long it ran by launchd's own clock,
+// and how many quick endings in a row it counted when it ended (0: it started the next at once).
+struct RecordedEnding {
+    bool found = false;
+    long ranForMs = 0;
+    int quickCount = 0;
+};
+
+RecordedEnding recordedEnding(const std::string& launchdLog, pid_t pid) {
+    RecordedEnding r;
+    const std::string life = "SpringBoard (pid " + std::to_string(pid) + ") ";
+    size_t at = launchdLog.find(life + "ended by signal ");
+    if (at == std::string::npos) at = launchdLog.find(life + "exited with status ");
+    if (at == std::string::npos) return r;
+    const size_t lineEnd = launchdLog.find('\n', at);
+    const std::string line = launchdLog.substr(at, lineEnd == std::string::npos ? std::string::npos : lineEnd - at);
+    const size_t after = line.rfind(" after ");
+    if (after == std::string::npos || line.compare(line.size() - 3, 3, " ms") != 0) return r;
+    r.found = true;
+    r.ranForMs = std::stol(line.substr(after + 7));
+    // What launchd said about the next start, before it made it.
+    const size_t nextStart = launchdLog.find("started SpringBoard (pid", at);
+    const std::string until = launchdLog.substr(at, nextStart == std::string::npos ? std::string::npos : nextStart - at);
+    const std::string counted = "SpringBoard ended ";
+    if (const size_t c = until.find(counted); c != std::string::npos && until.find(" in quick succession", c) != std::string::npos)
+        r.quickCount = std::stoi(until.substr(c + counted.size()));
+    return r;
+}
+
+// The home screen that launchd starts after `previous`, the moment its pid file names it.
+pid_t nextHomeScreen(const TempDevice& device, pid_t previous) {
+    const sim::DeviceProcesses processes{sim::DeviceLayout(device.root())};
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t pid = processes.runningPid("SpringBoard");
+        if (pid != 0 && pid != previous) return pid;
+        std::this_thread::sleep_for(1ms);
+    }
+    ADD_FAILURE() << "launchd started no home screen after " << previous;
+    return 0;
+}
+
 TEST(SafeMode, RequestedRestartsAreNotCountedAsCrashes) {
     TempDevice device;
     ASSERT_TRUE(device.create());
@@ -170,14 +215,47 @@ TEST(SafeMode, RequestedRestartsAreNotCountedAsCrashes) {
     EXPECT_EQ(log.out.find("in quick succession"), std::string::npos) << "a requested restart was delayed:\n" << log.out;
     EXPECT_EQ(device.json({"status"})["lastCrash"], nullptr);
 
-    // Two quick crashes in a row are: the second start waits.
-    for (int i = 0; i < 2; ++i) {
-        const pid_t old = device.pidOf("SpringBoard");
-        ASSERT_EQ(::kill(old, SIGSEGV), 0);
-        ASSERT_FALSE(statusOnceANewHomeScreenAnswers(device, old).is_discarded());
+    // Crashes and requested endings of the home screen itself, each as soon as launchd has started
+    // it. Whether launchd counts an ending depends on how long that life was, which a loaded
+    // machine stretches; so each is judged by the length launchd itself logged. Only crashes
+    // count, a long life starts afresh, and a requested ending neither counts nor starts afresh.
+    // A round proves the counting when all its lives were quick (two crashes counted with
+    // requested endings between them); it is tried again, from the count launchd has, otherwise.
+    const sim::DeviceProcesses processes(layout);
+    const int round[] = {SIGSEGV, SIGTERM, SIGTERM, SIGSEGV};
+    int expectedCount = 0; // nothing but requested endings since boot
+    bool proven = false;
+    for (int attempt = 0; attempt < 3 && !proven; ++attempt) {
+        SCOPED_TRACE("round " + std::to_string(attempt));
+        // The home screen of the last round (or of the killall) ends as asked, however long it ran.
+        pid_t home = device.pidOf("SpringBoard");
+        ASSERT_TRUE(processes.isDeviceProcess(home, "SpringBoard"));
+        ASSERT_EQ(::kill(home, SIGTERM), 0);
+        std::vector<std::pair<pid_t, int>> ended{{home, SIGTERM}};
+        for (int sig : round) {
+            home = nextHomeScreen(device, home);
+            ASSERT_NE(home, 0);
+            ASSERT_EQ(::kill(home, sig), 0);
+            ended.emplace_back(home, sig);
+        }
+        ASSERT_NE(nextHomeScreen(device, home), 0);
+
+        log = device.run({"log", "launchd"});
+        bool allQuick = true;
+        for (size_t i = 0; i < ended.size(); ++i) {
+            const auto [pid, sig] = ended[i];
+            SCOPED_TRACE("ending " + std::to_string(i) + ", pid " + std::to_string(pid) + ", signal " + std::to_string(sig));
+            const RecordedEnding r = recordedEnding(log.out, pid);
+            ASSERT_TRUE(r.found) << log.out;
+            const bool quick = r.ranForMs < std::chrono::milliseconds(sim::Launchd::quickExit).count();
+            if (i > 0) allQuick = allQuick && quick;
+            if (sig == SIGSEGV) expectedCount = quick ? expectedCount + 1 : 0;
+            EXPECT_EQ(r.quickCount, sig == SIGSEGV ? expectedCount : 0) << "ran for " << r.ranForMs << " ms\n" << log.out;
+        }
+        proven = allQuick;
     }
-    log = device.run({"log", "launchd"});
-    EXPECT_NE(log.out.find("SpringBoard ended 2 time(s) in quick succession"), std::string::npos) << log.out;
+    EXPECT_TRUE(proven) << "in three rounds, some home screen lived " << sim::Launchd::quickExit.count()
+                        << " ms or more by launchd's clock before its signal arrived";
 }
 
 } // namespace
