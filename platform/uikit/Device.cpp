@@ -3,19 +3,16 @@
 #include "Constants.h"
 #include "DeviceModel.h"
 
-#include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
 
 #include <charconv>
-#include <filesystem>
 #include <vector>
 
 namespace ui {
 
-namespace {
-std::string readVersion(const std::string& hostPath) {
+std::string Device::readVersion(const std::string& hostPath) {
     if (hostPath.empty()) return Device::defaultVersion;
     ns::PropertyList::Result r = ns::PropertyList::readFile(hostPath);
     auto dict = objc::cast<ns::Dictionary>(r.value);
@@ -25,13 +22,7 @@ std::string readVersion(const std::string& hostPath) {
     return ns::text(v);
 }
 
-long long stampOf(const std::string& hostPath) {
-    std::error_code ec;
-    auto t = std::filesystem::last_write_time(hostPath, ec);
-    if (ec) return -2; // absent: a stamp of its own, so a file appearing later is read
-    return static_cast<long long>(t.time_since_epoch().count());
-}
-
+namespace {
 std::vector<long long> components(const std::string& v) {
     std::vector<long long> out;
     size_t start = 0;
@@ -53,17 +44,7 @@ Ref<Device> Device::current() {
     return device;
 }
 
-std::string Device::systemVersion() const {
-    std::string path = ns::DeviceRoot::resolve(versionFile);
-    long long stamp = stampOf(path);
-    std::lock_guard lock(mutex_);
-    if (path != cachedPath_ || stamp != cachedStamp_ || cachedVersion_.empty()) {
-        cachedVersion_ = readVersion(path);
-        cachedPath_ = path;
-        cachedStamp_ = stamp;
-    }
-    return cachedVersion_;
-}
+std::string Device::systemVersion() const { return version_.value(); }
 
 Id Device::systemVersionObject() const { return ns::str(systemVersion()); }
 

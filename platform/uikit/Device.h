@@ -6,6 +6,7 @@
 // The system version comes from the device's "/System/Library/CoreServices/SystemVersion.plist"
 // (key ProductVersion), resolved under the device root; a file that is absent, unreadable, or
 // holds no non-empty string there reads as the default version.
+#include "DeviceFileCache.h"
 #include "Responder.h"
 
 #include <mutex>
@@ -38,10 +39,10 @@ public:
     static int compareVersions(const std::string& a, const std::string& b);
 
 private:
-    mutable std::mutex mutex_;
-    mutable std::string cachedPath_;
-    mutable long long cachedStamp_ = -1;
-    mutable std::string cachedVersion_;
+    static std::string readVersion(const std::string& hostPath);
+
+    DeviceFileCache<std::string> version_{versionFile, &readVersion};
+    mutable std::mutex mutex_; // guards idiomForTesting_
     std::optional<int64_t> idiomForTesting_;
 };
 
