@@ -39,12 +39,6 @@ bool waitFor(const std::function<bool()>& done, std::chrono::seconds timeout) {
     return done();
 }
 
-json processEntry(const json& status, const std::string& name) {
-    for (const auto& p : status.value("processes", json::array()))
-        if (p.value("name", "") == name) return p;
-    return json();
-}
-
 std::string fdTarget(pid_t pid, int fd) {
     char buf[PATH_MAX];
     std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
@@ -57,8 +51,6 @@ objc::Ref<ns::Dictionary> readPlist(const std::string& path) {
     EXPECT_TRUE(r.error.empty()) << path << ": " << r.error;
     return objc::cast<ns::Dictionary>(r.value);
 }
-
-bool isOneLine(const std::string& s) { return !s.empty() && s.find('\n') == s.size() - 1; }
 
 TEST(Device, BootsDetachedReportsItsProcessesAndShutsDownWithoutLeftovers) {
     TempDevice device;
@@ -75,7 +67,7 @@ TEST(Device, BootsDetachedReportsItsProcessesAndShutsDownWithoutLeftovers) {
     sim::DeviceProcesses procs(layout);
     std::vector<pid_t> pids;
     for (const char* name : {"launchd", "backboardd", "SpringBoard"}) {
-        json p = processEntry(status, name);
+        json p = TempDevice::processIn(status, name);
         ASSERT_TRUE(p.is_object()) << name << " missing from " << status.dump();
         EXPECT_EQ(p["running"], true) << name;
         ASSERT_TRUE(p["pid"].is_number()) << name;
@@ -89,8 +81,8 @@ TEST(Device, BootsDetachedReportsItsProcessesAndShutsDownWithoutLeftovers) {
         pids.push_back(pid);
     }
     EXPECT_NE(::getsid(pids[0]), ::getsid(0)) << "launchd runs in a session of its own";
-    EXPECT_EQ(processEntry(status, "backboardd")["injected"], json::array()) << "the filter selects only SpringBoard";
-    EXPECT_EQ(processEntry(status, "SpringBoard")["injected"],
+    EXPECT_EQ(TempDevice::processIn(status, "backboardd")["injected"], json::array()) << "the filter selects only SpringBoard";
+    EXPECT_EQ(TempDevice::processIn(status, "SpringBoard")["injected"],
               (json{{{"name", "Corbelle"}, {"path", "/Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib"}}}));
 
     CommandResult down = device.run({"shutdown"});
@@ -122,7 +114,7 @@ TEST(Device, LaunchdRestartsACrashedHomeScreenAlone) {
     json home;
     ASSERT_TRUE(waitFor(
         [&] {
-            home = processEntry(device.json({"status"}), "SpringBoard");
+            home = TempDevice::processIn(device.json({"status"}), "SpringBoard");
             return home.value("ready", false) && home["pid"] != json(oldHome);
         },
         60s))
@@ -161,8 +153,8 @@ TEST(Device, RespringReturnsOnceTheNewHomeScreenAnswers) {
     EXPECT_NE(home, oldHome);
     EXPECT_NE(device.pidOf("backboardd"), oldBackboard) << "respring stops backboardd";
     json status = device.json({"status"});
-    EXPECT_EQ(processEntry(status, "SpringBoard")["pid"], json(home));
-    EXPECT_EQ(processEntry(status, "SpringBoard")["ready"], true);
+    EXPECT_EQ(TempDevice::processIn(status, "SpringBoard")["pid"], json(home));
+    EXPECT_EQ(TempDevice::processIn(status, "SpringBoard")["ready"], true);
     CommandResult screen = device.run({"screen"});
     EXPECT_EQ(screen.status, 0) << screen.describe();
 }

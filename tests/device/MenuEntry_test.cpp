@@ -18,13 +18,6 @@ std::vector<std::string> titles(const json& menu) {
     return out;
 }
 
-json springBoardStatus(const TempDevice& device) {
-    const json status = device.json({"status"});
-    for (const auto& p : status["processes"])
-        if (p["name"] == "SpringBoard") return p;
-    return json();
-}
-
 const std::vector<std::string> allFive = {
     "-[SBIconView applicationShortcutItems]",
     "+[SBIconView activateShortcut:withBundleIdentifier:forIconView:]",
@@ -37,7 +30,7 @@ TEST(MenuEntry, FollowsTheSettingsAcrossProcessesAndRestarts) {
     TempDevice device;
     ASSERT_TRUE(device.create());
     ASSERT_TRUE(device.boot());
-    EXPECT_EQ(springBoardStatus(device)["replacedMethods"], json(allFive)) << "in the order of installation";
+    EXPECT_EQ(device.process("SpringBoard")["replacedMethods"], json(allFive)) << "in the order of installation";
 
     json menu = device.json({"long-press", "com.apple.Maps"});
     ASSERT_FALSE(menu["items"].empty());
@@ -69,7 +62,7 @@ TEST(MenuEntry, FollowsTheSettingsAcrossProcessesAndRestarts) {
     EXPECT_EQ(titles(device.json({"long-press", "com.apple.Maps"})), hostItems);
     ASSERT_EQ(device.run({"respring"}).status, 0);
     EXPECT_NE(device.pidOf("SpringBoard"), home);
-    json status = springBoardStatus(device);
+    json status = device.process("SpringBoard");
     EXPECT_EQ(status["injected"].size(), 1u) << "the loader still injects the library";
     EXPECT_EQ(status["replacedMethods"], json::array()) << "but it installs nothing";
     EXPECT_EQ(titles(device.json({"long-press", "com.apple.Maps"})), hostItems);
@@ -78,7 +71,7 @@ TEST(MenuEntry, FollowsTheSettingsAcrossProcessesAndRestarts) {
     ASSERT_EQ(device.run({"defaults", "write", "com.velmaro.corbelle", "enabled", "-bool", "true"}).status, 0);
     EXPECT_EQ(titles(device.json({"long-press", "com.apple.Maps"})), hostItems) << "not hooked until the restart";
     ASSERT_EQ(device.run({"respring"}).status, 0);
-    EXPECT_EQ(springBoardStatus(device)["replacedMethods"], json(allFive));
+    EXPECT_EQ(device.process("SpringBoard")["replacedMethods"], json(allFive));
     EXPECT_EQ(titles(device.json({"long-press", "com.apple.Maps"})), expected);
 }
 

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string package = CORBELLE_PACKAGE;
 
-bool isOneLine(const std::string& s) { return !s.empty() && s.find('\n') == s.size() - 1; }
-
 std::string architecture() {
     std::string a = SimDeviceRunner::run("/usr/bin/dpkg", {"--print-architecture"}).out;
     while (!a.empty() && a.back() == '\n') a.pop_back();
@@ -71,13 +69,6 @@ json packageNamed(const json& list, const std::string& name) {
     return json();
 }
 
-json injected(const TempDevice& device) {
-    const json status = device.json({"status"});
-    for (const auto& p : status["processes"])
-        if (p["name"] == "SpringBoard") return p["injected"];
-    return json();
-}
-
 bool hasDebugInfo(const std::string& file) {
     return SimDeviceRunner::run("/usr/bin/readelf", {"-S", file}).out.find(".debug_info") != std::string::npos;
 }
@@ -120,11 +111,11 @@ TEST(Package, InstallsListsAndRemovesOnADeviceAfterWhichNothingIsInjected) {
         EXPECT_EQ(packageNamed(list, p)["status"], "installed") << p << " in " << list.dump();
     EXPECT_EQ(packageNamed(list, "com.velmaro.corbelle")["name"], "Corbelle");
     ASSERT_TRUE(device.boot());
-    ASSERT_EQ(injected(device).size(), 1u);
+    ASSERT_EQ(device.process("SpringBoard")["injected"].size(), 1u);
 
     json removed = device.json({"remove", "com.velmaro.corbelle"});
     EXPECT_TRUE(removed["springBoardPid"].is_number()) << "a booted device resprings";
-    EXPECT_EQ(injected(device), json::array()) << "after remove and respring nothing is injected";
+    EXPECT_EQ(device.process("SpringBoard")["injected"], json::array()) << "after remove and respring nothing is injected";
     for (const char* path : {"/Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib", "/Library/PreferenceBundles/CorbellePrefs.bundle",
                              "/Library/PreferenceLoader/Preferences/CorbellePrefs.plist", "/Library/Application Support/CorbelleBundle.bundle"})
         EXPECT_FALSE(fs::exists(layout.path(path))) << path;
@@ -136,7 +127,7 @@ TEST(Package, InstallsListsAndRemovesOnADeviceAfterWhichNothingIsInjected) {
 
     json back = device.json({"install", package});
     EXPECT_EQ(back["installed"][0]["package"], "com.velmaro.corbelle");
-    EXPECT_EQ(injected(device).size(), 1u) << "installed and resprung";
+    EXPECT_EQ(device.process("SpringBoard")["injected"].size(), 1u) << "installed and resprung";
     EXPECT_EQ(device.run({"long-press", "com.apple.Maps"}).status, 0);
 }
 

@@ -57,10 +57,7 @@ TEST_F(RealFiles, AFilterInTheTextFormInjectsTheLibrary) {
           "// as most packages ship it\n{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }\n");
     ASSERT_TRUE(device.boot());
     json status = device.json({"status"});
-    json springBoard;
-    for (const auto& p : status["processes"])
-        if (p["name"] == "SpringBoard") springBoard = p;
-    ASSERT_EQ(springBoard["injected"].size(), 1u) << status.dump();
+    ASSERT_EQ(TempDevice::processIn(status, "SpringBoard")["injected"].size(), 1u) << status.dump();
     json menu = device.json({"long-press", "com.apple.Maps"});
     ASSERT_FALSE(menu["items"].empty());
     EXPECT_EQ(menu["items"].back()["title"], "Corbelle");

@@ -22,26 +22,6 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-json processEntry(const json& status, const std::string& name) {
-    for (const auto& p : status.value("processes", json::array()))
-        if (p.value("name", "") == name) return p;
-    return json();
-}
-
-// The status once a home screen other than `previous` answers; a discarded value on time-out.
-json statusOnceANewHomeScreenAnswers(const TempDevice& device, pid_t previous) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    json status;
-    while (std::chrono::steady_clock::now() < deadline) {
-        status = device.json({"status"});
-        const json home = processEntry(status, "SpringBoard");
-        if (home.value("ready", false) && home["pid"] != json(previous)) return status;
-        std::this_thread::sleep_for(20ms);
-    }
-    ADD_FAILURE() << "no new home screen answered: " << status.dump();
-    return json(json::value_t::discarded);
-}
-
 const json corbelle = {{{"name", "Corbelle"}, {"path", "/Library/MobileSubstrate/DynamicLibraries/Corbelle.dylib"}}};
 
 json safeModeAlert(const json& screen) {
@@ -57,16 +37,16 @@ TEST(SafeMode, ASegmentationFaultGivesSafeModeUntilRespring) {
     json before = device.json({"status"});
     EXPECT_EQ(before["safeMode"], false);
     EXPECT_EQ(before["lastCrash"], nullptr);
-    EXPECT_EQ(processEntry(before, "SpringBoard")["replacedMethods"].size(), 5u);
+    EXPECT_EQ(TempDevice::processIn(before, "SpringBoard")["replacedMethods"].size(), 5u);
 
     const pid_t crashed = device.pidOf("SpringBoard");
     ASSERT_TRUE(sim::DeviceProcesses(sim::DeviceLayout(device.root())).isDeviceProcess(crashed, "SpringBoard"));
     ASSERT_EQ(::kill(crashed, SIGSEGV), 0);
 
-    json status = statusOnceANewHomeScreenAnswers(device, crashed);
+    json status = device.statusOnceANewHomeScreenAnswers(crashed);
     ASSERT_FALSE(status.is_discarded());
     EXPECT_EQ(status["safeMode"], true);
-    const json home = processEntry(status, "SpringBoard");
+    const json home = TempDevice::processIn(status, "SpringBoard");
     EXPECT_EQ(home["safeMode"], true);
     EXPECT_EQ(home["injected"], json::array()) << "the loader injects nothing in safe mode";
     EXPECT_EQ(home["replacedMethods"], json::array());
@@ -90,11 +70,11 @@ TEST(SafeMode, ASegmentationFaultGivesSafeModeUntilRespring) {
     // "Respring" restarts the home screen as a respring does, out of safe mode.
     const pid_t safeHome = device.pidOf("SpringBoard");
     ASSERT_EQ(device.run({"press", "Respring"}).status, 0);
-    json after = statusOnceANewHomeScreenAnswers(device, safeHome);
+    json after = device.statusOnceANewHomeScreenAnswers(safeHome);
     ASSERT_FALSE(after.is_discarded());
     EXPECT_EQ(after["safeMode"], false);
-    EXPECT_EQ(processEntry(after, "SpringBoard")["injected"], corbelle);
-    EXPECT_EQ(processEntry(after, "SpringBoard")["replacedMethods"].size(), 5u);
+    EXPECT_EQ(TempDevice::processIn(after, "SpringBoard")["injected"], corbelle);
+    EXPECT_EQ(TempDevice::processIn(after, "SpringBoard")["replacedMethods"].size(), 5u);
     EXPECT_EQ(after["lastCrash"]["pid"], json(crashed)) << "the crash stays recorded";
     EXPECT_FALSE(safeModeAlert(device.json({"screen"})).is_object());
 }
@@ -109,7 +89,7 @@ TEST(SafeMode, AnExtensionsUncaughtExceptionIsTheCrashShown) {
 
     json status = device.json({"status"});
     EXPECT_EQ(status["safeMode"], true);
-    EXPECT_EQ(processEntry(status, "SpringBoard")["injected"], json::array());
+    EXPECT_EQ(TempDevice::processIn(status, "SpringBoard")["injected"], json::array());
     const json crash = status["lastCrash"];
     EXPECT_EQ(crash["process"], "SpringBoard");
     EXPECT_EQ(crash["signal"], "SIGABRT");
@@ -140,10 +120,10 @@ TEST(SafeMode, CrashSignalsGiveSafeModeAndRequestedEndingsANormalRestart) {
         SCOPED_TRACE(c.name);
         const pid_t old = device.pidOf("SpringBoard");
         ASSERT_EQ(::kill(old, c.signal), 0);
-        json status = statusOnceANewHomeScreenAnswers(device, old);
+        json status = device.statusOnceANewHomeScreenAnswers(old);
         ASSERT_FALSE(status.is_discarded());
         EXPECT_EQ(status["safeMode"], c.safe);
-        EXPECT_EQ(processEntry(status, "SpringBoard")["injected"], c.safe ? json::array() : corbelle);
+        EXPECT_EQ(TempDevice::processIn(status, "SpringBoard")["injected"], c.safe ? json::array() : corbelle);
         EXPECT_EQ(safeModeAlert(device.json({"screen"})).is_object(), c.safe);
         if (c.safe) {
             EXPECT_EQ(status["lastCrash"]["signal"], c.name);
@@ -209,7 +189,7 @@ TEST(SafeMode, RequestedRestartsAreNotCountedAsCrashes) {
     const pid_t beforeKillall = device.pidOf("SpringBoard");
     CommandResult k = SimDeviceRunner::run(killall, {"backboardd"}, {{"SIMDEVICE_ROOT", device.root()}});
     ASSERT_EQ(k.status, 0) << k.describe();
-    ASSERT_FALSE(statusOnceANewHomeScreenAnswers(device, beforeKillall).is_discarded());
+    ASSERT_FALSE(device.statusOnceANewHomeScreenAnswers(beforeKillall).is_discarded());
 
     CommandResult log = device.run({"log", "launchd"});
     EXPECT_EQ(log.out.find("in quick succession"), std::string::npos) << "a requested restart was delayed:\n" << log.out;

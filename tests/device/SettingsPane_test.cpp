@@ -29,25 +29,6 @@ json rowWithKey(const json& pane, const std::string& key) {
     return json::object();
 }
 
-json springBoard(const TempDevice& device) {
-    const json status = device.json({"status"});
-    for (const auto& p : status["processes"])
-        if (p["name"] == "SpringBoard") return p;
-    return json();
-}
-
-// After "Respring": a new SpringBoard that answers, or a failure after a minute.
-bool waitForNewHomeScreen(const TempDevice& device, pid_t previous) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t now = device.pidOf("SpringBoard");
-        if (now != 0 && now != previous && device.run({"screen"}).status == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "no new home screen after Respring";
-    return false;
-}
-
 class SettingsPane : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,8 +83,8 @@ TEST_F(SettingsPane, MasterSwitchGreysOutTheRestAndRespringDecidesTheHooks) {
 
     pid_t home = device.pidOf("SpringBoard");
     settings({"tap", "Respring"});
-    ASSERT_TRUE(waitForNewHomeScreen(device, home));
-    EXPECT_EQ(springBoard(device)["replacedMethods"], json::array()) << "the library installed nothing";
+    ASSERT_FALSE(device.statusOnceANewHomeScreenAnswers(home).is_discarded());
+    EXPECT_EQ(device.process("SpringBoard")["replacedMethods"], json::array()) << "the library installed nothing";
     for (const auto& t : titles(device.json({"long-press", "com.apple.Maps"}))) EXPECT_NE(t, "Corbelle");
 
     // The restart closed the Settings app too; open it again and switch back on.
@@ -115,8 +96,8 @@ TEST_F(SettingsPane, MasterSwitchGreysOutTheRestAndRespringDecidesTheHooks) {
     EXPECT_EQ(rowWithKey(pane, "corbelleLocalizedTitle")["enabled"], true);
     home = device.pidOf("SpringBoard");
     settings({"tap", "Respring"});
-    ASSERT_TRUE(waitForNewHomeScreen(device, home));
-    EXPECT_EQ(springBoard(device)["replacedMethods"].size(), 5u);
+    ASSERT_FALSE(device.statusOnceANewHomeScreenAnswers(home).is_discarded());
+    EXPECT_EQ(device.process("SpringBoard")["replacedMethods"].size(), 5u);
     EXPECT_EQ(titles(device.json({"long-press", "com.apple.Maps"})).back(), "Corbelle");
 }
 

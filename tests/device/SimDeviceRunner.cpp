@@ -4,6 +4,8 @@
 
 namespace devicetest {
 
+bool isOneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
 std::string SimDeviceRunner::binary() { return SIMDEVICE_BINARY; }
 
 CommandResult SimDeviceRunner::run(const std::string& program, const std::vector<std::string>& args,

@@ -13,6 +13,9 @@ namespace devicetest {
 
 using CommandResult = sim::HostCommandResult;
 
+// Whether a message is one line, ended by its newline, as every error of simdevice is.
+bool isOneLine(const std::string& text);
+
 class SimDeviceRunner {
 public:
     // The simdevice binary of this build.

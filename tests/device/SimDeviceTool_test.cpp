@@ -34,8 +34,6 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-bool isOneLine(const std::string& s) { return !s.empty() && s.find('\n') == s.size() - 1; }
-
 json parsed(const CommandResult& r) {
     auto j = json::parse(r.out, nullptr, false);
     EXPECT_FALSE(j.is_discarded()) << "not JSON: " << r.out;

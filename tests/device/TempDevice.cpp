@@ -66,4 +66,26 @@ pid_t TempDevice::pidOf(const std::string& process) const {
     return sim::PidFile::read(sim::DeviceLayout(root_).pidFile(process));
 }
 
+nlohmann::json TempDevice::processIn(const nlohmann::json& status, const std::string& process) {
+    if (!status.is_object()) return nullptr;
+    for (const auto& p : status.value("processes", nlohmann::json::array()))
+        if (p.is_object() && p.value("name", "") == process) return p;
+    return nullptr;
+}
+
+nlohmann::json TempDevice::process(const std::string& name) const { return processIn(json({"status"}), name); }
+
+nlohmann::json TempDevice::statusOnceANewHomeScreenAnswers(pid_t previous) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    nlohmann::json status;
+    while (std::chrono::steady_clock::now() < deadline) {
+        status = json({"status"});
+        const nlohmann::json home = processIn(status, "SpringBoard");
+        if (home.is_object() && home.value("ready", false) && home["pid"] != nlohmann::json(previous)) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "no new home screen answered: " << status.dump();
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+}
+
 } // namespace devicetest

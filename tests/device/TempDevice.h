@@ -40,6 +40,14 @@ public:
     // The pid in the device's pid file of a process, 0 when none.
     pid_t pidOf(const std::string& process) const;
 
+    // A process's entry in what `status` printed (null when it has none).
+    static nlohmann::json processIn(const nlohmann::json& status, const std::string& process);
+    // The process's entry in the device's status now.
+    nlohmann::json process(const std::string& name) const;
+    // The status once a home screen other than `previous` answers; a discarded value, with the
+    // failure reported, when none does within a minute.
+    nlohmann::json statusOnceANewHomeScreenAnswers(pid_t previous) const;
+
 private:
     ns::test::TemporaryDeviceRoot parent_{"simdevice-test", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave};
     std::string root_;
