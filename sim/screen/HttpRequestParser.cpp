@@ -145,11 +145,7 @@ HttpRequestParser::Progress HttpRequestParser::parse(std::string& input) {
         input.erase(0, end + 4);
     }
     if (phase_ == Phase::Body) {
-        const size_t take = std::min(remaining_, input.size());
-        request_.body.append(input, 0, take);
-        input.erase(0, take);
-        remaining_ -= take;
-        if (remaining_) return Progress::NeedMore;
+        if (!takeBodyBytes(input)) return Progress::NeedMore;
         phase_ = Phase::Done;
     }
     if (phase_ >= Phase::ChunkSize && phase_ <= Phase::Trailers) {
@@ -157,6 +153,14 @@ HttpRequestParser::Progress HttpRequestParser::parse(std::string& input) {
         if (p != Progress::Complete) return p;
     }
     return Progress::Complete;
+}
+
+bool HttpRequestParser::takeBodyBytes(std::string& input) {
+    const size_t take = std::min(remaining_, input.size());
+    request_.body.append(input, 0, take);
+    input.erase(0, take);
+    remaining_ -= take;
+    return remaining_ == 0;
 }
 
 HttpRequestParser::Progress HttpRequestParser::parseChunked(std::string& input) {
@@ -186,15 +190,10 @@ HttpRequestParser::Progress HttpRequestParser::parseChunked(std::string& input) 
             phase_ = Phase::ChunkData;
             break;
         }
-        case Phase::ChunkData: {
-            const size_t take = std::min(remaining_, input.size());
-            request_.body.append(input, 0, take);
-            input.erase(0, take);
-            remaining_ -= take;
-            if (remaining_) return Progress::NeedMore;
+        case Phase::ChunkData:
+            if (!takeBodyBytes(input)) return Progress::NeedMore;
             phase_ = Phase::ChunkEnd;
             break;
-        }
         case Phase::ChunkEnd:
             if (input.size() < crlf.size()) return Progress::NeedMore;
             if (!input.starts_with(crlf)) return fail(400, "a chunk does not end with CRLF");

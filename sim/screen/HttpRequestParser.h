@@ -55,6 +55,8 @@ private:
     bool parseHead(std::string_view head);
     bool parseRequestLine(std::string_view line);
     Progress parseChunked(std::string& input);
+    // Moves up to remaining_ bytes of input into the body; whether all of them have come.
+    bool takeBodyBytes(std::string& input);
 
     Limits limits_;
     Phase phase_ = Phase::Head;
