@@ -2,7 +2,8 @@
 
 #include "ControlProtocol.h"
 #include "DeviceProcesses.h"
-#include "UnixAddress.h"
+
+#include "foundation/UnixAddress.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,7 +28,7 @@ struct Fd {
 };
 
 int connectTo(const std::string& path, std::string* error) {
-    UnixAddress addr(path);
+    ns::UnixAddress addr(path);
     if (!addr.valid()) {
         *error = "unusable socket path " + path;
         return -1;

@@ -2,9 +2,9 @@
 
 #include "ControlProtocol.h"
 #include "Log.h"
-#include "UnixAddress.h"
 
 #include "foundation/RunLoop.h"
+#include "foundation/UnixAddress.h"
 #include "objc/Exception.h"
 
 #include <poll.h>
@@ -230,7 +230,7 @@ struct ControlServer::State : std::enable_shared_from_this<State> {
 };
 
 ControlServer::ControlServer(std::string socketPath) : path_(std::move(socketPath)), state_(std::make_shared<State>()) {
-    UnixAddress addr(path_);
+    ns::UnixAddress addr(path_);
     if (!addr.valid()) throw std::runtime_error("control socket path unusable: " + path_);
     state_->listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (state_->listenFd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));

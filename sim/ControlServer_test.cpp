@@ -1,9 +1,9 @@
 #include "ControlServer.h"
 
 #include "ControlClient.h"
-#include "UnixAddress.h"
 
 #include "foundation/RunLoop.h"
+#include "foundation/UnixAddress.h"
 #include "objc/Exception.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
 
@@ -59,7 +59,7 @@ TEST_F(ControlServerTest, AnswersEachLineInOrderAndReportsErrors) {
     whileServing([&] {
         // Several requests on one connection, sent at once.
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        UnixAddress addr(path_);
+        ns::UnixAddress addr(path_);
         ASSERT_EQ(::connect(fd, addr.get(), addr.size()), 0);
         const std::string batch = "{\"command\":\"echo\",\"text\":\"one\"}\n"
                                   "not json\n"
@@ -137,7 +137,7 @@ TEST_F(ControlServerTest, DropsARequestLargerThanTheLimit) {
     std::string answer;
     whileServing([&] {
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        UnixAddress addr(path_);
+        ns::UnixAddress addr(path_);
         ASSERT_EQ(::connect(fd, addr.get(), addr.size()), 0);
         std::string huge(ControlServer::maxRequestSize + 1, 'x');
         size_t sent = 0;

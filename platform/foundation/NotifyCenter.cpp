@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "RunLoop.h"
 #include "String.h"
+#include "UnixAddress.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,39 +23,6 @@
 namespace ns {
 
 namespace {
-
-// A unix address for a socket file of any path length: long paths are reached through their
-// directory opened as /proc/self/fd/<n>.
-class SocketAddress {
-public:
-    explicit SocketAddress(const std::string& path) {
-        addr_.sun_family = AF_UNIX;
-        std::string name = path;
-        if (path.size() >= sizeof addr_.sun_path) {
-            const auto slash = path.rfind('/');
-            if (slash == std::string::npos || slash == 0) return;
-            dirFd_ = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (dirFd_ < 0) return;
-            name = "/proc/self/fd/" + std::to_string(dirFd_) + path.substr(slash);
-            if (name.size() >= sizeof addr_.sun_path) return;
-        }
-        std::memcpy(addr_.sun_path, name.c_str(), name.size() + 1);
-        valid_ = true;
-    }
-    ~SocketAddress() {
-        if (dirFd_ >= 0) ::close(dirFd_);
-    }
-    SocketAddress(const SocketAddress&) = delete;
-    SocketAddress& operator=(const SocketAddress&) = delete;
-    bool valid() const { return valid_; }
-    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr_); }
-    socklen_t size() const { return sizeof addr_; }
-
-private:
-    sockaddr_un addr_{};
-    int dirFd_ = -1;
-    bool valid_ = false;
-};
 
 bool validName(const std::string& name) { return !name.empty() && name.size() <= NotifyCenter::maxNameLength; }
 
@@ -89,7 +57,7 @@ struct NotifyCenter::State {
             return;
         }
         socketPath = dir + "/" + std::to_string(::getpid()) + ".sock";
-        SocketAddress addr(socketPath);
+        UnixAddress addr(socketPath);
         int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (s < 0 || !addr.valid()) {
             if (s >= 0) ::close(s);
@@ -216,7 +184,7 @@ bool NotifyCenter::post(const std::string& name) {
                 std::string file = e->d_name;
                 if (file.size() < 6 || file.compare(file.size() - 5, 5, ".sock") != 0) continue;
                 const std::string path = dir + "/" + file;
-                SocketAddress addr(path);
+                UnixAddress addr(path);
                 if (out < 0 || !addr.valid()) continue;
                 // A process that has stopped reading must not stall the poster: a full queue drops
                 // the post, as Darwin notifications may be dropped or coalesced.

@@ -2,11 +2,12 @@
 // A unix-socket address for a host path of any length. Paths longer than sun_path are reached
 // through their directory: the directory is opened and the address names the socket through
 // /proc/self/fd/<n>/, which stays short. The object keeps that directory open while it lives.
+// Used by the notify centre and by the device's control sockets (simdevice builds it in).
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 
-namespace sim {
+namespace ns {
 
 class UnixAddress {
 public:
@@ -26,4 +27,4 @@ private:
     bool valid_ = false;
 };
 
-} // namespace sim
+} // namespace ns

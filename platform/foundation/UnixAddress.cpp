@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace sim {
+namespace ns {
 
 UnixAddress::UnixAddress(const std::string& path) {
     addr_.sun_family = AF_UNIX;
@@ -27,4 +27,4 @@ UnixAddress::~UnixAddress() {
     if (dirFd_ >= 0) ::close(dirFd_);
 }
 
-} // namespace sim
+} // namespace ns
