@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "Signature.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -25,14 +26,6 @@ void writeLog(const std::string& message) {
     }
     std::string line = message + "\n";
     [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
-}
-
-std::string demangled(const char* mangled) {
-    int status = 0;
-    char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string text = status == 0 && out ? out : mangled;
-    std::free(out);
-    return text;
 }
 
 // One frame per line, "<n>  <image>  <address> <function> + <offset>", as the platform lists them.

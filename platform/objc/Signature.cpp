@@ -10,15 +10,13 @@
 
 namespace objc {
 
-namespace {
-std::string demangle(const char* mangled) {
+std::string demangled(const char* mangled) {
     int status = 0;
     char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string text = status == 0 && out ? out : mangled;
     std::free(out);
     return text;
 }
-} // namespace
 
 SigId internSignature(const char* mangled) {
     static std::mutex lock;
@@ -26,7 +24,7 @@ SigId internSignature(const char* mangled) {
     std::lock_guard guard(lock);
     auto it = table->find(mangled);
     if (it != table->end()) return it->second;
-    auto* s = new Signature{demangle(mangled)};
+    auto* s = new Signature{demangled(mangled)};
     const std::string ref = "objc::Ref<objc::Object>";
     for (size_t p = s->text.find(ref); p != std::string::npos; p = s->text.find(ref, p))
         s->text.replace(p, ref.size(), "Id");

@@ -24,6 +24,10 @@ using SigId = const Signature*;
 // Interns a signature by its mangled type name. Thread-safe; the result is stable.
 SigId internSignature(const char* mangled);
 
+// The readable form of a mangled C++ name (a type's, a function's); the name as given when it
+// does not demangle.
+std::string demangled(const char* mangled);
+
 namespace detail {
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type {};
