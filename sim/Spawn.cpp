@@ -99,24 +99,31 @@ bool readReport(int fd, pid_t* detachedPid, std::string* error) {
     }
 }
 
+// Makes the report pipe (p[0] to read, p[1] to write, both close-on-exec) and forks: the pid in
+// the parent, 0 in the child, -1 with *error and no pipe left open when either fails.
+pid_t forkWithReportPipe(int p[2], std::string* error) {
+    if (::pipe2(p, O_CLOEXEC) != 0) {
+        if (error) *error = std::string("pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        if (error) *error = std::string("fork: ") + std::strerror(errno);
+        ::close(p[0]);
+        ::close(p[1]);
+    }
+    return pid;
+}
+
 } // namespace
 
 pid_t Spawn::child(const SpawnOptions& o, std::string* error) {
     Argv argv(o.args.empty() ? std::vector<std::string>{o.executable} : o.args);
     Argv envp(o.env);
     int p[2];
-    if (::pipe2(p, O_CLOEXEC) != 0) {
-        if (error) *error = std::string("pipe: ") + std::strerror(errno);
-        return -1;
-    }
     const pid_t parent = ::getpid();
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        if (error) *error = std::string("fork: ") + std::strerror(errno);
-        ::close(p[0]);
-        ::close(p[1]);
-        return -1;
-    }
+    const pid_t pid = forkWithReportPipe(p, error);
+    if (pid < 0) return -1;
     if (pid == 0) {
         ::close(p[0]);
         execChild(o, argv.get(), envp.get(), p[1], o.dieWithParent, parent);
@@ -136,17 +143,8 @@ pid_t Spawn::detached(const SpawnOptions& o, std::string* error) {
     Argv argv(o.args.empty() ? std::vector<std::string>{o.executable} : o.args);
     Argv envp(o.env);
     int p[2];
-    if (::pipe2(p, O_CLOEXEC) != 0) {
-        if (error) *error = std::string("pipe: ") + std::strerror(errno);
-        return -1;
-    }
-    pid_t middle = ::fork();
-    if (middle < 0) {
-        if (error) *error = std::string("fork: ") + std::strerror(errno);
-        ::close(p[0]);
-        ::close(p[1]);
-        return -1;
-    }
+    const pid_t middle = forkWithReportPipe(p, error);
+    if (middle < 0) return -1;
     if (middle == 0) {
         // A new session drops the caller's controlling terminal, and the second fork makes the
         // process an orphan that init reaps: not our child, so it survives us and needs no wait,
