@@ -10,7 +10,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config binutils
     libplist-dev libicu-dev libpng-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    gobjc libcpp-httplib-dev
+    gobjc libgnustep-base-dev libcpp-httplib-dev
     chromium fonts-noto-color-emoji fonts-inter nodejs npm
     python3
 )

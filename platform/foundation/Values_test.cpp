@@ -3,6 +3,7 @@
 #include "foundation/Number.h"
 #include "foundation/Set.h"
 #include "foundation/String.h"
+#include "foundation/testing/FoundationValueCases.h"
 
 #include <gtest/gtest.h>
 
@@ -22,46 +23,21 @@ TEST(String, NoneAndEmptyAreDifferent) {
     EXPECT_TRUE(objc::isKindOf(empty, "NSString"));
 }
 
-TEST(String, IntegerValueFollowsThePlatform) {
-    struct Case { const char* text; int64_t value; } cases[] = {
-        {" 42abc", 42}, {"+7", 7}, {"-3", -3}, {"abc", 0}, {"", 0}, {"0x10", 0}, {"1e3", 1},
-        {"99999999999999999999", INT64_MAX}, {"-99999999999999999999", INT64_MIN}, {" 7x", 7},
-        {"-9223372036854775808", INT64_MIN}, {"9223372036854775807", INT64_MAX}};
-    for (auto& c : cases) EXPECT_EQ(str(c.text)->integerValue(), c.value) << c.text;
-}
-
-TEST(String, TheScannerSkipsThePlatformsWhiteSpaceAndABlankAfterTheSign) {
-    struct Case { const char* text; int64_t integer; double real; bool boolean; } cases[] = {
-        {"\u00A0""42", 42, 42, true},          {"\u2003\u200B7.5", 7, 7.5, true}, {"\u30009", 9, 9, true},
-        {"\t\x01\x1F 3", 3, 3, true},          {"\u0085""8", 8, 8, true},        {"- 5", -5, -5, true},
-        {"+\u00A0""6", 6, 6, true},             {"-\u3000""2.5", -2, -2.5, true}, {" - yes", 0, 0, true},
-        {"\u00A0Y", 0, 0, true},                {"\u2060""1", 0, 0, false},       {"--1", 0, 0, false},
-        {"x 1", 0, 0, false},                   {"\u00A0 0", 0, 0, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(str(c.text)->integerValue(), c.integer) << c.text;
-        EXPECT_EQ(str(c.text)->doubleValue(), c.real) << c.text;
-        EXPECT_EQ(str(c.text)->floatValue(), static_cast<float>(c.real)) << c.text;
-        EXPECT_EQ(str(c.text)->boolValue(), c.boolean) << c.text;
+// Every row of the shared table through every scanned value, in C++ and by message alike.
+TEST(String, ScannedValuesFollowThePlatform) {
+    for (const cases::ScannedValueCase& c : cases::scannedValueCases) {
+        Ref<String> s = str(c.text);
+        EXPECT_EQ(s->integerValue(), c.integerValue) << c.text;
+        EXPECT_EQ(s->intValue(), c.intValue) << c.text;
+        EXPECT_EQ(s->doubleValue(), c.doubleValue) << c.text;
+        EXPECT_EQ(s->floatValue(), static_cast<float>(c.doubleValue)) << c.text;
+        EXPECT_EQ(s->boolValue(), c.boolValue != 0) << c.text;
+        EXPECT_EQ(objc::send<int64_t>(s, "integerValue"), c.integerValue) << c.text;
+        EXPECT_EQ(objc::send<int64_t>(s, "intValue"), c.intValue) << c.text;
+        EXPECT_EQ(objc::send<double>(s, "doubleValue"), c.doubleValue) << c.text;
+        EXPECT_EQ(objc::send<float>(s, "floatValue"), static_cast<float>(c.doubleValue)) << c.text;
+        EXPECT_EQ(objc::send<bool>(s, "boolValue"), c.boolValue != 0) << c.text;
     }
-}
-
-TEST(String, IntValueSaturatesAt32Bits) {
-    struct Case { const char* text; int64_t value; } cases[] = {
-        {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX}, {"99999999999999999999", INT32_MAX},
-        {"-2147483648", INT32_MIN}, {"-2147483649", INT32_MIN}, {" -12x", -12}, {"", 0}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(str(c.text)->intValue(), c.value) << c.text;
-        EXPECT_EQ(objc::send<int64_t>(str(c.text), "intValue"), c.value) << c.text;
-    }
-}
-
-TEST(String, FloatValueFollowsThePlatform) {
-    struct Case { const char* text; float value; } cases[] = {
-        {"14.4.1", 14.4f}, {"13.7", 13.7f}, {"14.0.1", 14.0f}, {"1e3", 1000.0f}, {"abc", 0.0f},
-        {"0x10", 0.0f}, {"inf", 0.0f}, {" -2.5e-1x", -0.25f}, {"1e", 1.0f}};
-    for (auto& c : cases) EXPECT_EQ(str(c.text)->floatValue(), c.value) << c.text;
-    EXPECT_EQ(objc::send<float>(str("14.4.1"), "floatValue"), 14.4f);
 }
 
 TEST(String, LengthCountsUtf16Units) {
