@@ -3,6 +3,7 @@
 #include "Array.h"
 #include "Data.h"
 #include "Dictionary.h"
+#include "NextStepEncoding.h"
 #include "PropertyList.h"
 #include "String.h"
 #include "Utf8.h"
@@ -304,8 +305,11 @@ private:
                 char32_t v = e - '0';
                 for (int k = 0; k < 2 && i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '7'; ++k)
                     v = v * 8 + (s_[i_++] - '0');
-                if (v == 0) return nulInString();
-                Utf8::append(out, v);
+                // One byte of the NeXTSTEP character set; as on the platform, \400 and above keep
+                // only their low eight bits.
+                const char32_t c8 = NextStepEncoding::toUnicode(static_cast<uint8_t>(v & 0xFF));
+                if (c8 == 0) return nulInString();
+                Utf8::append(out, c8);
                 continue;
             }
             switch (e) {

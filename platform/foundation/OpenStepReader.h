@@ -6,7 +6,8 @@
 //   ( a, b, … )          arrays (a trailing comma is allowed)
 //   <0fbd 7777>          data, hex digit pairs with white space anywhere between them
 //   "text" or 'text'     quoted strings with escapes \a \b \f \n \r \t \v, \U or \u with four hex
-//                        digits (surrogate pairs joined), octal \ooo, any other character escaped
+//                        digits (surrogate pairs joined), octal \ooo (a byte of the NeXTSTEP
+//                        character set, see NextStepEncoding.h), any other character escaped
 //                        standing for itself
 //   bare                 unquoted strings of letters, digits and _ $ + / : . -
 // with // and /* */ comments. There are no numbers, booleans or dates: `1` and `YES` are strings.

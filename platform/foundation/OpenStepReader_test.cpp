@@ -42,6 +42,24 @@ TEST(OpenStep, ReadsEveryFormOfValue) {
     for (auto& c : cases) EXPECT_EQ(described(c.text), describedValue(c.value)) << c.name;
 }
 
+// An octal escape names a byte of the NeXTSTEP character set, not of Latin-1.
+TEST(OpenStep, OctalEscapesAreNeXTSTEPCharacters) {
+    struct Case { const char* escaped; const char* text; } cases[] = {
+        {R"(\101\60)", "A0"},          // ASCII below 0x80
+        {R"(\7\0101)", "\a\b1"},      // one to three digits, no more
+        {R"(\200)", "\u00A0"},         // the no-break space, not a C1 control
+        {R"(\201\202\237)", "ÀÁ÷"},
+        {R"(\251\256\257)", "'ﬁﬂ"},    // the apostrophe and the ligatures
+        {R"(\341\351\365\373)", "ÆØıß"},
+        {R"(\375)", "ÿ"},
+        {R"(\376\377)", "\uFFFD\uFFFD"}, // undefined in the character set
+        {R"(\501)", "A"},               // a byte: 0501 keeps its low eight bits, 0x41
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(described(std::string("( \"") + c.escaped + "\" )"), describedValue(array({str(c.text)}))) << c.escaped;
+    EXPECT_EQ(PropertyList::parse(R"(( "\400" ))").error, "NUL character in a string on line 1"); // 0400 is byte 0
+}
+
 TEST(OpenStep, ErrorsNameTheLine) {
     struct Case { const char* text; const char* error; } cases[] = {
         {"{ a = b }", "';' was expected after a dictionary entry on line 1"},

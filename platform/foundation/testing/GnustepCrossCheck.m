@@ -1,9 +1,13 @@
-// The stand-in's tables of Foundation values, asked of GNUstep's Foundation: an independent
+// The stand-in's tables of Foundation values and its NeXTSTEP character set, asked of GNUstep's
+// Foundation: an independent
 // implementation must give the platform's answer on every row, except where the row says that
 // GNUstep differs, and there it must differ. A test tool only: nothing of GNUstep reaches a
 // product. Exits non-zero when any row fails, naming it.
 #import <Foundation/Foundation.h>
 
+// By relative path: with the platform folder on the include path, our objc/ would stand in for
+// GNU's runtime headers.
+#include "../NextStepEncoding.h"
 #include "FoundationValueCases.h"
 
 #include <stdio.h>
@@ -88,11 +92,32 @@ static void checkReplacing(void) {
     }
 }
 
+// GNUstep's NeXTSTEP table lacks five of the character set's points, and its two undefined ones
+// decode to U+0000.
+static int gnustepDecodesOtherwise(unsigned byte) {
+    return byte == 0xA9 || byte == 0xAC || byte == 0xAD || byte == 0xB8 || byte == 0xB9 || byte >= 0xFE;
+}
+
+static void checkNextStepCharacters(void) {
+    char gnu[32], ours[32], row[8];
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        unsigned char b = (unsigned char)byte;
+        NSString* s = [[[NSString alloc] initWithBytes:&b length:1 encoding:NSNEXTSTEPStringEncoding] autorelease];
+        unsigned decoded = s && [s length] == 1 ? [s characterAtIndex:0] : 0x110000;
+        snprintf(row, sizeof row, "0x%02X", byte);
+        snprintf(gnu, sizeof gnu, "U+%04X", decoded);
+        snprintf(ours, sizeof ours, "U+%04X", (unsigned)nextStepUpperHalf[byte - 0x80]);
+        check(decoded == nextStepUpperHalf[byte - 0x80], gnustepDecodesOtherwise(byte), "the NeXTSTEP character",
+              row, gnu, ours, "GNUstep's table holds placeholders there");
+    }
+}
+
 int main(void) {
     NSAutoreleasePool* pool = [NSAutoreleasePool new];
     checkScannedValues();
     checkComparisons();
     checkReplacing();
+    checkNextStepCharacters();
     [pool release];
     printf("%u answers checked against GNUstep, %u known differences, %u failed\n", checked, expectedDifferences,
            failures);
