@@ -5,6 +5,8 @@
 #include "foundation/Array.h"
 #include "foundation/String.h"
 
+#include <algorithm>
+
 namespace springboard {
 
 void Folder::registerClass() {
@@ -94,21 +96,66 @@ void Folder::normalize() {
             if (end > head && slots + s > cap) break;
             slots += s;
         }
-        if (end == head) return;
+        if (end == head) return false;
         out.emplace_back(std::make_move_iterator(queue.begin() + static_cast<long>(head)),
                          std::make_move_iterator(queue.begin() + static_cast<long>(end)));
         head = end;
+        return true;
     };
-    for (List& l : lists_) {
+    // Each list gives at most one list of the result: its new index, or none when it was dropped;
+    // `listsBefore[i]` is how many lists of the result come from lists before i.
+    constexpr size_t dropped = SIZE_MAX;
+    std::vector<size_t> newIndex(lists_.size(), dropped), listsBefore(lists_.size() + 1, 0);
+    for (size_t i = 0; i < lists_.size(); ++i) {
         if (head == queue.size()) {
             queue.clear();
             head = 0;
         }
-        queue.insert(queue.end(), std::make_move_iterator(l.begin()), std::make_move_iterator(l.end()));
-        takeFitting();
+        queue.insert(queue.end(), std::make_move_iterator(lists_[i].begin()), std::make_move_iterator(lists_[i].end()));
+        listsBefore[i] = out.size();
+        if (takeFitting()) newIndex[i] = out.size() - 1;
     }
+    listsBefore[lists_.size()] = out.size();
     while (head < queue.size()) takeFitting();
+    followLists(newIndex, listsBefore);
     lists_ = std::move(out);
+}
+
+void Folder::followLists(const std::vector<size_t>& newIndex, const std::vector<size_t>& listsBefore) {
+    const size_t oldCount = newIndex.size();
+    // Kept lists in the file's order, keyed by their old place: a kept list standing before old
+    // list i has key 2i, the one that list i becomes when it is dropped 2i + 1.
+    std::vector<std::pair<size_t, KeptList>> lists;
+    for (KeptList& k : keptLists_) {
+        const size_t before = std::min(k.before, oldCount);
+        lists.push_back({2 * before, {listsBefore[before], std::move(k.items)}});
+    }
+    // Kept items of a dropped list form a kept list in its place, in their order; items of no
+    // list of this folder (the dock's) are left as they are.
+    std::vector<KeptItem> stay;
+    std::vector<std::pair<size_t, std::vector<KeptItem>>> orphans; // by old list index
+    for (KeptItem& k : kept_) {
+        if (k.list >= oldCount) {
+            stay.push_back(std::move(k));
+        } else if (newIndex[k.list] != SIZE_MAX) {
+            k.list = newIndex[k.list];
+            stay.push_back(std::move(k));
+        } else {
+            auto it = std::find_if(orphans.begin(), orphans.end(), [&](const auto& o) { return o.first == k.list; });
+            if (it == orphans.end()) it = orphans.insert(orphans.end(), {k.list, {}});
+            it->second.push_back(std::move(k));
+        }
+    }
+    for (auto& [list, items] : orphans) {
+        std::stable_sort(items.begin(), items.end(), [](const KeptItem& a, const KeptItem& b) { return a.index < b.index; });
+        std::vector<Id> ids;
+        for (KeptItem& k : items) ids.push_back(std::move(k.item));
+        lists.push_back({2 * list + 1, {listsBefore[list], ns::array(std::move(ids))}});
+    }
+    std::stable_sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    keptLists_.clear();
+    for (auto& [key, list] : lists) keptLists_.push_back(std::move(list));
+    kept_ = std::move(stay);
 }
 
 } // namespace springboard

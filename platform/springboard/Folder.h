@@ -55,7 +55,8 @@ public:
     virtual bool remove(const objc::Object* icon);
     // Puts the icon at the first place with room, on a new last list when every list is full.
     void append(Ref<Icon> icon);
-    // Pushes icons past a list's capacity onto the next list and drops empty lists.
+    // Pushes icons past a list's capacity onto the next list and drops empty lists. The kept items
+    // follow their lists; those of a dropped list stay together as a kept list in its place.
     void normalize();
 
     static int slotsOf(const List& list);
@@ -70,16 +71,30 @@ public:
     };
     std::vector<KeptItem>& keptItems() { return kept_; }
     const std::vector<KeptItem>& keptItems() const { return kept_; }
+    // A list (page) of the file on which the home screen shows nothing, only kept items: written
+    // back whole as its own list, before the list it preceded (`before`; at the end when that is
+    // past the last list). Never shown, so never filled.
+    struct KeptList {
+        size_t before = 0;
+        Id items; // the file's items, an array
+    };
+    std::vector<KeptList>& keptLists() { return keptLists_; }
+    const std::vector<KeptList>& keptLists() const { return keptLists_; }
     // The folder's dictionary as the layout file held it (none for a folder made here): the keys
     // the home screen does not use (identifiers, defaultDisplayName, …) are written back from it.
     const Id& source() const { return source_; }
     void setSource(Id dictionary) { source_ = std::move(dictionary); }
 
 protected:
+    // Moves the kept items and lists along with a normalize(): newIndex[i] is old list i's new
+    // index (SIZE_MAX: dropped), listsBefore[i] the number of new lists made from those before i.
+    void followLists(const std::vector<size_t>& newIndex, const std::vector<size_t>& listsBefore);
+
     std::string name_;
     Id icon_; // the FolderIcon
     std::vector<List> lists_;
     std::vector<KeptItem> kept_;
+    std::vector<KeptList> keptLists_;
     Id source_;
 };
 

@@ -82,6 +82,7 @@ void HomeScreen::reloadLayout() {
     }
     root().replaceContents(std::move(layout.pages), std::move(layout.dock));
     root().keptItems() = std::move(layout.kept);
+    root().keptLists() = std::move(layout.keptPages);
     root().setSource(layout.top);
     root().normalize();
     model().rebuildFolders();

@@ -15,6 +15,27 @@ namespace springboard {
 
 namespace {
 
+// The lists of a folder (or the pages) as they are read, with what is kept of them.
+struct Lists {
+    std::vector<Folder::List> lists;
+    std::vector<Folder::KeptItem> kept;
+    std::vector<Folder::KeptList> keptLists;
+
+    // Ends one list of the file, whose kept items start at kept[keptBefore]: a list that shows
+    // nothing but holds kept items is kept whole, as its own list before the next shown one.
+    void endList(Folder::List list, size_t keptBefore) {
+        if (!list.empty()) {
+            lists.push_back(std::move(list));
+            return;
+        }
+        if (kept.size() == keptBefore) return;
+        std::vector<Id> items;
+        for (size_t k = keptBefore; k < kept.size(); ++k) items.push_back(kept[k].item);
+        kept.resize(keptBefore);
+        keptLists.push_back({lists.size(), ns::array(std::move(items))});
+    }
+};
+
 struct Decoder {
     const AppCatalog& catalog;
     bool widgets;
@@ -28,8 +49,7 @@ struct Decoder {
 
     // The apps of a folder's pages, page by page; a nested folder's apps join the page it stands
     // on. Items of other kinds are kept in `kept` at their place.
-    void folderApps(const Id& lists, std::vector<Folder::List>& pages, std::vector<Folder::KeptItem>& kept,
-                    Folder::List* page = nullptr) {
+    void folderApps(const Id& lists, Lists& out, Folder::List* page = nullptr) {
         auto arrays = objc::cast<ns::Array>(lists);
         if (!arrays) return;
         for (const Id& p : arrays->items()) {
@@ -37,32 +57,33 @@ struct Decoder {
             if (!items) continue;
             Folder::List own;
             Folder::List& into = page ? *page : own;
+            const size_t keptBefore = out.kept.size();
             size_t index = 0;
             for (const Id& item : items->items()) {
                 if (objc::cast<ns::String>(item)) {
                     if (Ref<Icon> icon = app(item)) into.push_back(icon);
                 } else if (auto d = objc::cast<ns::Dictionary>(item); d && d->stringForKey("listType") == "folder") {
-                    folderApps(d->objectForKey("iconLists"), pages, kept, &into);
+                    folderApps(d->objectForKey("iconLists"), out, &into);
                 } else if (!page && keepsUnshown(item)) {
-                    kept.push_back({pages.size(), index, item});
+                    out.kept.push_back({out.lists.size(), index, item});
                 }
                 ++index;
             }
-            if (!page && !own.empty()) pages.push_back(std::move(own));
+            if (!page) out.endList(std::move(own), keptBefore);
         }
     }
 
     Ref<Icon> folder(const Id& source) {
         const ns::Dictionary& d = *objc::cast<ns::Dictionary>(source);
-        std::vector<Folder::List> pages;
-        std::vector<Folder::KeptItem> kept;
-        folderApps(d.objectForKey("iconLists"), pages, kept);
-        if (pages.empty()) return nullptr;
+        Lists pages;
+        folderApps(d.objectForKey("iconLists"), pages);
+        if (pages.lists.empty()) return nullptr;
         Ref<Folder> f = Folder::make(objc::cast<ns::String>(d.objectForKey("displayName"))
                                          ? d.stringForKey("displayName")
                                          : std::string("Folder"));
-        f->lists() = std::move(pages);
-        f->keptItems() = std::move(kept);
+        f->lists() = std::move(pages.lists);
+        f->keptItems() = std::move(pages.kept);
+        f->keptLists() = std::move(pages.keptLists);
         f->setSource(source);
         f->normalize();
         return f->folderIcon();
@@ -117,6 +138,26 @@ struct Decoder {
 // back at their indexes (and, for the last list, those of lists that no longer exist).
 Id encodeList(const Folder::List& list, const std::vector<Folder::KeptItem>& kept, size_t listIndex, bool last);
 
+// A folder's lists (the root's: its pages) as the file holds them, the kept lists among them.
+Id encodeLists(const Folder& f) {
+    auto out = ns::mutableArray();
+    const std::vector<Folder::KeptList>& keptLists = f.keptLists();
+    size_t next = 0;
+    auto keptListsBefore = [&](size_t list) {
+        while (next < keptLists.size() && keptLists[next].before <= list) out->add(keptLists[next++].items);
+    };
+    for (size_t k = 0; k < f.lists().size(); ++k) {
+        keptListsBefore(k);
+        out->add(encodeList(f.lists()[k], f.keptItems(), k, k + 1 == f.lists().size()));
+    }
+    if (f.lists().empty()) {
+        Id onlyKept = encodeList({}, f.keptItems(), 0, true);
+        if (objc::cast<ns::Array>(onlyKept)->count()) out->add(onlyKept);
+    }
+    keptListsBefore(SIZE_MAX);
+    return out;
+}
+
 Id encodeIcon(const Ref<Icon>& icon) {
     if (auto app = objc::cast<ApplicationIcon>(icon)) return ns::str(app->bundleId());
     if (auto w = objc::cast<WidgetIcon>(icon)) {
@@ -128,9 +169,7 @@ Id encodeIcon(const Ref<Icon>& icon) {
     }
     if (auto fi = objc::cast<FolderIcon>(icon); fi && fi->folder()) {
         const Folder& f = *fi->folder();
-        auto lists = ns::mutableArray();
-        for (size_t k = 0; k < f.lists().size(); ++k)
-            lists->add(encodeList(f.lists()[k], f.keptItems(), k, k + 1 == f.lists().size()));
+        Id lists = encodeLists(f);
         auto out = ns::mutableDictionary();
         if (auto source = objc::cast<ns::Dictionary>(f.source()))
             for (const auto& [key, value] : source->entries()) out->set(key, value);
@@ -191,18 +230,24 @@ bool IconState::decode(const Id& plist, const AppCatalog& catalog, bool widgets,
             ++index;
         }
     }
+    Lists read;
+    read.kept = std::move(out.kept);
     for (const Id& p : pages->items()) {
         auto page = objc::cast<ns::Array>(p);
         if (!page) continue;
         Folder::List list;
+        const size_t keptBefore = read.kept.size();
         size_t index = 0;
         for (const Id& e : page->items()) {
             if (Ref<Icon> icon = dec.item(e, true)) list.push_back(icon);
-            else if (Decoder::keepsUnshown(e)) out.kept.push_back({out.pages.size(), index, e});
+            else if (Decoder::keepsUnshown(e)) read.kept.push_back({read.lists.size(), index, e});
             ++index;
         }
-        if (!list.empty()) out.pages.push_back(std::move(list));
+        read.endList(std::move(list), keptBefore);
     }
+    out.pages = std::move(read.lists);
+    out.kept = std::move(read.kept);
+    out.keptPages = std::move(read.keptLists);
     if (!spill.empty()) out.pages.push_back(std::move(spill));
 
     // Installed apps the file does not name stand at the end of the last page, as the platform
@@ -221,19 +266,12 @@ bool IconState::decode(const Id& plist, const AppCatalog& catalog, bool widgets,
 }
 
 Id IconState::encode(const RootFolder& root) {
-    auto pages = ns::mutableArray();
-    const auto& kept = root.keptItems();
-    for (size_t k = 0; k < root.lists().size(); ++k)
-        pages->add(encodeList(root.lists()[k], kept, k, k + 1 == root.lists().size()));
-    if (root.lists().empty()) {
-        Id onlyKept = encodeList({}, kept, 0, true);
-        if (objc::cast<ns::Array>(onlyKept)->count()) pages->add(onlyKept);
-    }
+    Id pages = encodeLists(root);
     // Keys the home screen does not use (ignored, today, displayName, …) are written back as read.
     auto out = ns::mutableDictionary();
     if (auto source = objc::cast<ns::Dictionary>(root.source()))
         for (const auto& [key, value] : source->entries()) out->set(key, value);
-    out->set("buttonBar", encodeList(root.dock(), kept, RootFolder::dockList, false));
+    out->set("buttonBar", encodeList(root.dock(), root.keptItems(), RootFolder::dockList, false));
     out->set("iconLists", pages);
     return out;
 }

@@ -11,7 +11,8 @@
 // shown as one widget tile of the stack's gridSize. Every key and item the home screen does not
 // use is written back unchanged: the top level's other keys (ignored, today, displayName, …),
 // folders' other keys (uniqueIdentifier, listUniqueIdentifiers, defaultDisplayName, …), widgets
-// and stacks whole, and items of kinds it does not show, at their place. Installed apps the file
+// and stacks whole, and items of kinds it does not show, at their place; a page (or folder page)
+// holding only such items stays a page of its own, not shown. Installed apps the file
 // does not name (nor hides in `ignored`) are placed at the end of the last page.
 //
 // Decoding forgives what it can: entries of the wrong type are skipped, an app listed twice
@@ -33,6 +34,7 @@ public:
         Folder::List dock;
         Id top;                               // the file's dictionary, for the keys kept
         std::vector<Folder::KeptItem> kept;   // items of the pages and dock not shown
+        std::vector<Folder::KeptList> keptPages; // pages holding only such items
     };
 
     // False, with a reason, when the value is not a layout (not a dictionary, or without an

@@ -248,6 +248,63 @@ TEST_F(LayoutFile, AnIos14LayoutKeepsEveryKeyAndItemThroughMoves) {
     EXPECT_EQ(folderNamed("Work")->icons().size(), 2u) << shape();
 }
 
+// Pages (and folder pages) holding only items the home screen does not show stay pages of their
+// own where they stood, not shown, also when a move leaves a page with nothing else.
+TEST_F(LayoutFile, APageOfOnlyUnknownItemsStaysItsOwnPageThroughMoves) {
+    auto clip = [](const char* id) { return json{{"iconType", "appClip"}, {"uniqueIdentifier", id}}; };
+    const json work = folderOf("Work", json::array({json::array({"t.c", "t.d"}), json::array({clip("CLIP-IN-FOLDER")})}));
+    const json original = {{"buttonBar", json::array({"t.dock"})},
+                           {"iconLists", json::array({json::array({"t.a", work}),
+                                                      json::array({clip("CLIP-1"), clip("CLIP-2")}),
+                                                      json::array({"t.e", clip("CLIP-3")}),
+                                                      json::array({"t.f"}),
+                                                      json::array({clip("CLIP-LAST")})})}};
+    fs::create_directories(TestDevice::get().layoutFile().parent_path());
+    ASSERT_TRUE(ns::PropertyList::writeFileAtomically(TestDevice::get().layoutFile().string(), toPlist(original)));
+    home.reloadLayout();
+    ASSERT_EQ(home.layoutProblem(), "");
+    EXPECT_EQ(shape(), "t.a Work[t.c t.d] | t.e | t.f || t.dock") << "what shows nothing is not shown";
+    auto savedPages = [] {
+        ns::PropertyList::Result r = ns::PropertyList::readFile(TestDevice::get().layoutFile().string());
+        auto top = objc::cast<ns::Dictionary>(r.value);
+        return top ? top->objectForKey("iconLists") : Id();
+    };
+    ASSERT_TRUE(home.saveLayout());
+    EXPECT_TRUE(savedPages()->isEqual(toPlist(original["iconLists"]).get())) << savedPages()->description();
+
+    // t.e goes into the folder and back, ten times: its page keeps its other item as a page of its own.
+    Id rootIcon = objc::send<Id>(objc::send<Id>(manager(), "rootFolder"), "icon");
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_TRUE(folderNamed("Work")) << "move " << k << ": " << shape();
+        Id into = k % 2 == 0 ? folderNamed("Work")->icon() : rootIcon;
+        objc::send<void>(manager(), "addIcons:intoFolderIcon:openFolderOnFinish:complete:", ns::array({icon("t.e")}),
+                         into, false, std::function<void()>());
+        ASSERT_TRUE(home.saveLayout());
+        home.reloadLayout();
+    }
+    EXPECT_EQ(shape(), "t.a Work[t.c t.d] t.e | t.f || t.dock");
+    const json expected = json::array({json::array({"t.a", work, "t.e"}),
+                                       json::array({clip("CLIP-1"), clip("CLIP-2")}),
+                                       json::array({clip("CLIP-3")}),
+                                       json::array({"t.f"}),
+                                       json::array({clip("CLIP-LAST")})});
+    EXPECT_TRUE(savedPages()->isEqual(toPlist(expected).get())) << savedPages()->description();
+
+    // The same moves without a reload between them: what a move leaves behind is kept in memory too.
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(folderNamed("Work")) << shape();
+        Id into = k % 2 == 0 ? folderNamed("Work")->icon() : rootIcon;
+        objc::send<void>(manager(), "addIcons:intoFolderIcon:openFolderOnFinish:complete:", ns::array({icon("t.f")}),
+                         into, false, std::function<void()>());
+    }
+    ASSERT_TRUE(home.saveLayout());
+    const json afterF = json::array({json::array({"t.a", work, "t.e", "t.f"}),
+                                     json::array({clip("CLIP-1"), clip("CLIP-2")}),
+                                     json::array({clip("CLIP-3")}),
+                                     json::array({clip("CLIP-LAST")})});
+    EXPECT_TRUE(savedPages()->isEqual(toPlist(afterF).get())) << savedPages()->description();
+}
+
 TEST_F(LayoutFile, InstalledAppsTheFileDoesNotNameStandAtTheEndOfTheLastPage) {
     auto install = [](const std::string& id, const std::string& name) {
         const fs::path bundle = TestDevice::get().root / "Applications" / (name + ".app");
