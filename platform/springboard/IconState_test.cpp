@@ -272,13 +272,17 @@ TEST_F(LayoutFile, APageOfOnlyUnknownItemsStaysItsOwnPageThroughMoves) {
     ASSERT_TRUE(home.saveLayout());
     EXPECT_TRUE(savedPages()->isEqual(toPlist(original["iconLists"]).get())) << savedPages()->description();
 
-    // t.e goes into the folder and back, ten times: its page keeps its other item as a page of its own.
-    Id rootIcon = objc::send<Id>(objc::send<Id>(manager(), "rootFolder"), "icon");
-    for (int k = 0; k < 10; ++k) {
-        ASSERT_TRUE(folderNamed("Work")) << "move " << k << ": " << shape();
-        Id into = k % 2 == 0 ? folderNamed("Work")->icon() : rootIcon;
-        objc::send<void>(manager(), "addIcons:intoFolderIcon:openFolderOnFinish:complete:", ns::array({icon("t.e")}),
+    // Into Work on even moves, back onto the pages on odd ones.
+    auto move = [&](const char* app, int k) {
+        Ref<Folder> work = folderNamed("Work");
+        ASSERT_TRUE(work) << "move " << k << ": " << shape();
+        Id into = k % 2 == 0 ? work->icon() : objc::send<Id>(objc::send<Id>(manager(), "rootFolder"), "icon");
+        objc::send<void>(manager(), "addIcons:intoFolderIcon:openFolderOnFinish:complete:", ns::array({icon(app)}),
                          into, false, std::function<void()>());
+    };
+    // t.e goes into the folder and back, ten times: its page keeps its other item as a page of its own.
+    for (int k = 0; k < 10; ++k) {
+        move("t.e", k);
         ASSERT_TRUE(home.saveLayout());
         home.reloadLayout();
     }
@@ -291,12 +295,8 @@ TEST_F(LayoutFile, APageOfOnlyUnknownItemsStaysItsOwnPageThroughMoves) {
     EXPECT_TRUE(savedPages()->isEqual(toPlist(expected).get())) << savedPages()->description();
 
     // The same moves without a reload between them: what a move leaves behind is kept in memory too.
-    for (int k = 0; k < 2; ++k) {
-        ASSERT_TRUE(folderNamed("Work")) << shape();
-        Id into = k % 2 == 0 ? folderNamed("Work")->icon() : rootIcon;
-        objc::send<void>(manager(), "addIcons:intoFolderIcon:openFolderOnFinish:complete:", ns::array({icon("t.f")}),
-                         into, false, std::function<void()>());
-    }
+    move("t.f", 0);
+    move("t.f", 1);
     ASSERT_TRUE(home.saveLayout());
     const json afterF = json::array({json::array({"t.a", work, "t.e", "t.f"}),
                                      json::array({clip("CLIP-1"), clip("CLIP-2")}),
