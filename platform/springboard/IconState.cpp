@@ -22,7 +22,7 @@ struct Lists {
     std::vector<Folder::KeptList> keptLists;
 
     // Ends one list of the file, whose kept items start at kept[keptBefore]: a list that shows
-    // nothing but holds kept items is kept whole, as its own list before the next shown one.
+    // nothing but holds kept items keeps them as a list of their own, before the next shown one.
     void endList(Folder::List list, size_t keptBefore) {
         if (!list.empty()) {
             lists.push_back(std::move(list));
