@@ -20,9 +20,6 @@ namespace sim {
 using nlohmann::json;
 
 DeviceProcess::DeviceProcess(std::string name) : name_(std::move(name)) {
-    // The main run loop belongs to the thread that first asks for it: this one, before any thread
-    // the process starts (the screen's) can queue work on it.
-    ns::RunLoop::main();
     Log::setProcessName(name_);
     sigset_t set;
     sigemptyset(&set);
