@@ -12,12 +12,21 @@
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
 #include "host/Host.h"
+#include "springboard/Folder.h"
 #include "springboard/HomeScreen.h"
 #include "springboard/IconState.h"
 #include "springboard/IconStateFile.h"
 #include "uikit/AlertDriver.h"
 
 #include <benchmark/benchmark.h>
+// Under `valgrind --tool=callgrind --instr-atstart=no` only the measured part of the folder sheet
+// counts: instruction counts that the machine's load does not move.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -96,28 +105,60 @@ void reportMedian(benchmark::State& state, std::vector<double>& samples) {
     state.counters["p90_ms"] = samples[samples.size() * 9 / 10] * 1e3;
 }
 
-// The menu entry tapped on Maps' context menu, until the sheet of every folder is presented.
+// The menu entry tapped on Maps' context menu, until the sheet of every folder is presented;
+// then Cancel. Returns the seconds until the sheet was shown.
+double openAndCancelSheet(springboard::HomeScreen& home) {
+    home.longPress("com.apple.Maps");
+    auto begin = Clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
+    home.tapMenu("Corbelle");
+    while (ui::AlertDriver::shownAlerts().empty()) ns::RunLoop::main().drain();
+    CALLGRIND_STOP_INSTRUMENTATION;
+    double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    ui::AlertDriver::press("Cancel");
+    while (!ui::AlertDriver::shownAlerts().empty()) ns::RunLoop::main().drain();
+    ns::RunLoop::main().drain();
+    return seconds;
+}
+
+// The sheet as it opens again and again. The first one after the layout was shown, which makes
+// the names' collation keys, is not measured here but by folderSheetFirstOpen.
 void folderSheet(benchmark::State& state) {
     device();
     showLayout(layoutWith(static_cast<size_t>(state.range(0))));
     auto& home = *springboard::HomeScreen::instance();
+    openAndCancelSheet(home);
     std::vector<double> samples;
     for (auto _ : state) {
-        home.longPress("com.apple.Maps");
-        auto begin = Clock::now();
-        home.tapMenu("Corbelle");
-        while (ui::AlertDriver::shownAlerts().empty()) ns::RunLoop::main().drain();
-        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        double seconds = openAndCancelSheet(home);
         state.SetIterationTime(seconds);
         samples.push_back(seconds);
-        ui::AlertDriver::press("Cancel");
-        while (!ui::AlertDriver::shownAlerts().empty()) ns::RunLoop::main().drain();
-        ns::RunLoop::main().drain();
     }
     state.SetComplexityN(state.range(0));
     reportMedian(state, samples);
 }
 BENCHMARK(folderSheet)
+    ->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+
+// The first sheet after every folder was given its name anew (as after a boot), so that no name
+// has its collation key yet.
+void folderSheetFirstOpen(benchmark::State& state) {
+    device();
+    showLayout(layoutWith(static_cast<size_t>(state.range(0))));
+    auto& home = *springboard::HomeScreen::instance();
+    const std::vector<objc::Ref<springboard::Folder>> folders = home.root().folders();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        for (const auto& f : folders) f->setDisplayName(ns::str(f->name()));
+        double seconds = openAndCancelSheet(home);
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds);
+    }
+    state.SetComplexityN(state.range(0));
+    reportMedian(state, samples);
+}
+BENCHMARK(folderSheetFirstOpen)
     ->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 

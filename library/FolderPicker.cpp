@@ -28,9 +28,12 @@ Id sortedFolderNames(const Id& folders) {
     static const objc::Sel collating = objc::sel("localizedCaseInsensitiveCompare:");
     Id names = objc::respondsTo(folders, "valueForKey:") ? send<Id>(folders, "valueForKey:", ns::str("displayName"))
                                                          : Id();
-    if (!objc::respondsTo(names, "sortedArrayUsingSelector:"))
-        return send<Id>(objc::getClass("NSMutableArray"), "new");
-    return send<Id>(send<Id>(names, "sortedArrayUsingSelector:", collating), "mutableCopy");
+    if (!objc::isKindOf(names, "NSArray")) return send<Id>(objc::getClass("NSMutableArray"), "new");
+    // The mutable copy sorted in place is the sorted names' mutable copy, with the names counted
+    // once and in the host's order, not again in the sorted one.
+    Id sorted = send<Id>(names, "mutableCopy");
+    send<void>(sorted, "sortUsingSelector:", collating);
+    return sorted;
 }
 
 Id withSpecialEntries(Id names, bool atRootLevel, bool offerMoveToPage) {

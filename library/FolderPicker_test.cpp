@@ -63,6 +63,14 @@ TEST_F(FolderSheet, NamesThatLookSpecialOrRepeatAreListedAsTheyAre) {
         EXPECT_LE(ns::Collation::compare(entries[i - 1], entries[i]), 0) << entries[i - 1] << " / " << entries[i];
 }
 
+// A sheet opened again sorts by the names as they are then: a folder given a new name moves.
+TEST_F(FolderSheet, ARenamedFolderIsSortedByItsNewName) {
+    Id list = folders({"Work", "apps", "Games"});
+    EXPECT_EQ(texts(folderSheetEntries(list, true, false)), (std::vector<std::string>{newFolderEntry, "apps", "Games", "Work"}));
+    static_cast<corbelle::testing::FakeFolder*>(objc::cast<ns::Array>(list)->objectAt(2).get())->name = ns::str("Zoo");
+    EXPECT_EQ(texts(folderSheetEntries(list, true, false)), (std::vector<std::string>{newFolderEntry, "apps", "Work", "Zoo"}));
+}
+
 TEST_F(FolderSheet, WithoutAFolderCollectionOnlyTheSpecialEntriesRemain) {
     EXPECT_EQ(texts(folderSheetEntries(Id(), true, false)), std::vector<std::string>{newFolderEntry});
     EXPECT_EQ(texts(folderSheetEntries(Id(), false, true)),

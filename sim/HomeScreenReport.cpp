@@ -7,12 +7,15 @@
 #include "springboard/FolderIcon.h"
 #include "springboard/RootFolder.h"
 #include "springboard/WidgetIcon.h"
+#include "uikit/AlertDriver.h"
 #include "uikit/DeviceModel.h"
 #include "uikit/Screen.h"
 #include "uikit/TraitCollection.h"
 
 #include "foundation/RunLoop.h"
+#include "foundation/String.h"
 
+#include <bit>
 #include <functional>
 #include <typeinfo>
 #include <string_view>
@@ -29,6 +32,12 @@ struct Fingerprint {
     uint64_t value = 0x9e3779b97f4a7c15ull;
     void add(uint64_t v) { value ^= v + 0x9e3779b97f4a7c15ull + (value << 6) + (value >> 2); }
     void add(std::string_view s) { add(std::hash<std::string_view>{}(s)); }
+    // A text that may be none or no string, told apart from the empty text.
+    void addText(const objc::Id& s) {
+        auto* text = dynamic_cast<const ns::String*>(s.get());
+        add(uint64_t{text != nullptr});
+        if (text) add(text->utf8());
+    }
     void addList(const Folder::List& list) {
         add(list.size());
         for (const auto& icon : list) {
@@ -53,6 +62,33 @@ struct Fingerprint {
     }
 };
 
+// What ui::Screen::describeAlerts shows of every shown alert, taken from the alerts themselves:
+// building that description for a sheet of 10,000 folders each time the loop goes to sleep would
+// cost tens of milliseconds while the sheet is up.
+void addAlerts(Fingerprint& f) {
+    const std::vector<ui::AlertDriver::Shown> shown = ui::AlertDriver::shownAlerts();
+    f.add(shown.size());
+    for (const auto& [alert, level] : shown) {
+        f.add(reinterpret_cast<uintptr_t>(alert.get()));
+        f.addText(alert->title());
+        f.addText(alert->message());
+        f.add(static_cast<uint64_t>(alert->preferredStyle()));
+        f.add(std::bit_cast<uint64_t>(level));
+        f.add(alert->actionList().size());
+        for (const auto& button : alert->actionList()) {
+            f.addText(button->title());
+            f.add(static_cast<uint64_t>(button->style()));
+        }
+        f.add(alert->textFieldList().size());
+        for (const auto& field : alert->textFieldList()) {
+            f.add(field->textValue());
+            f.addText(field->placeholder());
+            f.add(static_cast<uint64_t>(field->keyboardType()));
+            f.add(static_cast<uint64_t>(field->autocapitalizationType()));
+        }
+    }
+}
+
 } // namespace
 
 uint64_t HomeScreenReport::layoutFingerprint() const {
@@ -69,11 +105,11 @@ json HomeScreenReport::looks() {
     return {{"appearance", ui::TraitCollection::current()->isDark() ? "dark" : "light"}, {"statusBar", StatusBar::describe()}};
 }
 
-uint64_t HomeScreenReport::overlayFingerprint(const json& menu, const json& alerts) const {
+uint64_t HomeScreenReport::overlayFingerprint(const json& menu) const {
     Fingerprint f;
     f.add(looks().dump());
     f.add(menu.dump(-1, ' ', false, json::error_handler_t::replace));
-    f.add(alerts.dump(-1, ' ', false, json::error_handler_t::replace));
+    addAlerts(f);
     return f.value;
 }
 
@@ -83,7 +119,7 @@ void HomeScreenReport::look() {
     tasksSeen_ = tasks;
     const uint64_t layout = layoutStale_ ? layoutFingerprint() : layoutPrint_;
     layoutStale_ = false;
-    const uint64_t overlay = overlayFingerprint(home_.describeMenu(), ui::Screen::describeAlerts());
+    const uint64_t overlay = overlayFingerprint(home_.describeMenu());
     if (!looked_ || layout != layoutPrint_ || overlay != overlayPrint_) unreported_ = true;
     if (!looked_ || layout != layoutPrint_) ++layoutGeneration_;
     looked_ = true;

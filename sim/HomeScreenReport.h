@@ -36,7 +36,7 @@ private:
     static nlohmann::json looks();
     void look();
     uint64_t layoutFingerprint() const;
-    uint64_t overlayFingerprint(const nlohmann::json& menu, const nlohmann::json& alerts) const;
+    uint64_t overlayFingerprint(const nlohmann::json& menu) const;
 
     springboard::HomeScreen& home_;
     uint64_t layoutGeneration_ = 0;

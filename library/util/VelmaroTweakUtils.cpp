@@ -8,6 +8,7 @@
 #include "uikit/Geometry.h"
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -44,12 +45,22 @@ bool isKind(const Id& object, const char* className) {
 
 void addButtons(const Id& alert, const Id& buttonsText, AlertOverlay& overlay,
                 const VelmaroTweakUtils::ButtonChoiceCallback& completion) {
+    static const Sel count = objc::sel("count"), objectAtIndex = objc::sel("objectAtIndex:"),
+                     addAction = objc::sel("addAction:"), actionWithTitle = objc::sel("actionWithTitle:style:handler:");
     if (!isKind(buttonsText, "NSArray")) return;
-    const uint64_t count = send<uint64_t>(buttonsText, "count");
-    for (uint64_t i = 0; i < count; ++i)
-        send<void>(alert, "addAction:",
-                   choiceAction(send<Id>(buttonsText, "objectAtIndex:", i), ui::UIAlertActionStyleDefault, overlay,
-                                completion));
+    const uint64_t n = send<uint64_t>(buttonsText, count);
+    // Every button does the same with its own title, so they share one handler (and so one copy
+    // of the completion and its captures, however many folders the sheet lists).
+    auto shared = std::make_shared<const ui::ActionHandler>(overlay.handler([completion](Id action) {
+        if (completion) completion(send<Id>(action, "title"));
+    }));
+    Id actionClass = getClass("UIAlertAction");
+    for (uint64_t i = 0; i < n; ++i) {
+        Id button = send<Id>(actionClass, actionWithTitle, send<Id>(buttonsText, objectAtIndex, i),
+                             int64_t{ui::UIAlertActionStyleDefault},
+                             ui::ActionHandler([shared](Id action) { (*shared)(std::move(action)); }));
+        send<void>(alert, addAction, button);
+    }
 }
 
 // Posts the presentation of an alert built with the overlay's handlers.

@@ -1,8 +1,9 @@
 #pragma once
 // NSArray's -sortedArrayUsingSelector:: a new array of the same elements, ascending by the
 // comparison the selector names (sent to one element with the other as argument; it answers
-// an NSComparisonResult). The sort is stable: elements that compare the same keep their order.
-// An element that does not answer the selector stops the process, as on the platform.
+// an NSComparisonResult), and NSMutableArray's -sortUsingSelector:, the same order in place.
+// The sort is stable: elements that compare the same keep their order. An element that does not
+// answer the selector raises, as on the platform, and leaves a sorted-in-place array as it was.
 //
 // Sorting by NSString's localizedCaseInsensitiveCompare: makes one collation key per element
 // and compares the keys, the same order in n log n byte compares instead of n log n collations.
@@ -17,8 +18,9 @@ namespace ns {
 class ArraySorting {
 public:
     static Ref<Array> sortedUsingSelector(const Array& array, objc::Sel comparator);
+    static void sortUsingSelector(MutableArray& array, objc::Sel comparator);
 
-    // Registers the method on NSArray; called once by the Foundation registration.
+    // Registers the methods on NSArray and NSMutableArray; called once by the Foundation registration.
     static void registerMethods();
 };
 

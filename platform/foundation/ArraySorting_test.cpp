@@ -76,4 +76,23 @@ TEST_F(ArraySorting, OtherComparisonsAndOverriddenOnesAreSent) {
     EXPECT_EQ(texts(sorted(mixed, "localizedCaseInsensitiveCompare:")), (std::vector<std::string>{"a", "bb", "ccc", "dddd"}));
 }
 
+// In place, the same order as a sorted copy; a comparison that raises leaves the array as it was.
+TEST_F(ArraySorting, SortingInPlaceGivesTheSameOrder) {
+    Id list = strings({"zulu", "Games", "beta", "\u00e9clair", "Beta", "Alpha", "Eclair2", "apps", "Work", "", "beta"});
+    const std::vector<std::string> expected = texts(sorted(list, "localizedCaseInsensitiveCompare:"));
+    auto inPlace = send<Id>(list, "mutableCopy");
+    send<void>(inPlace, "sortUsingSelector:", objc::sel("localizedCaseInsensitiveCompare:"));
+    EXPECT_EQ(texts(inPlace), expected);
+    // The same string objects, moved: the first "beta" of the list stays before the second.
+    const auto& before = objc::cast<ns::Array>(list)->items();
+    const auto& after = objc::cast<ns::Array>(inPlace)->items();
+    EXPECT_EQ(after[3].get(), before[2].get());
+    EXPECT_EQ(after[5].get(), before[10].get());
+
+    auto mixed = ns::mutableArray({ns::str("b"), ns::integer(1), ns::str("a")});
+    EXPECT_THROW(send<void>(mixed, "sortUsingSelector:", objc::sel("localizedCaseInsensitiveCompare:")), objc::Exception);
+    EXPECT_EQ(ns::text(mixed->objectAt(0)), "b");
+    EXPECT_EQ(mixed->count(), 3u);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,7 @@ struct CollatorCloser {
 };
 
 struct LoadedCollator {
+    uint64_t generation = 0; // tells this collator's keys from those of any other load
     std::string locale;
     std::unique_ptr<UCollator, CollatorCloser> collator;
 };
@@ -28,7 +30,9 @@ struct LoadedCollator {
 std::string deviceLocale() { return Locale::current()->identifier(); }
 
 std::shared_ptr<const LoadedCollator> load() {
+    static std::atomic<uint64_t> loads{0};
     auto loaded = std::make_shared<LoadedCollator>();
+    loaded->generation = ++loads;
     loaded->locale = deviceLocale();
     UErrorCode status = U_ZERO_ERROR;
     UCollator* c = ucol_open(loaded->locale.c_str(), &status);
@@ -77,8 +81,19 @@ class KeyMaker {
 public:
     explicit KeyMaker(std::shared_ptr<const LoadedCollator> c) : c_(std::move(c)) {}
 
-    std::string key(std::string_view text) {
-        if (!c_->collator) return std::string(text);
+    // The key the string keeps for this collator, made and kept first when it has none.
+    std::string_view keptKey(const String& s) {
+        const String::CollationKey* head = s.collationKey();
+        if (head && head->collator() == c_->generation) return head->bytes();
+        return s.keepCollationKey(String::CollationKey::make(c_->generation, head, keyBytes(s.utf8())))->bytes();
+    }
+
+    std::string key(std::string_view text) { return std::string(keyBytes(text)); }
+
+private:
+    // The key, in this maker's buffer until the next call.
+    std::string_view keyBytes(std::string_view text) {
+        if (!c_->collator) return text;
         units_.resize(text.size() + 1);
         int32_t length = 0;
         UErrorCode status = U_ZERO_ERROR;
@@ -89,14 +104,13 @@ public:
         for (;;) {
             int32_t n = ucol_getSortKey(c_->collator.get(), units_.data(), length, bytes_.data(),
                                         static_cast<int32_t>(bytes_.size()));
-            if (n <= 0) return std::string();
+            if (n <= 0) return {};
             if (static_cast<size_t>(n) <= bytes_.size()) // without the terminating zero byte
-                return std::string(reinterpret_cast<const char*>(bytes_.data()), static_cast<size_t>(n) - 1);
+                return {reinterpret_cast<const char*>(bytes_.data()), static_cast<size_t>(n) - 1};
             bytes_.resize(static_cast<size_t>(n));
         }
     }
 
-private:
     std::shared_ptr<const LoadedCollator> c_;
     std::vector<UChar> units_;
     std::vector<uint8_t> bytes_;
@@ -105,11 +119,11 @@ private:
 
 std::string Collation::sortKey(std::string_view text) { return KeyMaker(collator()).key(text); }
 
-std::vector<std::string> Collation::sortKeys(const std::vector<std::string_view>& texts) {
+std::vector<std::string_view> Collation::keptSortKeys(const std::vector<const String*>& strings) {
     KeyMaker maker(collator());
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (std::string_view t : texts) keys.push_back(maker.key(t));
+    std::vector<std::string_view> keys;
+    keys.reserve(strings.size());
+    for (const String* s : strings) keys.push_back(maker.keptKey(*s));
     return keys;
 }
 

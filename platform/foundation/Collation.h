@@ -5,6 +5,10 @@
 // in en_US, Alpha < apps < beta = Beta < éclair < Eclair2.
 //
 // The locale is read once per process, on first use. Thread-safe.
+//
+// A string object keeps the key made of its text (String::collationKey), so sorting the same
+// strings again, as a sheet of the home screen's folders does each time it opens, makes no key
+// anew; a string with another text is another object, with a key of its own.
 #include "objc/objc.h"
 
 #include <cstdint>
@@ -13,6 +17,8 @@
 #include <vector>
 
 namespace ns {
+
+class String;
 
 class Collation {
 public:
@@ -23,8 +29,10 @@ public:
     // A byte string whose plain byte order is compare's order: for sorting many strings, make
     // each key once and compare the keys. Invalid UTF-8 sorts as U+FFFD.
     static std::string sortKey(std::string_view text);
-    // sortKey of each text, in order, with one look-up of the collator for all of them.
-    static std::vector<std::string> sortKeys(const std::vector<std::string_view>& texts);
+    // sortKey of each string's text, in order, with one look-up of the collator for all of them:
+    // the key the string keeps when the collator in use made it, else made now and kept with
+    // the string. Each view stays valid while its string lives.
+    static std::vector<std::string_view> keptSortKeys(const std::vector<const String*>& strings);
     // The locale in use (the device's, or en_US).
     static std::string localeIdentifier();
     // Reads the device's locale anew (after the device root or its preferences changed). Drivers

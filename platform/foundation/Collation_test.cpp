@@ -106,6 +106,33 @@ TEST_F(DeviceLocale, StringsAnswerTheMessage) {
     EXPECT_EQ(compare("a", ns::integer(3)), 1);  // so does a non-string
 }
 
+// A string keeps its key for as long as the collator that made it is in use: the same string
+// objects sort by the new locale once it changes, and their keys agree with sortKey.
+TEST_F(DeviceLocale, KeptKeysFollowTheLocaleInUse) {
+    const std::vector<objc::Ref<ns::String>> words = {ns::str("zebra"), ns::str("\u00f6l"), ns::str("apps")};
+    std::vector<const ns::String*> strings;
+    for (const auto& w : words) strings.push_back(w.get());
+    auto keptOrder = [&] {
+        const std::vector<std::string_view> keys = Collation::keptSortKeys(strings);
+        std::vector<size_t> order = {0, 1, 2};
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+        std::vector<std::string> out;
+        for (size_t i : order) {
+            EXPECT_EQ(keys[i], Collation::sortKey(words[i]->utf8())) << words[i]->utf8();
+            out.push_back(words[i]->utf8());
+        }
+        return out;
+    };
+    writeLocale(ns::str("sv_SE"));
+    EXPECT_EQ(keptOrder(), (std::vector<std::string>{"apps", "zebra", "\u00f6l"}));
+    const auto* kept = words[0]->collationKey();
+    EXPECT_EQ(Collation::keptSortKeys(strings)[0].data(), kept->bytes().data()) << "made once, then kept";
+    writeLocale(ns::str("en_US"));
+    EXPECT_EQ(keptOrder(), (std::vector<std::string>{"apps", "\u00f6l", "zebra"}));
+    writeLocale(ns::str("sv_SE")); // a collator loaded anew makes keys anew, also for the same locale
+    EXPECT_EQ(keptOrder(), (std::vector<std::string>{"apps", "zebra", "\u00f6l"}));
+}
+
 TEST(Collation, InvalidUtf8NeitherCrashesNorBreaksTheOrder) {
     const std::string bad = "a\xff\xfe" "b";
     EXPECT_FALSE(Collation::sortKey(bad).empty());

@@ -25,7 +25,9 @@ Id arrayValueForKey(Object* o, Sel, Id key) {
     // Sends the key as a message to every element; a none result becomes the platform's null, here skipped.
     auto out = mutableArray();
     objc::Sel s = objc::sel(text(key));
-    for (const Id& e : self<Array>(o)->items())
+    const std::vector<Id>& items = self<Array>(o)->items();
+    out->mutableItems().reserve(items.size());
+    for (const Id& e : items)
         if (Id v = objc::send<Id>(e, s)) out->add(std::move(v));
     return out;
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace ns {
 
@@ -40,6 +42,40 @@ size_t scanSign(const std::string& text, bool& negative) {
     return i;
 }
 } // namespace
+
+String::~String() {
+    for (const CollationKey* k = collationKey_.load(std::memory_order_acquire); k;) {
+        const CollationKey* older = k->older_;
+        CollationKey::destroy(k);
+        k = older;
+    }
+}
+
+String::CollationKey* String::CollationKey::make(uint64_t collator, const CollationKey* older, std::string_view bytes) {
+    static_assert(alignof(CollationKey) <= alignof(std::max_align_t));
+    void* block = ::operator new(sizeof(CollationKey) + bytes.size());
+    auto* key = new (block) CollationKey(collator, older, bytes.size());
+    std::memcpy(key + 1, bytes.data(), bytes.size());
+    return key;
+}
+
+void String::CollationKey::destroy(const CollationKey* key) noexcept {
+    if (!key) return;
+    key->~CollationKey();
+    ::operator delete(const_cast<CollationKey*>(key));
+}
+
+const String::CollationKey* String::keepCollationKey(CollationKey* key) const noexcept {
+    const CollationKey* head = key->older_;
+    while (!collationKey_.compare_exchange_weak(head, key, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        if (head && head->collator_ == key->collator_) { // another thread made the same key first
+            CollationKey::destroy(key);
+            return head;
+        }
+        key->older_ = head;
+    }
+    return key;
+}
 
 bool String::isEqual(const Object* other) const {
     auto* s = dynamic_cast<const String*>(other);

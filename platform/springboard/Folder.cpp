@@ -19,13 +19,21 @@ void Folder::registerClass() {
 
 Ref<Folder> Folder::make(std::string name) {
     auto f = objc::make<Folder>();
-    f->name_ = std::move(name);
+    f->name_ = ns::str(std::move(name));
     f->icon_ = objc::make<FolderIcon>(f);
     return f;
 }
 
-Id Folder::displayName() const { return ns::str(name_); }
-void Folder::setDisplayName(Id name) { name_ = ns::text(name); }
+void Folder::setDisplayName(Id name) {
+    // A string is immutable: keeping the object is keeping its text.
+    Ref<ns::String> text = objc::cast<ns::String>(name);
+    name_ = text ? std::move(text) : ns::str(ns::text(name));
+}
+
+const std::string& Folder::name() const {
+    static const std::string none;
+    return name_ ? name_->utf8() : none;
+}
 
 Ref<FolderIcon> Folder::folderIcon() const { return objc::cast<FolderIcon>(icon_); }
 

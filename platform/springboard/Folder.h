@@ -5,6 +5,8 @@
 // things, but nothing moves into it).
 #include "Icon.h"
 
+#include "foundation/String.h"
+
 #include <optional>
 #include <vector>
 
@@ -31,10 +33,11 @@ public:
     // A new folder with its own icon.
     static Ref<Folder> make(std::string name);
 
-    Id displayName() const;
+    // The same string object until the name changes, as the platform's property answers it.
+    Id displayName() const { return name_; }
     // None stores the empty name; the name is kept exactly as given otherwise.
     void setDisplayName(Id name);
-    const std::string& name() const { return name_; }
+    const std::string& name() const;
     // The folder's own icon; none once the folder has left the home screen.
     Id icon() const { return icon_; }
     Ref<FolderIcon> folderIcon() const;
@@ -90,7 +93,7 @@ protected:
     // index (SIZE_MAX: dropped), listsBefore[i] the number of new lists made from those before i.
     void followLists(const std::vector<size_t>& newIndex, const std::vector<size_t>& listsBefore);
 
-    std::string name_;
+    Ref<ns::String> name_; // none only in a folder not made by make()
     Id icon_; // the FolderIcon
     std::vector<List> lists_;
     std::vector<KeptItem> kept_;

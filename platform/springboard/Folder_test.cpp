@@ -67,6 +67,25 @@ std::vector<std::string> flat(const Names& lists) {
 
 // The home screen's classes are registered once it has started.
 using FolderNormalize = test::HomeScreenTest;
+using FolderName = test::HomeScreenTest;
+
+// The name is one string object until it changes, as the platform's property answers it (so what
+// was made of it, as a sort's collation key, lasts until then); none or a non-string is the empty name.
+TEST_F(FolderName, DisplayNameIsOneObjectUntilRenamed) {
+    Ref<Folder> f = Folder::make("Games");
+    const Id first = objc::send<Id>(f, "displayName");
+    EXPECT_EQ(objc::send<Id>(f, "displayName").get(), first.get());
+    objc::send<void>(f, "setDisplayName:", Id(ns::str("Work")));
+    EXPECT_NE(objc::send<Id>(f, "displayName").get(), first.get());
+    EXPECT_EQ(f->name(), "Work");
+    EXPECT_EQ(ns::text(first), "Games");
+    for (const Id& odd : {Id(), Id(ns::integer(3))}) {
+        objc::send<void>(f, "setDisplayName:", odd);
+        EXPECT_EQ(f->name(), "");
+        EXPECT_TRUE(ns::equals(objc::send<Id>(f, "displayName"), ""));
+    }
+    f->detach();
+}
 
 TEST_F(FolderNormalize, OverfullListsSpillInOrderAndEmptyListsGo) {
     struct Case {

@@ -21,7 +21,7 @@ void RootFolder::registerClass() {
 
 Ref<RootFolder> RootFolder::make() {
     auto f = objc::make<RootFolder>();
-    f->name_ = "Root";
+    f->name_ = ns::str("Root");
     f->icon_ = objc::make<FolderIcon>(f);
     return f;
 }

@@ -22,6 +22,10 @@ public:
     const ActionHandler& handler() const { return handler_; }
 
 private:
+    friend class AlertController;
+    // The controller this action was first added to, by identity only (never followed), so that
+    // a controller tells its own actions without a look-up; AlertController keeps it.
+    const void* firstController_ = nullptr;
     Id title_;
     int64_t style_ = UIAlertActionStyleDefault;
     bool enabled_ = true;

@@ -14,14 +14,31 @@ Ref<AlertController> AlertController::make(Id title, Id message, int64_t style) 
     return a;
 }
 
+namespace {
+// What an action first added to an alert that has gone names as its first controller: no alert
+// made later, at whatever address, takes it for one of its own.
+const char departedController = 0;
+} // namespace
+
+AlertController::~AlertController() {
+    for (const Ref<AlertAction>& a : actions_)
+        if (a->firstController_ == this) a->firstController_ = &departedController;
+}
+
+bool AlertController::holds(const AlertAction& action) const {
+    if (action.firstController_ == this) return true;
+    return action.firstController_ && alsoHeld_.count(&action);
+}
+
 void AlertController::addAction(Id action) {
     Ref<AlertAction> a = objc::cast<AlertAction>(action);
-    if (!a || added_.count(a.get())) return;
+    if (!a || holds(*a)) return;
     if (a->style() == UIAlertActionStyleCancel && hasCancelAction_) {
         objc::Exception::raise(objc::NSInternalInconsistencyException,
                                "UIAlertController can only have one action with a style of UIAlertActionStyleCancel");
     }
-    added_.insert(a.get());
+    if (!a->firstController_) a->firstController_ = this;
+    else alsoHeld_.insert(a.get());
     hasCancelAction_ = hasCancelAction_ || a->style() == UIAlertActionStyleCancel;
     actions_.push_back(std::move(a));
 }

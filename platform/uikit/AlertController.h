@@ -29,6 +29,7 @@ namespace ui {
 class AlertController : public ViewController {
 public:
     static Ref<AlertController> make(Id title, Id message, int64_t style);
+    ~AlertController() override;
 
     Id title() const { return title_; }
     Id message() const { return message_; }
@@ -53,9 +54,11 @@ private:
     Id message_;
     int64_t style_ = UIAlertControllerStyleAlert;
     std::vector<Ref<AlertAction>> actions_;
-    // The actions added, and whether one is a cancel action: each addition is checked against
-    // them in constant time, so a sheet of many buttons builds in time linear in them.
-    std::unordered_set<const AlertAction*> added_;
+    // Whether the action is already one of this alert's, in constant time, so that a sheet of
+    // many buttons builds in time linear in them: an action first added here says so itself;
+    // only those first added to another alert are looked up in alsoHeld_.
+    bool holds(const AlertAction& action) const;
+    std::unordered_set<const AlertAction*> alsoHeld_;
     bool hasCancelAction_ = false;
     std::vector<Ref<TextField>> fields_;
     Ref<PopoverPresentationController> popover_;

@@ -180,6 +180,34 @@ TEST_F(Alerts, BuiltAsAskedAndDescribed) {
     ])")) << json.dump(2);
 }
 
+// An action added again to an alert that holds it is ignored; an action shared by alerts is one
+// button in each, also in alerts made after the first one holding it has gone.
+TEST_F(Alerts, AnActionIsOneButtonPerAlertHoweverOftenItIsAdded) {
+    auto titles = [](const Id& a) {
+        std::vector<std::string> out;
+        for (const Id& b : items(send<Id>(a, "actions"))) out.push_back(ns::text(send<Id>(b, "title")));
+        return out;
+    };
+    Id shared = action("Shared", UIAlertActionStyleDefault, nullptr);
+    Id cancel = action("Cancel", UIAlertActionStyleCancel, nullptr);
+    Id first = alert(Id(), Id(), UIAlertControllerStyleAlert);
+    for (const Id& b : {shared, cancel, shared, cancel}) send<void>(first, "addAction:", b); // no second cancel raised
+    EXPECT_EQ(titles(first), (std::vector<std::string>{"Shared", "Cancel"}));
+
+    Id second = alert(Id(), Id(), UIAlertControllerStyleAlert);
+    for (const Id& b : {cancel, shared, shared, cancel}) send<void>(second, "addAction:", b);
+    EXPECT_EQ(titles(second), (std::vector<std::string>{"Cancel", "Shared"}));
+
+    first = nullptr; // the alert both were first added to goes; later alerts may take its place in memory
+    for (int i = 0; i < 3; ++i) {
+        Id later = alert(Id(), Id(), UIAlertControllerStyleAlert);
+        for (const Id& b : {shared, shared, cancel}) send<void>(later, "addAction:", b);
+        EXPECT_EQ(titles(later), (std::vector<std::string>{"Shared", "Cancel"}));
+    }
+    send<void>(second, "addAction:", shared);
+    EXPECT_EQ(titles(second), (std::vector<std::string>{"Cancel", "Shared"}));
+}
+
 TEST_F(Alerts, TextFieldsAreConfiguredWhenMadeAndKeepTheirDefaults) {
     Id plain = prompt(false, [](auto, auto) {});
     Id numeric = prompt(true, [](auto, auto) {});
