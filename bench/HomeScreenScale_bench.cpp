@@ -107,13 +107,13 @@ void reportMedian(benchmark::State& state, std::vector<double>& samples) {
 
 // The menu entry tapped on Maps' context menu, until the sheet of every folder is presented;
 // then Cancel. Returns the seconds until the sheet was shown.
-double openAndCancelSheet(springboard::HomeScreen& home) {
+double openAndCancelSheet(springboard::HomeScreen& home, bool measured = true) {
     home.longPress("com.apple.Maps");
     auto begin = Clock::now();
-    CALLGRIND_START_INSTRUMENTATION;
+    if (measured) CALLGRIND_START_INSTRUMENTATION;
     home.tapMenu("Corbelle");
     while (ui::AlertDriver::shownAlerts().empty()) ns::RunLoop::main().drain();
-    CALLGRIND_STOP_INSTRUMENTATION;
+    if (measured) CALLGRIND_STOP_INSTRUMENTATION;
     double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     ui::AlertDriver::press("Cancel");
     while (!ui::AlertDriver::shownAlerts().empty()) ns::RunLoop::main().drain();
@@ -127,7 +127,7 @@ void folderSheet(benchmark::State& state) {
     device();
     showLayout(layoutWith(static_cast<size_t>(state.range(0))));
     auto& home = *springboard::HomeScreen::instance();
-    openAndCancelSheet(home);
+    openAndCancelSheet(home, false);
     std::vector<double> samples;
     for (auto _ : state) {
         double seconds = openAndCancelSheet(home);
