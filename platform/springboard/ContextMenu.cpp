@@ -3,6 +3,7 @@
 #include "ApplicationIcon.h"
 
 #include "foundation/Array.h"
+#include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "uikit/Image.h"
 
@@ -52,6 +53,12 @@ const ContextMenu::Row* ContextMenu::rowTitled(const std::string& title) const {
 }
 
 void ContextMenu::dismiss() {
+    // On the screen, the icon leaves with the menu once the main queue has run what the chosen
+    // row queued: a sheet presented on its next turn still finds the icon there to point at.
+    if (listView_ && listView_->window()) {
+        ns::dispatchAsyncMain([list = listView_] { list->removeFromSuperview(); });
+        return;
+    }
     if (iconView_) iconView_->removeFromSuperview();
 }
 

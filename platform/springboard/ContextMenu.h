@@ -39,7 +39,8 @@ public:
     const std::vector<Row>& rows() const { return rows_; }
     // The first row showing that title, or none.
     const Row* rowTitled(const std::string& title) const;
-    // Removes the icon view from its list: the menu is gone.
+    // The menu is gone: the icon view leaves its list, or, when the list stands in a window, the
+    // list leaves the window on the main queue's next turn (what the chosen row queued runs first).
     void dismiss();
 
     // {"icon", "items": [{"title","type","bundleIdentifierToLaunch"}], "rows": [{"title","subtitle","image"}]}

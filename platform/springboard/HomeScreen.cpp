@@ -4,6 +4,7 @@
 #include "ContextMenuActionView.h"
 #include "DefaultLayout.h"
 #include "FolderIcon.h"
+#include "IconLayout.h"
 #include "IconState.h"
 #include "IconStateFile.h"
 #include "ShortcutItem.h"
@@ -11,6 +12,9 @@
 
 #include "foundation/String.h"
 #include "uikit/Device.h"
+#include "uikit/Screen.h"
+#include "uikit/ViewController.h"
+#include "uikit/Window.h"
 
 namespace springboard {
 
@@ -123,7 +127,27 @@ Ref<IconView> HomeScreen::makeIconView(const Ref<Icon>& icon, Ref<IconListView>&
     listView = objc::make<IconListView>(objc::make<IconListModel>(holder));
     auto view = objc::make<IconView>(icon);
     listView->addSubview(view);
+
+    using Kind = IconLayout::ListKind;
+    const IconLayout layout(ui::DeviceModel::current());
+    const Kind kind = !place ? Kind::page : place.dock ? Kind::dock : place.folder == &root() ? Kind::page : Kind::folder;
+    listView->setFrame(layout.listFrame(kind));
+    if (place) {
+        const Folder::List& list = place.dock ? root().dock() : place.folder->lists().at(place.list);
+        const std::vector<ui::CGRect> frames = layout.iconFrames(kind, list);
+        if (place.index < frames.size()) view->setFrame(frames[place.index]);
+    }
     return view;
+}
+
+const Id& HomeScreen::window() {
+    if (!window_) {
+        auto w = objc::make<ui::Window>();
+        w->setFrame(ui::Screen::main()->bounds());
+        w->setHidden(false);
+        window_ = w;
+    }
+    return window_;
 }
 
 nlohmann::json HomeScreen::longPress(const std::string& target) {
@@ -131,6 +155,8 @@ nlohmann::json HomeScreen::longPress(const std::string& target) {
     dismissMenu();
     Ref<IconListView> listView;
     Ref<IconView> view = makeIconView(icon, listView);
+    // The icon stands on the screen while its menu is open, so what a row presents can point at it.
+    objc::cast<ui::Window>(window())->addSubview(listView);
     menu_ = ContextMenu::build(listView, view, modern_);
     return menu_->describe();
 }

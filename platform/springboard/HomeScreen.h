@@ -64,17 +64,22 @@ public:
 
     // The icon a target names; throws HomeScreenError when none does.
     Ref<Icon> findIcon(const std::string& target) const;
-    // A fresh icon view for the icon, standing in a new list view of the folder that holds it.
-    // The icon view's superview link is weak: it answers the list view while the caller holds it.
+    // A fresh icon view for the icon, standing in a new list view of the folder that holds it,
+    // both framed where the screen shows them (see IconLayout; the icon's page or folder page
+    // taken as the one shown). The icon view's superview link is weak: it answers the list view
+    // while the caller holds it.
     Ref<IconView> makeIconView(const Ref<Icon>& icon, Ref<IconListView>& listView) const;
 
 private:
     HomeScreen();
+    // The home screen's own window (a UIWindow), below everything presented; made on first use.
+    const Id& window();
 
     std::string version_;
     bool modern_ = true;
     AppCatalog catalog_;
     Ref<IconController> controller_;
+    Id window_;
     std::optional<ContextMenu> menu_;
     std::string layoutProblem_;
 };

@@ -109,6 +109,49 @@ TEST_F(Menu, ChoosingAnItemAsksTheManagerThenActivatesThroughTheClass) {
     }
 }
 
+// Icon views stand where the screen draws their icons (the notched phone by default): a page's
+// grid below the status bar, with a widget taking its cells from 14.0; the dock's even shares; an
+// open folder's grid in the middle of the screen.
+TEST_F(Menu, IconViewsStandWhereTheScreenDrawsTheirIcons) {
+    json widget = {{"elementType", "widget"}, {"gridSize", "small"}, {"widgetIdentifier", "t.w"}};
+    load({{"t.a", widget, "t.b", "t.c", "t.d", "t.e", folder("Work", {{"t.h", "t.i"}})}}, {"t.f", "t.g"});
+    struct Case {
+        const char* target;
+        ui::CGRect modern, before14; // before 14.0 the widget is not shown and takes no cells
+    };
+    const std::vector<Case> cases = {
+        {"t.a", ui::CGRectMake(25.75, 58, 76, 79), ui::CGRectMake(25.75, 58, 76, 79)},
+        {"t.d", ui::CGRectMake(288.25, 151, 76, 79), ui::CGRectMake(288.25, 58, 76, 79)},
+        {"t.e", ui::CGRectMake(25.75, 244, 76, 79), ui::CGRectMake(25.75, 151, 76, 79)},
+        {"t.f", ui::CGRectMake(70.5, 744, 76, 60), ui::CGRectMake(70.5, 744, 76, 60)},
+        {"t.g", ui::CGRectMake(243.5, 744, 76, 60), ui::CGRectMake(243.5, 744, 76, 60)},
+        {"t.i", ui::CGRectMake(157, 231, 76, 79), ui::CGRectMake(157, 231, 76, 79)},
+    };
+    for (const Case& c : cases) {
+        auto view = objc::cast<ui::View>(iconView(c.target));
+        EXPECT_EQ(view->rectOnScreen(view->bounds()), home.isModern() ? c.modern : c.before14) << c.target;
+    }
+}
+
+// While its menu is open the icon view stands in the home screen's window, and it stays there
+// until what its row queued has run (a sheet presented then can point at it); then it goes.
+bool iconViewWasOnScreen = false;
+void (*previousActivateForScreen)(objc::Object*, objc::Sel, Id, Id, Id) = nullptr;
+void activateLookingAtTheScreen(objc::Object*, objc::Sel, Id, Id, Id view) {
+    ns::dispatchAsyncMain([view] { iconViewWasOnScreen = objc::send<Id>(view, "window") != nullptr; });
+}
+
+TEST_F(Menu, TheMenusIconStandsOnTheScreenUntilWhatItsRowQueuedHasRun) {
+    ScopedHook activate("SBIconView", "activateShortcut:withBundleIdentifier:forIconView:", &activateLookingAtTheScreen,
+                        &previousActivateForScreen, true);
+    iconViewWasOnScreen = false;
+    home.longPress("com.apple.Maps");
+    home.tapMenu("Search Nearby");
+    ASSERT_TRUE(runUntil([] { return iconViewWasOnScreen; })) << "the icon had left the screen";
+    EXPECT_TRUE(runUntil([] { return objc::getClass("SBIconView")->liveInstanceCount() == 0; }))
+        << "then it goes with the menu";
+}
+
 TEST_F(Menu, HostActionsDoWhatTheySay) {
     home.longPress("Utilities");
     EXPECT_EQ(home.tapMenu("Edit Home Screen")["action"], "editHomeScreen");

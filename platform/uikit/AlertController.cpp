@@ -66,7 +66,10 @@ Id AlertController::popoverPresentationController() {
 
 void AlertController::willBePresented(ViewController* presenter) {
     if (!objc::cast<PopoverPresentationController>(popoverPresentationController())) return;
-    if (popover_->hasAnchor()) return;
+    if (popover_->hasAnchor()) {
+        popover_->presented();
+        return;
+    }
     objc::Exception::raise(
         objc::NSGenericException,
         "Your application has presented a UIAlertController (" + description() +

@@ -45,6 +45,8 @@ public:
 
     // None unless this is an action sheet on the pad idiom; then the same object each time.
     Id popoverPresentationController();
+    // The popover while it is one (see popoverPresentationController), without making it.
+    const PopoverPresentationController* popover() const noexcept { return popover_.get(); }
 
 protected:
     void willBePresented(ViewController* presenter) override;

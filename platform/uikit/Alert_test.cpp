@@ -172,9 +172,10 @@ TEST_F(Alerts, BuiltAsAskedAndDescribed) {
     auto json = Screen::describeAlerts();
     EXPECT_EQ(json, nlohmann::json::parse(R"([
       {"title":"Add Maps to folder...","message":null,"style":"actionSheet","windowLevel":2001.0,"textFields":[],
+       "anchor":null,
        "buttons":[{"title":"Games","style":"default"},{"title":"Cancel","style":"default"},
                   {"title":"Utilities","style":"default"},{"title":"Cancel","style":"cancel"}]},
-      {"title":null,"message":"New folder name","style":"alert","windowLevel":2001.0,
+      {"title":null,"message":"New folder name","style":"alert","windowLevel":2001.0,"anchor":null,
        "textFields":[{"text":"","placeholder":"Folder name…","keyboardType":4,"autocapitalizationType":1}],
        "buttons":[{"title":"OK","style":"default"},{"title":"Cancel","style":"cancel"}]}
     ])")) << json.dump(2);
@@ -464,6 +465,44 @@ TEST_F(Alerts, ASheetOnThePadNeedsAPopoverAnchor) {
     Id plainAlert = alert(ns::str("t"), Id(), UIAlertControllerStyleAlert);
     EXPECT_EQ(send<Id>(plainAlert, "popoverPresentationController"), nullptr);
     EXPECT_EQ(present(plainAlert), plainAlert);
+}
+
+// The description says where a popover points, in screen points: its source rectangle converted
+// from the source view, which may stand deep in a window away from the screen's origin. Once the
+// source view has left the screen, the popover stays where it was put.
+TEST_F(Alerts, APopoverTellsWhereItPointsOnTheScreen) {
+    Device::current()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPad);
+    Id home = send<Id>(objc::getClass("UIWindow"), "new");
+    send<void>(home, "setFrame:", CGRectMake(0, 24, 810, 1056));
+    send<void>(home, "setHidden:", false);
+    Id list = send<Id>(send<Id>(objc::getClass("UIView"), "alloc"), "initWithFrame:", CGRectMake(0, 40, 810, 700));
+    Id icon = send<Id>(send<Id>(objc::getClass("UIView"), "alloc"), "initWithFrame:", CGRectMake(61, 150, 96, 150));
+    send<void>(home, "addSubview:", list);
+    send<void>(list, "addSubview:", icon);
+    auto anchorOf = [](size_t i) { return Screen::describeAlerts().at(i).at("anchor"); };
+
+    Id root = send<Id>(home_, "rootViewController");
+    Id s = sheet("Add Maps to folder...", {"Games"}, [](std::string) {});
+    Id popover = send<Id>(s, "popoverPresentationController");
+    send<void>(popover, "setSourceView:", icon);
+    send<void>(popover, "setSourceRect:", send<CGRect>(icon, "bounds"));
+    send<void>(root, "presentViewController:animated:completion:", s, true, Completion());
+    ASSERT_EQ(send<Id>(root, "presentedViewController"), s);
+    EXPECT_EQ(anchorOf(0), nlohmann::json::parse("[61.0, 214.0, 96.0, 150.0]"));
+
+    send<void>(popover, "setSourceRect:", CGRectMake(48, 0, 0, 0)); // moved while its view is shown
+    EXPECT_EQ(anchorOf(0), nlohmann::json::parse("[109.0, 214.0, 0.0, 0.0]"));
+    send<void>(list, "removeFromSuperview"); // the icon left the screen: the place it was presented at
+    EXPECT_EQ(anchorOf(0), nlohmann::json::parse("[61.0, 214.0, 96.0, 150.0]"));
+    send<void>(root, "dismissViewControllerAnimated:completion:", false, Completion());
+
+    Id toButton = sheet("s", {}, [](std::string) {});
+    send<void>(send<Id>(toButton, "popoverPresentationController"), "setBarButtonItem:",
+               send<Id>(objc::getClass("UIBarButtonItem"), "new"));
+    send<void>(root, "presentViewController:animated:completion:", toButton, true, Completion());
+    EXPECT_TRUE(anchorOf(0).is_null()) << "no bar lays out its buttons here";
+    send<void>(root, "dismissViewControllerAnimated:completion:", false, Completion());
+    send<void>(home, "setHidden:", true);
 }
 
 } // namespace

@@ -53,6 +53,10 @@ nlohmann::json Screen::describeAlerts() {
                                        {"keyboardType", f->keyboardType()},
                                        {"autocapitalizationType", f->autocapitalizationType()}});
         a["windowLevel"] = level;
+        a["anchor"] = nullptr;
+        if (const PopoverPresentationController* popover = alert->popover())
+            if (auto r = popover->anchorOnScreen())
+                a["anchor"] = {r->origin.x, r->origin.y, r->size.width, r->size.height};
         out.push_back(std::move(a));
     }
     return out;

@@ -22,8 +22,10 @@ public:
     // Every alert presented in a visible window, bottom to top (by window level, then by order
     // in their presentation chains): each {"title","message","style":"alert"|"actionSheet",
     // "buttons":[{"title","style":"default"|"cancel"|"destructive"}],
-    // "textFields":[{"text","placeholder","keyboardType","autocapitalizationType"}],"windowLevel"};
-    // an absent title, message or placeholder is null. Main thread only.
+    // "textFields":[{"text","placeholder","keyboardType","autocapitalizationType"}],"windowLevel",
+    // "anchor":[x,y,width,height]}; an absent title, message or placeholder is null, and so is the
+    // anchor unless the alert is a popover whose place is known (where it points, in screen
+    // points). Main thread only.
     static nlohmann::json describeAlerts();
 };
 

@@ -61,6 +61,55 @@ View* View::rootView() noexcept {
     return v;
 }
 
+const View* View::rootView() const noexcept { return const_cast<View*>(this)->rootView(); }
+
+CGPoint View::originInRoot(const View*& root) const noexcept {
+    CGPoint p;
+    const View* v = this;
+    for (; v->superview_; v = v->superview_) {
+        p.x += v->frame_.origin.x;
+        p.y += v->frame_.origin.y;
+    }
+    root = v;
+    return p;
+}
+
+CGPoint View::originOnScreen() const noexcept {
+    const View* root = nullptr;
+    CGPoint p = originInRoot(root);
+    return {p.x + root->frame_.origin.x, p.y + root->frame_.origin.y};
+}
+
+CGPoint View::convertPoint(CGPoint point, const View* to) const noexcept {
+    const View* root = nullptr;
+    const CGPoint mine = originInRoot(root);
+    if (!to) return {point.x + mine.x, point.y + mine.y};
+    const View* toRoot = nullptr;
+    const CGPoint theirs = to->originInRoot(toRoot);
+    if (root == toRoot) return {point.x + mine.x - theirs.x, point.y + mine.y - theirs.y};
+    const CGPoint from = originOnScreen(), into = to->originOnScreen();
+    return {point.x + from.x - into.x, point.y + from.y - into.y};
+}
+
+CGPoint View::convertPointFrom(CGPoint point, const View* from) const noexcept {
+    if (from) return from->convertPoint(point, this);
+    // From the window's (or root view's) coordinates into this view's.
+    const View* root = nullptr;
+    const CGPoint mine = originInRoot(root);
+    return {point.x - mine.x, point.y - mine.y};
+}
+
+CGRect View::convertRect(CGRect rect, const View* to) const noexcept { return {convertPoint(rect.origin, to), rect.size}; }
+
+CGRect View::convertRectFrom(CGRect rect, const View* from) const noexcept {
+    return {convertPointFrom(rect.origin, from), rect.size};
+}
+
+CGRect View::rectOnScreen(CGRect rect) const noexcept {
+    const CGPoint o = originOnScreen();
+    return {{rect.origin.x + o.x, rect.origin.y + o.y}, rect.size};
+}
+
 Id View::window() const {
     View* root = const_cast<View*>(this)->rootView();
     return objc::isKindOf(root, "UIWindow") ? Id(root) : Id();

@@ -5,7 +5,8 @@
 //
 // Registered as "UIView" with: superview, addSubview:, removeFromSuperview, subviews, frame,
 // setFrame:, bounds, backgroundColor, setBackgroundColor:, alpha, setAlpha:, isHidden, setHidden:,
-// tag, setTag:, window. Subclasses (windows, icon views) derive from this C++ type.
+// tag, setTag:, window, convertRect:toView:, convertRect:fromView:, convertPoint:toView:,
+// convertPoint:fromView:. Subclasses (windows, icon views) derive from this C++ type.
 #include "Geometry.h"
 #include "Responder.h"
 
@@ -51,6 +52,18 @@ public:
     Id window() const;
     // The view at the root of this view's tree (itself when it has no superview).
     View* rootView() noexcept;
+    const View* rootView() const noexcept;
+
+    // A rectangle or point in this view's coordinates, in `to`'s. With none for `to`, in the
+    // coordinates of the window at the root of the tree (of the root view when there is no
+    // window). Views in different trees meet through the screen: each root stands at its own
+    // frame's origin there, as a window does.
+    CGRect convertRect(CGRect rect, const View* to) const noexcept;
+    CGRect convertRectFrom(CGRect rect, const View* from) const noexcept;
+    CGPoint convertPoint(CGPoint point, const View* to) const noexcept;
+    CGPoint convertPointFrom(CGPoint point, const View* from) const noexcept;
+    // A rectangle in this view's coordinates, in the screen's points.
+    CGRect rectOnScreen(CGRect rect) const noexcept;
 
     // Touch handling and recorded layout (registered with the table and navigation classes, see
     // LayoutConstraint.h): constraints are kept by the view that activates them, never solved.
@@ -62,6 +75,11 @@ public:
 
 private:
     bool isDescendantOf(const View* other) const noexcept;
+    // Where this view's origin stands in its root view's coordinates (its root's own frame left
+    // out), and that root.
+    CGPoint originInRoot(const View*& root) const noexcept;
+    // Where this view's origin stands on the screen.
+    CGPoint originOnScreen() const noexcept;
 
     View* superview_ = nullptr; // weak
     std::vector<Ref<View>> subviews_;

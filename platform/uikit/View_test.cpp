@@ -1,4 +1,6 @@
 #include "View.h"
+#include "ViewController.h"
+#include "Window.h"
 
 #include "foundation/Array.h"
 
@@ -87,6 +89,52 @@ TEST(View, GeometryAndAppearance) {
     send<void>(v, "setBackgroundColor:", color);
     EXPECT_EQ(send<Id>(v, "backgroundColor"), color);
     EXPECT_EQ(send<Id>(v, "window"), nullptr);
+}
+
+// A window away from the screen's origin holding a list at (20, 100) with an icon at (107, 93)
+// in it, and a second window: rectangles travel between them as the platform converts them.
+TEST(View, ConvertsBetweenViewsWindowsAndTheScreen) {
+    auto window = objc::make<Window>();
+    window->setFrame(CGRectMake(0, 40, 390, 804));
+    auto list = view(), icon = view(), label = view();
+    list->setFrame(CGRectMake(20, 100, 350, 560));
+    icon->setFrame(CGRectMake(107, 93, 76, 93));
+    label->setFrame(CGRectMake(0, 65, 76, 14));
+    window->addSubview(list);
+    list->addSubview(icon);
+    icon->addSubview(label);
+    auto other = objc::make<Window>();
+    other->setFrame(CGRectMake(10, 0, 300, 300));
+    auto inOther = view();
+    inOther->setFrame(CGRectMake(5, 5, 50, 50));
+    other->addSubview(inOther);
+    auto loose = view(); // in no tree
+    loose->setFrame(CGRectMake(3, 4, 10, 10));
+
+    const CGRect bounds = CGRectMake(0, 0, 76, 93);
+    struct Case { const char* what; const View* from; CGRect rect; const View* to; CGRect expected; };
+    for (const Case& c : {
+             Case{"to the window (none)", icon.get(), bounds, nullptr, CGRectMake(127, 193, 76, 93)},
+             Case{"to the window itself", icon.get(), bounds, window.get(), CGRectMake(127, 193, 76, 93)},
+             Case{"a sub-rectangle, two levels up", label.get(), CGRectMake(2, 1, 10, 10), list.get(), CGRectMake(109, 159, 10, 10)},
+             Case{"down into a subview", window.get(), CGRectMake(127, 193, 1, 1), icon.get(), CGRectMake(0, 0, 1, 1)},
+             Case{"between siblings' trees, through the screen", icon.get(), bounds, inOther.get(), CGRectMake(112, 228, 76, 93)},
+             Case{"a view in no tree, to none: its own root", loose.get(), bounds, nullptr, bounds},
+         }) {
+        EXPECT_EQ(c.from->convertRect(c.rect, c.to), c.expected) << c.what;
+        if (c.to) {
+            EXPECT_EQ(c.from->convertRectFrom(c.expected, c.to), c.rect) << c.what << ", back";
+        }
+    }
+    EXPECT_EQ(icon->rectOnScreen(bounds), CGRectMake(127, 233, 76, 93)) << "the window stands 40 points down";
+    EXPECT_EQ(window->convertPointFrom(CGPoint{127, 193}, nullptr), (CGPoint{127, 193}));
+    EXPECT_EQ(icon->convertPointFrom(CGPoint{127, 193}, nullptr), (CGPoint{0, 0}));
+
+    // Through messages, as a caller on the platform converts.
+    EXPECT_EQ(send<CGRect>(icon, "convertRect:toView:", bounds, Id()), CGRectMake(127, 193, 76, 93));
+    EXPECT_EQ(send<CGRect>(list, "convertRect:fromView:", bounds, Id(icon)), CGRectMake(107, 93, 76, 93));
+    EXPECT_EQ(send<CGPoint>(label, "convertPoint:toView:", CGPoint{0, 0}, Id(window)), (CGPoint{127, 258}));
+    EXPECT_EQ(send<CGPoint>(window, "convertPoint:fromView:", CGPoint{0, 0}, Id(label)), (CGPoint{127, 258}));
 }
 
 } // namespace

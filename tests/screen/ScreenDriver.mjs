@@ -169,12 +169,13 @@ export class Screen {
     }));
   }
 
-  // Presses a button of the top-most alert and waits until that alert is gone from the page (the
-  // platform dismisses it), so what comes next is read from the new state, never the old one.
+  // Presses a button of the top-most alert and waits until that alert has left the alert layer
+  // (the platform dismisses it; it may still be seen leaving, taking no input), so what comes
+  // next is read from the new state, never the old one.
   async press(title) {
     const pressed = await this.page.locator('#alert-layer .top').elementHandle();
     await this.page.locator(`#alert-layer .top .alert-button[data-title=${q(title)}]`).click();
-    await this.page.waitForFunction((el) => !el.isConnected, pressed, { timeout: 15000 });
+    await this.page.waitForFunction((el) => !el.closest('#alert-layer'), pressed, { timeout: 15000 });
     await pressed.dispose();
   }
 

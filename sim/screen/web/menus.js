@@ -110,7 +110,7 @@ function isOnScreen(e) {
 
 // What an alert is, without what has been typed into it (typing must not redraw the alert).
 export function alertShape(a) {
-  return [a.title, a.message, a.style, a.buttons, (a.textFields || []).map((f) => [f.placeholder, f.keyboardType, f.autocapitalizationType])];
+  return [a.title, a.message, a.style, a.buttons, (a.textFields || []).map((f) => [f.placeholder, f.keyboardType, f.autocapitalizationType]), a.anchor ?? null];
 }
 
 let typing = { timer: 0, text: null };
@@ -126,12 +126,52 @@ export function drawAlerts(alerts) {
   const layer = $('alert-layer');
   clearTimeout(typing.timer);
   typing = { timer: 0, text: null };
+  const shapes = alerts.map((a) => JSON.stringify(alertShape(a)));
+  letGo(layer, new Set(shapes), alerts.length === 0);
   layer.replaceChildren();
   layer.classList.toggle('hidden', alerts.length === 0);
   // Only the top-most alert takes input; the ones under it are drawn, dimmed.
-  alerts.forEach((alert, i) => layer.append(alertElement(alert, i === alerts.length - 1)));
+  alerts.forEach((alert, i) => {
+    const e = alertElement(alert, i === alerts.length - 1);
+    e.dataset.shape = shapes[i];
+    layer.append(e);
+    if (e.classList.contains('popover')) placePopover(e, alert.anchor);
+  });
   const field = layer.querySelector('.top input');
   if (field) field.focus({ preventScroll: true }); // the phone's frame must not scroll
+}
+
+const LEAVE_MS = { sheet: 240, alert: 180 };
+
+// What the device no longer shows leaves as the platform lets it go: a sheet slides down, an alert
+// or a popover fades. The element itself moves into the exit layer, which takes no input, and
+// leaves the page when its animation ends; the new state is drawn and answers input meanwhile.
+function letGo(layer, staying, last) {
+  const exit = $('exit-layer');
+  let leaving = 0;
+  for (const old of [...layer.children]) {
+    if (staying.has(old.dataset.shape) || !old.matches('.sheet, .alert')) continue;
+    const slides = old.classList.contains('sheet') && !old.classList.contains('popover');
+    old.classList.remove('top');
+    old.classList.add('leaving', slides ? 'slide-out' : 'fade-out');
+    exit.append(old);
+    leaving++;
+    goesAway(old, slides ? LEAVE_MS.sheet : LEAVE_MS.alert);
+  }
+  if (leaving && last) {
+    // The dimming lifts with the last alert.
+    const dim = el('div', 'leaving dim-out');
+    exit.prepend(dim);
+    goesAway(dim, LEAVE_MS.alert);
+  }
+}
+
+// Removes a leaving element when its animation ends, or a little after it should have (an
+// animation that never ran, in a hidden tab say, sends no end).
+function goesAway(e, ms) {
+  const done = () => { clearTimeout(timer); e.remove(); };
+  const timer = setTimeout(done, ms + 150);
+  e.addEventListener('animationend', (ev) => { if (ev.target === e) done(); });
 }
 
 function alertButton(button, top) {
@@ -157,7 +197,7 @@ function alertElement(alert, top) {
 
   if (alert.style === 'actionSheet') {
     const sheet = el('div', 'sheet' + (top ? ' top' : ''));
-    if (currentModel().idiom === 'pad') popover(sheet, alert);
+    if (currentModel().idiom === 'pad') popover(sheet);
     sheet.setAttribute('role', 'dialog');
     const group = el('div', 'group');
     if (hasHeader) group.append(header);
@@ -216,25 +256,68 @@ function alertElement(alert, top) {
   return box;
 }
 
-// On a pad a sheet is a popover: it points at the anchor the device gives (`anchor`, a rect in
-// screen points), or stands in the middle of the screen when it gives none.
-function popover(sheet, alert) {
+// On a pad a sheet is a popover (placed once it is drawn, by placePopover).
+function popover(sheet) {
   sheet.classList.add('popover');
+}
+
+const ARROW = 12;   // how far the popover's arrow reaches out of it
+const MARGIN = 10;  // the room a popover keeps from the screen's edges
+const CORNER = 14;  // the arrow stays clear of the popover's rounded corners
+
+function validAnchor(a) {
+  if (!Array.isArray(a) || a.length !== 4 || !a.every(Number.isFinite) || a[2] < 0 || a[3] < 0) return null;
   const { w, h } = screenSize();
-  const a = Array.isArray(alert.anchor) && alert.anchor.length === 4 && alert.anchor.every(Number.isFinite) ? alert.anchor : null;
-  const width = 300;
+  const [x, y, aw, ah] = a;
+  // An anchor off the screen is no anchor: the popover then stands in the middle.
+  if (x > w || y > h || x + aw < 0 || y + ah < 0) return null;
+  return { x, y, w: aw, h: ah };
+}
+
+// The popover stands beside the anchor the device gives (the rectangle it points at, in screen
+// points) with its arrow at it: below it or above it where it fits, else to its right or left,
+// else on the side with most room, shortened to fit; always on screen. Without an anchor it
+// stands in the middle of the screen.
+function placePopover(sheet, anchor) {
+  const { w, h } = screenSize();
+  const a = validAnchor(anchor);
+  const width = sheet.offsetWidth;
+  let height = sheet.offsetHeight;
   if (!a) {
-    Object.assign(sheet.style, { left: (w - width) / 2 + 'px', top: '50%', transform: 'translateY(-50%)' });
+    Object.assign(sheet.style, { left: (w - width) / 2 + 'px', top: Math.max((h - height) / 2, MARGIN) + 'px' });
     return;
   }
-  const [x, y, aw, ah] = a;
-  const left = Math.min(Math.max(x + aw / 2 - width / 2, 12), w - width - 12);
-  const below = y + ah + 12 < h * 0.6;
+  const top = currentModel().statusBarHeight + MARGIN - ARROW; // the arrow may reach over the bar's margin
+  const room = {
+    below: h - MARGIN - (a.y + a.h) - ARROW,
+    above: a.y - ARROW - Math.max(top, MARGIN),
+    right: w - MARGIN - (a.x + a.w) - ARROW,
+    left: a.x - ARROW - MARGIN,
+  };
+  let side = ['below', 'above'].find((s) => room[s] >= height)
+    || ['right', 'left'].find((s) => room[s] >= width && h - 2 * MARGIN >= height);
+  if (!side) {
+    side = room.below >= room.above ? 'below' : 'above';
+    height = Math.max(room[side], 120);
+    sheet.style.maxHeight = height + 'px';
+  }
+  const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), Math.max(lo, hi));
+  const cx = a.x + a.w / 2, cy = a.y + a.h / 2;
+  let left, topY;
+  if (side === 'below' || side === 'above') {
+    left = clamp(cx - width / 2, MARGIN, w - width - MARGIN);
+    topY = side === 'below' ? a.y + a.h + ARROW : a.y - ARROW - height;
+  } else {
+    topY = clamp(cy - height / 2, MARGIN, h - height - MARGIN);
+    left = side === 'right' ? a.x + a.w + ARROW : a.x - ARROW - width;
+  }
   sheet.style.left = left + 'px';
-  if (below) sheet.style.top = y + ah + 12 + 'px';
-  else sheet.style.bottom = h - y + 12 + 'px';
-  const arrow = el('div', 'arrow ' + (below ? 'up' : 'down'));
-  arrow.style.left = Math.min(Math.max(x + aw / 2 - left - 9, 16), width - 34) + 'px';
+  sheet.style.top = topY + 'px';
+  const arrow = el('div', 'arrow ' + { below: 'up', above: 'down', right: 'left', left: 'right' }[side]);
+  arrow.dataset.side = side;
+  // The arrow's tip is at the middle of its box; it stays off the corners.
+  if (side === 'below' || side === 'above') arrow.style.left = clamp(cx - left, CORNER + ARROW, width - CORNER - ARROW) - ARROW + 'px';
+  else arrow.style.top = clamp(cy - topY, CORNER + ARROW, height - CORNER - ARROW) - ARROW + 'px';
   sheet.append(arrow);
 }
 

@@ -1,0 +1,18 @@
+#include "PopoverPresentationController.h"
+
+#include "View.h"
+
+namespace ui {
+
+std::optional<CGRect> PopoverPresentationController::liveAnchor() const {
+    Ref<View> view = objc::cast<View>(sourceView_);
+    if (!view || !view->window()) return std::nullopt;
+    return view->rectOnScreen(sourceRect_);
+}
+
+std::optional<CGRect> PopoverPresentationController::anchorOnScreen() const {
+    if (auto live = liveAnchor()) return live;
+    return sourceView_ ? presentedAnchor_ : std::nullopt;
+}
+
+} // namespace ui
