@@ -254,6 +254,33 @@ test('touch: a held finger opens the menu and lifting it leaves the menu open', 
   assert.equal(device.json('screen').alerts.length, 0);
 }, { browser: { hasTouch: true } }));
 
+test('a dismissed sheet slides down above a screen that already answers, then goes', () => withScreen('sheet-exit', async ({ page, screen, shot }) => {
+  await screen.longPress('com.apple.Maps');
+  await screen.tapMenu('Corbelle');
+  await screen.topAlert();
+  const was = await page.locator('#alert-layer .top').boundingBox();
+  // Under the sheet: the first icon it covers (an app opens with its splash, a folder opens).
+  const under = await page.locator('#pages .icon, #dock .icon').evaluateAll((icons, s) => icons.map((e) => {
+    const r = e.getBoundingClientRect();
+    return { kind: e.dataset.kind, x: r.x + r.width / 2, y: r.y + 28 };
+  }).find((c) => c.kind !== 'widget' && c.x > s.x && c.x < s.x + s.width && c.y > s.y && c.y < s.y + s.height), was);
+  assert.ok(under, 'an icon lies under the sheet');
+  await page.locator('#alert-layer .top .alert-button[data-title="Cancel"]').click();
+  await screen.noAlerts();
+  const leaving = await page.evaluate(() => {
+    const e = document.querySelector('#exit-layer .sheet.leaving');
+    const r = e && e.getBoundingClientRect();
+    return e && { running: e.getAnimations().some((a) => a.playState === 'running'), inert: e.closest('[inert]') !== null,
+      hit: document.elementFromPoint(r.x + r.width / 2, r.y + 40)?.closest('#exit-layer') != null };
+  });
+  assert.deepEqual(leaving, { running: true, inert: true, hit: false }, 'the sheet is leaving, taking no input');
+  await page.mouse.click(under.x, under.y); // reaches the icon while the sheet slides out
+  await page.locator(under.kind === 'folder' ? '#folder-layer:not(.hidden)' : '#splash:not(.hidden)').waitFor();
+  await page.locator('#exit-layer').waitFor({ state: 'hidden' }); // empty once the sheet has left
+  assert.equal(await page.locator('#exit-layer > *').count(), 0);
+  await shot('1-after');
+}));
+
 test('the Title row is drawn as transparent as the device reports it', () => withScreen('title-alpha', async ({ device, screen, page, shot }) => {
   await screen.tap('com.apple.Preferences');
   await page.locator('#settings .cell[data-label="Corbelle"]').click();
@@ -418,6 +445,30 @@ for (const model of models) test(`model ${model.id}: drawn at its size, with its
     if (model.id === 'ipad') await screen.tapBackground('#alert-layer');
     else await screen.press('Cancel');
     await screen.noAlerts();
+    if (model.id !== 'ipad') return;
+    // The popover points at the icon its menu came from: below an icon on the page, above one in
+    // the dock (no room below), with its arrow's tip on the icon's edge.
+    for (const [target, side, step] of [['com.apple.Maps', 'below', '3-popover-page'], ['com.apple.mobilesafari', 'above', '4-popover-dock']]) {
+      await screen.longPress(target);
+      await screen.tapMenu('Corbelle');
+      await screen.topAlert();
+      const anchor = device.json('screen').alerts[0].anchor;
+      assert.ok(Array.isArray(anchor) && anchor.length === 4, `the device tells where the popover points: ${JSON.stringify(anchor)}`);
+      const icon = await screen.icon(target).boundingBox();
+      const arrow = page.locator('#alert-layer .top .arrow');
+      assert.equal(await arrow.getAttribute('data-side'), side, target);
+      const a = await arrow.boundingBox();
+      const tip = { x: a.x + a.width / 2, y: a.y + a.height / 2 }; // the arrow's box is centred on its tip
+      const edge = side === 'below' ? icon.y + icon.height : icon.y;
+      assert.ok(tip.x > icon.x && tip.x < icon.x + icon.width, `${target}: the tip ${tip.x} lies over the icon (${icon.x}…${icon.x + icon.width})`);
+      assert.ok(Math.abs(tip.y - edge) <= 2, `${target}: the tip ${tip.y} touches the icon's edge ${edge}`);
+      const sheet = await page.locator('#alert-layer .top').boundingBox();
+      const phone = await page.locator('#phone').boundingBox();
+      assert.ok(sheet.x >= phone.x && sheet.y >= phone.y && sheet.x + sheet.width <= phone.x + phone.width && sheet.y + sheet.height <= phone.y + phone.height, 'the popover stays on screen');
+      await shot(step);
+      await screen.tapBackground('#alert-layer');
+      await screen.noAlerts();
+    }
   }, { createArgs: ['--model', model.id], browser: { viewport: { width: model.points[0] + 60, height: model.points[1] + 260 } } });
 });
 
