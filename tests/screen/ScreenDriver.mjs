@@ -169,13 +169,13 @@ export class Screen {
     }));
   }
 
-  // Presses a button of the top-most alert and waits until that alert has left the alert layer
+  // Presses a button of the top-most alert and waits until that alert is dismissed on the page
   // (the platform dismisses it; it may still be seen leaving, taking no input), so what comes
   // next is read from the new state, never the old one.
   async press(title) {
     const pressed = await this.page.locator('#alert-layer .top').elementHandle();
     await this.page.locator(`#alert-layer .top .alert-button[data-title=${q(title)}]`).click();
-    await this.page.waitForFunction((el) => !el.closest('#alert-layer'), pressed, { timeout: 15000 });
+    await this.page.waitForFunction((el) => !el.isConnected || el.classList.contains('leaving'), pressed, { timeout: 15000 });
     await pressed.dispose();
   }
 
@@ -183,7 +183,13 @@ export class Screen {
     await this.page.locator('#alert-layer .top input').first().fill(text);
   }
 
-  async noAlerts() { await this.page.locator('#alert-layer').waitFor({ state: 'hidden' }); }
+  // No alert is shown (what was dismissed may still be seen leaving, taking no input).
+  async noAlerts() {
+    await this.page.waitForFunction(() => {
+      const layer = document.getElementById('alert-layer');
+      return layer.classList.contains('hidden') || layer.classList.contains('idle');
+    });
+  }
 
   async home() { await this.page.locator('#home-indicator').click(); }
 

@@ -268,16 +268,16 @@ test('a dismissed sheet slides down above a screen that already answers, then go
   await page.locator('#alert-layer .top .alert-button[data-title="Cancel"]').click();
   await screen.noAlerts();
   const leaving = await page.evaluate(() => {
-    const e = document.querySelector('#exit-layer .sheet.leaving');
+    const e = document.querySelector('#alert-layer .sheet.leaving');
     const r = e && e.getBoundingClientRect();
-    return e && { running: e.getAnimations().some((a) => a.playState === 'running'), inert: e.closest('[inert]') !== null,
-      hit: document.elementFromPoint(r.x + r.width / 2, r.y + 40)?.closest('#exit-layer') != null };
+    return e && { running: e.getAnimations().some((a) => a.playState === 'running'), inert: e.inert,
+      hit: document.elementFromPoint(r.x + r.width / 2, r.y + 40)?.closest('#alert-layer') != null };
   });
   assert.deepEqual(leaving, { running: true, inert: true, hit: false }, 'the sheet is leaving, taking no input');
   await page.mouse.click(under.x, under.y); // reaches the icon while the sheet slides out
   await page.locator(under.kind === 'folder' ? '#folder-layer:not(.hidden)' : '#splash:not(.hidden)').waitFor();
-  await page.locator('#exit-layer').waitFor({ state: 'hidden' }); // empty once the sheet has left
-  assert.equal(await page.locator('#exit-layer > *').count(), 0);
+  await page.locator('#alert-layer').waitFor({ state: 'hidden' }); // gone once the sheet has left
+  assert.equal(await page.locator('#alert-layer > *').count(), 0);
   await shot('1-after');
 }));
 

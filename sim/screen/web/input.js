@@ -115,8 +115,24 @@ function onEscape() {
   return false;
 }
 
+// While a menu or an alert is open, Tab and Shift+Tab go round its own buttons and fields only.
+function keepTabOnTop(e) {
+  const top = topAlertElement() || (menuOpen() ? $('menu-layer') : null);
+  if (!top) return false;
+  const stops = [...top.querySelectorAll('button:not(:disabled), input:not(:disabled)')];
+  if (!stops.length) return false;
+  const at = stops.indexOf(document.activeElement);
+  const next = at < 0 ? (e.shiftKey ? stops.length - 1 : 0) : (at + (e.shiftKey ? -1 : 1) + stops.length) % stops.length;
+  stops[next].focus({ preventScroll: true });
+  return true;
+}
+
 function onKeyDown(e) {
   if (e.defaultPrevented) return;
+  if (e.key === 'Tab' && keepTabOnTop(e)) {
+    e.preventDefault();
+    return;
+  }
   const inField = e.target instanceof HTMLInputElement;
   if (e.key === 'Escape') {
     if (onEscape()) e.preventDefault();

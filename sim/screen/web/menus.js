@@ -127,9 +127,24 @@ export function drawAlerts(alerts) {
   clearTimeout(typing.timer);
   typing = { timer: 0, text: null };
   const shapes = alerts.map((a) => JSON.stringify(alertShape(a)));
-  letGo(layer, new Set(shapes), alerts.length === 0);
-  layer.replaceChildren();
-  layer.classList.toggle('hidden', alerts.length === 0);
+  const staying = new Set(shapes);
+  let shown = false;
+  for (const old of [...layer.children]) {
+    if (old.classList.contains('leaving')) continue;
+    shown = true;
+    if (staying.has(old.dataset.shape) || !old.matches('.sheet, .alert')) old.remove();
+    else letGo(old);
+  }
+  const none = alerts.length === 0;
+  if (none && shown && layer.querySelector('.leaving')) {
+    // The dimming lifts with the last alert.
+    const dim = el('div', 'leaving dim-out');
+    layer.prepend(dim);
+    goesAway(dim, LEAVE_MS.alert);
+  }
+  // While what left is still seen leaving, the layer stays, taking no input and dimming nothing.
+  layer.classList.toggle('idle', none);
+  layer.classList.toggle('hidden', none && !layer.firstChild);
   // Only the top-most alert takes input; the ones under it are drawn, dimmed.
   alerts.forEach((alert, i) => {
     const e = alertElement(alert, i === alerts.length - 1);
@@ -144,32 +159,26 @@ export function drawAlerts(alerts) {
 const LEAVE_MS = { sheet: 240, alert: 180 };
 
 // What the device no longer shows leaves as the platform lets it go: a sheet slides down, an alert
-// or a popover fades. The element itself moves into the exit layer, which takes no input, and
-// leaves the page when its animation ends; the new state is drawn and answers input meanwhile.
-function letGo(layer, staying, last) {
-  const exit = $('exit-layer');
-  let leaving = 0;
-  for (const old of [...layer.children]) {
-    if (staying.has(old.dataset.shape) || !old.matches('.sheet, .alert')) continue;
-    const slides = old.classList.contains('sheet') && !old.classList.contains('popover');
-    old.classList.remove('top');
-    old.classList.add('leaving', slides ? 'slide-out' : 'fade-out');
-    exit.append(old);
-    leaving++;
-    goesAway(old, slides ? LEAVE_MS.sheet : LEAVE_MS.alert);
-  }
-  if (leaving && last) {
-    // The dimming lifts with the last alert.
-    const dim = el('div', 'leaving dim-out');
-    exit.prepend(dim);
-    goesAway(dim, LEAVE_MS.alert);
-  }
+// or a popover fades. It stays where it is drawn, marked as leaving (it takes no input and no
+// focus) while the new state is drawn and answers input, and goes when its animation ends. Only
+// its transform or opacity is animated, so the frames it leaves in ask nothing of the page.
+function letGo(e) {
+  const slides = e.classList.contains('sheet') && !e.classList.contains('popover');
+  e.classList.remove('top');
+  e.classList.add('leaving', slides ? 'slide-out' : 'fade-out');
+  e.inert = true;
+  goesAway(e, slides ? LEAVE_MS.sheet : LEAVE_MS.alert);
 }
 
 // Removes a leaving element when its animation ends, or a little after it should have (an
-// animation that never ran, in a hidden tab say, sends no end).
+// animation that never ran, in a hidden tab say, sends no end); the layer hides once it is empty.
 function goesAway(e, ms) {
-  const done = () => { clearTimeout(timer); e.remove(); };
+  const done = () => {
+    clearTimeout(timer);
+    const layer = e.parentNode;
+    e.remove();
+    if (layer && !layer.firstChild && layer.classList.contains('idle')) layer.classList.add('hidden');
+  };
   const timer = setTimeout(done, ms + 150);
   e.addEventListener('animationend', (ev) => { if (ev.target === e) done(); });
 }

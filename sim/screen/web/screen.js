@@ -39,12 +39,17 @@ function draw(state) {
   window.__screen.drawn++;
 }
 
-// What lies under an open menu or alert takes no input and no focus (Tab stays in the menu or
-// the alert), as on the phone.
+// What lies under an open menu or alert takes no input (the layer above it catches the pointer),
+// no focus (input.js keeps Tab inside the top layer) and is hidden from assistive technology. It
+// is not made inert: that would restyle the whole home screen at every menu and alert.
 function keepFocusOnTop(menu, alerts) {
-  const setInert = (id, on) => { if ($(id).inert !== on) $(id).inert = on; };
-  for (const id of ['home', 'folder-layer', 'settings']) setInert(id, menu || alerts);
-  setInert('menu-layer', alerts);
+  const hide = (id, on) => {
+    if ($(id).hasAttribute('aria-hidden') === on) return;
+    if (on) $(id).setAttribute('aria-hidden', 'true');
+    else $(id).removeAttribute('aria-hidden');
+  };
+  for (const id of ['home', 'folder-layer', 'settings']) hide(id, menu || alerts);
+  hide('menu-layer', alerts);
 }
 
 listenForInput();
