@@ -45,28 +45,35 @@ IconLayout::IconLayout(const ui::DeviceModel& model) : screen_(model.points) {
 
 ui::CGRect IconLayout::listFrame(ListKind kind) const {
     switch (kind) {
-    case ListKind::dock: return dock_;
-    case ListKind::folder: return ui::CGRectMake((screen_.width - folderWidth_) / 2, folder_.top, folderWidth_, folder_.height);
-    case ListKind::page: break;
+    case ListKind::dock:
+        return dock_;
+    case ListKind::folder:
+        return ui::CGRectMake((screen_.width - folderWidth_) / 2, folder_.top, folderWidth_, folder_.height);
+    case ListKind::page:
+        break;
     }
     return ui::CGRectMake(0, page_.top, screen_.width, page_.height);
 }
 
 std::vector<ui::CGRect> IconLayout::iconFrames(ListKind kind, const Folder::List& icons) const {
     switch (kind) {
-    case ListKind::dock: return dockFrames(icons.size());
+    case ListKind::dock:
+        return dockFrames(icons.size());
     case ListKind::folder: {
         // The folder's page keeps 18 points above its first row.
         auto frames = gridFrames(folder_, folderWidth_, icons);
-        for (auto& f : frames) f.origin.y += 18;
+        for (auto& f : frames)
+            f.origin.y += 18;
         return frames;
     }
-    case ListKind::page: break;
+    case ListKind::page:
+        break;
     }
     return gridFrames(page_, screen_.width, icons);
 }
 
-std::vector<ui::CGRect> IconLayout::gridFrames(const Grid& grid, double width, const Folder::List& icons) const {
+std::vector<ui::CGRect> IconLayout::gridFrames(const Grid& grid, double width,
+                                               const Folder::List& icons) const {
     const double column = (width - 2 * grid.inset) / grid.columns;
     std::vector<std::vector<bool>> taken; // rows of cells
     auto isFree = [&](size_t row, int col, int across, int down) {
@@ -88,14 +95,16 @@ std::vector<ui::CGRect> IconLayout::gridFrames(const Grid& grid, double width, c
                 ++row;
             }
         }
-        while (taken.size() < row + down) taken.emplace_back(grid.columns, false);
+        while (taken.size() < row + down)
+            taken.emplace_back(grid.columns, false);
         for (size_t r = row; r < row + down; ++r)
-            for (int c = col; c < col + across; ++c) taken[r][c] = true;
+            for (int c = col; c < col + across; ++c)
+                taken[r][c] = true;
         const double cellsWidth = column * across;
         const double boxWidth = across == 1 ? std::min(iconWidth_, column) : cellsWidth;
         const double boxHeight = across == 1 ? iconImage_ + labelGap + labelHeight : grid.rowHeight * down;
-        out.push_back(ui::CGRectMake(grid.inset + column * col + (cellsWidth - boxWidth) / 2, grid.rowHeight * row,
-                                     boxWidth, boxHeight));
+        out.push_back(ui::CGRectMake(grid.inset + column * col + (cellsWidth - boxWidth) / 2,
+                                     grid.rowHeight * row, boxWidth, boxHeight));
         col += across;
         if (col >= grid.columns) {
             col = 0;
@@ -115,7 +124,8 @@ std::vector<ui::CGRect> IconLayout::dockFrames(size_t count) const {
     const double share = (inner - box * n) / n;
     const double y = (dock_.size.height - iconImage_) / 2;
     for (size_t i = 0; i < count; ++i)
-        out.push_back(ui::CGRectMake(dockInset_ + share / 2 + static_cast<double>(i) * (box + share), y, box, iconImage_));
+        out.push_back(ui::CGRectMake(dockInset_ + share / 2 + static_cast<double>(i) * (box + share), y, box,
+                                     iconImage_));
     return out;
 }
 

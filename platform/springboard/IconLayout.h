@@ -18,7 +18,7 @@
 namespace springboard {
 
 class IconLayout {
-public:
+  public:
     enum class ListKind { page, dock, folder };
 
     explicit IconLayout(const ui::DeviceModel& model);
@@ -28,7 +28,7 @@ public:
     // Each icon's frame in its list view's coordinates, in the list's order.
     std::vector<ui::CGRect> iconFrames(ListKind kind, const Folder::List& icons) const;
 
-private:
+  private:
     struct Grid {
         double top, height, inset; // the list below the screen's top, its height, its side insets
         int columns;

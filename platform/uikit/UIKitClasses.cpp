@@ -44,10 +44,18 @@ using objc::self;
         .property<&View::isHidden, &View::setHidden>("hidden", "isHidden")
         .property<&View::tag, &View::setTag>("tag")
         .method<&View::window>("window")
-        .method("convertRect:toView:", +[](Object* o, Sel, CGRect r, Id to) { return self<View>(o)->convertRect(r, objc::cast<View>(to).get()); })
-        .method("convertRect:fromView:", +[](Object* o, Sel, CGRect r, Id from) { return self<View>(o)->convertRectFrom(r, objc::cast<View>(from).get()); })
-        .method("convertPoint:toView:", +[](Object* o, Sel, CGPoint p, Id to) { return self<View>(o)->convertPoint(p, objc::cast<View>(to).get()); })
-        .method("convertPoint:fromView:", +[](Object* o, Sel, CGPoint p, Id from) { return self<View>(o)->convertPointFrom(p, objc::cast<View>(from).get()); })
+        .method("convertRect:toView:",
+                +[](Object* o, Sel, CGRect r, Id to) { return self<View>(o)->convertRect(r, objc::cast<View>(to).get()); })
+        .method("convertRect:fromView:",
+                +[](Object* o, Sel, CGRect r, Id from) {
+                    return self<View>(o)->convertRectFrom(r, objc::cast<View>(from).get());
+                })
+        .method("convertPoint:toView:",
+                +[](Object* o, Sel, CGPoint p, Id to) { return self<View>(o)->convertPoint(p, objc::cast<View>(to).get()); })
+        .method("convertPoint:fromView:",
+                +[](Object* o, Sel, CGPoint p, Id from) {
+                    return self<View>(o)->convertPointFrom(p, objc::cast<View>(from).get());
+                })
         .method("traitCollection", traitCollection)
         .method("initWithFrame:", +[](Object* o, Sel, CGRect f) -> Id {
             self<View>(o)->setFrame(f);

@@ -187,7 +187,7 @@ export class Screen {
   async noAlerts() {
     await this.page.waitForFunction(() => {
       const layer = document.getElementById('alert-layer');
-      return layer.classList.contains('hidden') || layer.classList.contains('idle');
+      return layer.classList.contains('hidden') || layer.classList.contains('passive');
     });
   }
 

@@ -267,6 +267,7 @@ test('a dismissed sheet slides down above a screen that already answers, then go
   assert.ok(under, 'an icon lies under the sheet');
   await page.locator('#alert-layer .top .alert-button[data-title="Cancel"]').click();
   await screen.noAlerts();
+  await page.locator('#alert-layer .sheet.leaving').waitFor();
   const leaving = await page.evaluate(() => {
     const e = document.querySelector('#alert-layer .sheet.leaving');
     const r = e && e.getBoundingClientRect();

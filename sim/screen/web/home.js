@@ -1,7 +1,7 @@
 // The home screen: its pages, the dock, the page dots and an open folder, drawn from the state's
 // "home" and "display". An icon's element carries what input needs to name it to the device
 // (data-target, data-kind).
-import { $, el } from './dom.js';
+import { $, el, phone } from './dom.js';
 import { screenSize } from './looks.js';
 
 const MOVE_MS = 260; // how long an icon takes to move into its new place
@@ -96,19 +96,35 @@ function shownIcons() {
 }
 
 // A moved icon slides from its old place to its new one; one that was not there (a new folder)
-// grows into place.
+// grows into place. The frame that first shows the new layout draws the icons where they were (a
+// transform each, measured with that frame's own layout); the next frame starts them moving, so
+// the layout shows as soon as it can and the animations' layers are made after it.
 function animateIntoPlace(before) {
+  const box = phone.getBoundingClientRect();
+  const k = box.width / phone.offsetWidth || 1; // the device may be drawn scaled down
+  const moves = [];
   for (const e of shownIcons()) {
     const now = e.getBoundingClientRect();
     if (!now.width) continue;
     const was = before.get(e.dataset.target);
     if (!was) {
-      e.animate([{ transform: 'scale(.4)', opacity: 0 }, { transform: 'none', opacity: 1 }], { duration: MOVE_MS, easing: 'cubic-bezier(.2,.8,.2,1)' });
+      e.style.opacity = '0';
+      moves.push([e, null]);
     } else if (Math.abs(was.left - now.left) > 1 || Math.abs(was.top - now.top) > 1) {
-      e.animate([{ transform: `translate(${was.left - now.left}px, ${was.top - now.top}px)` }, { transform: 'none' }],
-        { duration: MOVE_MS, easing: 'cubic-bezier(.2,.8,.2,1)' });
+      const from = `translate(${(was.left - now.left) / k}px, ${(was.top - now.top) / k}px)`;
+      e.style.transform = from;
+      moves.push([e, from]);
     }
   }
+  if (!moves.length) return;
+  requestAnimationFrame(() => {
+    for (const [e, from] of moves) {
+      e.style.transform = '';
+      e.style.opacity = '';
+      e.animate(from ? [{ transform: from }, { transform: 'none' }]
+        : [{ transform: 'scale(.4)', opacity: 0 }, { transform: 'none', opacity: 1 }], { duration: MOVE_MS, easing: 'cubic-bezier(.2,.8,.2,1)' });
+    }
+  });
 }
 
 // The pages following a finger or pointer dragged dx points from the page shown (null: at

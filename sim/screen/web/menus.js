@@ -128,22 +128,21 @@ export function drawAlerts(alerts) {
   typing = { timer: 0, text: null };
   const shapes = alerts.map((a) => JSON.stringify(alertShape(a)));
   const staying = new Set(shapes);
-  let shown = false;
+  const leaving = [];
   for (const old of [...layer.children]) {
     if (old.classList.contains('leaving')) continue;
-    shown = true;
     if (staying.has(old.dataset.shape) || !old.matches('.sheet, .alert')) old.remove();
-    else letGo(old);
+    else {
+      old.classList.remove('top');
+      leaving.push(old);
+    }
   }
   const none = alerts.length === 0;
-  if (none && shown && layer.querySelector('.leaving')) {
-    // The dimming lifts with the last alert.
-    const dim = el('div', 'leaving dim-out');
-    layer.prepend(dim);
-    goesAway(dim, LEAVE_MS.alert);
-  }
-  // While what left is still seen leaving, the layer stays, taking no input and dimming nothing.
-  layer.classList.toggle('idle', none);
+  // What was dismissed takes no input at once; the frame that shows the new state still draws it
+  // where it was, and the next one lets it go (see letGo).
+  layer.classList.toggle('passive', none);
+  if (!none) layer.classList.remove('idle');
+  if (leaving.length) requestAnimationFrame(() => letGoAll(layer, leaving));
   layer.classList.toggle('hidden', none && !layer.firstChild);
   // Only the top-most alert takes input; the ones under it are drawn, dimmed.
   alerts.forEach((alert, i) => {
@@ -156,6 +155,16 @@ export function drawAlerts(alerts) {
   if (field) field.focus({ preventScroll: true }); // the phone's frame must not scroll
 }
 
+function letGoAll(layer, leaving) {
+  for (const e of leaving) if (e.isConnected) letGo(e);
+  if (!layer.classList.contains('passive') || layer.classList.contains('idle')) return;
+  // The last alert went: the dimming lifts with it, and the layer dims nothing more.
+  const dim = el('div', 'leaving dim-out');
+  layer.prepend(dim);
+  layer.classList.add('idle');
+  goesAway(dim, LEAVE_MS.alert);
+}
+
 const LEAVE_MS = { sheet: 240, alert: 180 };
 
 // What the device no longer shows leaves as the platform lets it go: a sheet slides down, an alert
@@ -164,7 +173,6 @@ const LEAVE_MS = { sheet: 240, alert: 180 };
 // its transform or opacity is animated, so the frames it leaves in ask nothing of the page.
 function letGo(e) {
   const slides = e.classList.contains('sheet') && !e.classList.contains('popover');
-  e.classList.remove('top');
   e.classList.add('leaving', slides ? 'slide-out' : 'fade-out');
   e.inert = true;
   goesAway(e, slides ? LEAVE_MS.sheet : LEAVE_MS.alert);
@@ -177,7 +185,7 @@ function goesAway(e, ms) {
     clearTimeout(timer);
     const layer = e.parentNode;
     e.remove();
-    if (layer && !layer.firstChild && layer.classList.contains('idle')) layer.classList.add('hidden');
+    if (layer && !layer.firstChild && layer.classList.contains('passive')) layer.classList.add('hidden');
   };
   const timer = setTimeout(done, ms + 150);
   e.addEventListener('animationend', (ev) => { if (ev.target === e) done(); });
