@@ -139,10 +139,10 @@ export function drawAlerts(alerts) {
   }
   const none = alerts.length === 0;
   // What was dismissed takes no input at once; the frame that shows the new state still draws it
-  // where it was, and the next one lets it go (see letGo).
+  // where it was, and the one after lets it go (see letGo).
   layer.classList.toggle('passive', none);
   if (!none) layer.classList.remove('idle');
-  if (leaving.length) requestAnimationFrame(() => letGoAll(layer, leaving));
+  if (leaving.length) requestAnimationFrame(() => requestAnimationFrame(() => letGoAll(layer, leaving)));
   layer.classList.toggle('hidden', none && !layer.firstChild);
   // Only the top-most alert takes input; the ones under it are drawn, dimmed.
   alerts.forEach((alert, i) => {
