@@ -50,6 +50,7 @@ HomeScreen& HomeScreen::start() {
     static HomeScreen* home = [] {
         auto* h = new HomeScreen();
         current = h;
+        h->window(); // the home screen's window is there from the start, as on the phone
         h->reloadLayout();
         return h;
     }();

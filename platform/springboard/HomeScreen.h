@@ -72,7 +72,7 @@ public:
 
 private:
     HomeScreen();
-    // The home screen's own window (a UIWindow), below everything presented; made on first use.
+    // The home screen's own window (a UIWindow), below everything presented; made at start.
     const Id& window();
 
     std::string version_;
