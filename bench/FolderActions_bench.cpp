@@ -2,6 +2,7 @@
 // on a full 15-page home screen. The binary is named SpringBoard because the library acts only
 // in that process.
 #include "FolderActionDispatch.h"
+#include "HomeScreenLayout.h"
 #include "FolderPicker.h"
 #include "Startup.h"
 #include "foundation/Array.h"
@@ -25,32 +26,20 @@ namespace {
 
 using objc::Id;
 
-constexpr int pages = 15;
-constexpr int perPage = 24;
-
-// A device whose home screen has 15 full pages: apps and, on every page, two folders of four.
+// A device whose home screen has 15 full pages: apps and, on every page, two folders of four
+// ("Folder <page>-<0 or 1>"), Maps first on the first.
 struct Device {
     ns::test::TemporaryDeviceRoot root{"corbelle-folders-bench"};
     Device() {
         root.makeDirectories("/var/mobile/Library/Preferences");
         root.writeSystemVersion("14.4.1");
-        auto lists = ns::mutableArray();
-        int app = 0;
-        for (int p = 0; p < pages; ++p) {
-            auto page = ns::mutableArray();
-            if (p == 0) page->add(ns::str("com.apple.Maps"));
-            for (int f = 0; f < 2; ++f) {
-                auto apps = ns::mutableArray();
-                for (int i = 0; i < 4; ++i) apps->add(ns::str("com.example.app" + std::to_string(app++)));
-                page->add(ns::dictionary({{"listType", ns::str("folder")},
-                                          {"displayName", ns::str("Folder " + std::to_string(p) + "-" + std::to_string(f))},
-                                          {"iconLists", ns::array({apps})}}));
-            }
-            while (page->count() < perPage) page->add(ns::str("com.example.app" + std::to_string(app++)));
-            lists->add(page);
-        }
-        root.writePropertyList(springboard::IconStateFile::devicePath,
-                               ns::dictionary({{"iconLists", lists}, {"buttonBar", ns::array()}}));
+        bench::HomeScreenLayout layout;
+        layout.leadingApps = {"com.apple.Maps"};
+        layout.pages = 15;
+        layout.foldersPerPage = 2;
+        layout.appsPerFolder = 4;
+        layout.folderName = [](size_t n) { return "Folder " + std::to_string(n / 2) + "-" + std::to_string(n % 2); };
+        root.writePropertyList(springboard::IconStateFile::devicePath, layout.plist());
         springboard::HomeScreen::start();
         corbelle::Startup::run();
     }

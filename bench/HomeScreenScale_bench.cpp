@@ -3,6 +3,7 @@
 // a long-press after a change of a domain that holds a large array. The binary is named
 // SpringBoard because the library acts only in that process.
 #include "FolderActionDispatch.h"
+#include "HomeScreenLayout.h"
 #include "Startup.h"
 #include "cfprefs/AppDomain.h"
 #include "foundation/Array.h"
@@ -30,7 +31,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -56,33 +56,18 @@ Device& device() {
     return d;
 }
 
-// Folder names as people give them: words, cases, accents, emoji, and a number.
-std::string folderName(std::mt19937& rng) {
-    static const char* words[] = {"Work", "apps", "Games", "\u00e9clair", "Beta", "beta", "Travel", "Z\u00fcrich",
-                                  "Photos", "\U0001F3AE Play", "Finance", "news", "Kids", "Tools", "Music", "Reading"};
-    return std::string(words[rng() % std::size(words)]) + " " + std::to_string(rng() % 1000000);
-}
-
 // A layout of `folders` folders of two apps each, Maps first on the first page, on `pages`
 // pages (0: as many pages of 24 as the folders need). The first two folders are named
 // "Target A" and "Target B".
 Id layoutWith(size_t folders, size_t pages = 0) {
-    std::mt19937 rng(42);
-    std::vector<Id> items{ns::str("com.apple.Maps")};
-    items.reserve(folders + 1);
-    for (size_t f = 0; f < folders; ++f) {
-        std::string name = f == 0 ? "Target A" : f == 1 ? "Target B" : folderName(rng);
-        Id apps = ns::array({ns::str("com.example.app" + std::to_string(2 * f)),
-                             ns::str("com.example.app" + std::to_string(2 * f + 1))});
-        items.push_back(ns::dictionary(
-            {{"listType", ns::str("folder")}, {"displayName", ns::str(name)}, {"iconLists", ns::array({apps})}}));
-    }
-    const size_t perPage = pages ? (items.size() + pages - 1) / pages : springboard::RootFolder::iconsPerPage;
-    auto lists = ns::mutableArray();
-    for (size_t at = 0; at < items.size(); at += perPage)
-        lists->add(ns::array(std::vector<Id>(items.begin() + static_cast<long>(at),
-                                              items.begin() + static_cast<long>(std::min(items.size(), at + perPage)))));
-    return ns::dictionary({{"iconLists", lists}, {"buttonBar", ns::array()}});
+    bench::HomeScreenLayout layout;
+    layout.leadingApps = {"com.apple.Maps"};
+    layout.folders = folders;
+    layout.pages = pages;
+    layout.folderName = [](size_t n) {
+        return n == 0 ? std::string("Target A") : n == 1 ? std::string("Target B") : bench::HomeScreenLayout::peopleFolderName(n);
+    };
+    return layout.plist();
 }
 
 // Puts the layout on the running home screen as its load from the file would, without the

@@ -1,5 +1,6 @@
 // Writing a home-screen layout of 100 to 100,000 folders as a binary property list: our own
 // encoder against libplist's plist_to_bin (from the same libplist tree), and the XML form.
+#include "HomeScreenLayout.h"
 #include "foundation/Array.h"
 #include "foundation/BinaryPropertyListWriter.h"
 #include "foundation/Dictionary.h"
@@ -20,20 +21,9 @@ using objc::Id;
 
 // IconState.plist's shape: pages of 24 folders of two apps each.
 Id layout(size_t folders) {
-    auto pages = ns::mutableArray();
-    auto page = ns::mutableArray();
-    for (size_t f = 0; f < folders; ++f) {
-        Id apps = ns::array({ns::str("com.example.app" + std::to_string(2 * f)),
-                             ns::str("com.example.app" + std::to_string(2 * f + 1))});
-        page->add(ns::dictionary({{"listType", ns::str("folder")},
-                                  {"displayName", ns::str("Folder " + std::to_string(f))},
-                                  {"iconLists", ns::array({apps})}}));
-        if (page->count() == 24 || f + 1 == folders) {
-            pages->add(page);
-            page = ns::mutableArray();
-        }
-    }
-    return ns::dictionary({{"iconLists", pages}, {"buttonBar", ns::array()}});
+    bench::HomeScreenLayout l;
+    l.folders = folders;
+    return l.plist();
 }
 
 void binaryFromObjects(benchmark::State& state) {

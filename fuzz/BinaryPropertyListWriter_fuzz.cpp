@@ -56,12 +56,15 @@ bool holdsWideUid(plist_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (!ns::PropertyListGuard::check(bytes).empty()) return 0;
+    const bool binary = ns::PropertyListGuard::isBinary(bytes);
+    std::string xml;
+    if (!(binary ? ns::PropertyListGuard::checkBinary(bytes) : ns::PropertyListGuard::prepareXml(bytes, xml)).empty())
+        return 0;
     plist_t tree = nullptr;
-    if (ns::PropertyListGuard::isBinary(bytes))
+    if (binary)
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &tree);
     else
-        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &tree);
+        plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &tree);
     if (!tree) return 0;
 
     const std::string written = ns::BinaryPropertyListWriter::write(tree);

@@ -1,6 +1,7 @@
 // libFuzzer entry point: any bytes read as the home-screen layout file (a property list, then
 // the layout decoder) give a layout or a reason, never a crash, a hang or a leak. A layout keeps
-// each app in one place, and what the home screen saves of it reads back to the same layout.
+// each app in one place, and what the home screen saves of it reads back to the same layout;
+// the save's binary encoding is byte for byte the writer's of the layout's objects.
 #include "springboard/ApplicationIcon.h"
 #include "springboard/FolderIcon.h"
 #include "springboard/IconState.h"
@@ -87,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Root root(std::move(layout));
     objc::Id saved = springboard::IconState::encode(*root.folder);
+    // The save's own encoder writes the very bytes the objects give, or refuses as the writer does.
+    std::string refusal;
+    if (springboard::IconState::encodeBinary(*root.folder, refusal) != ns::PropertyList::serialize(saved)) __builtin_trap();
     springboard::IconState::Layout again;
     if (!springboard::IconState::decode(saved, *catalog, widgets, again, error)) __builtin_trap();
     const Root reread(std::move(again));

@@ -12,12 +12,14 @@ Id folderNamed(const Id& folderList, const Id& title) {
     using objc::send;
     if (!send<bool>(folderList, "isKindOfClass:", Id(objc::getClass("NSArray")))) return Id();
     if (!send<bool>(title, "isKindOfClass:", Id(objc::getClass("NSString")))) return Id();
+    // Interned once: the loop runs once per folder of the home screen.
+    static const objc::Sel objectAtIndex = objc::sel("objectAtIndex:"), isEqualToString = objc::sel("isEqualToString:");
     Id found;
     const uint64_t count = send<uint64_t>(folderList, "count");
     for (uint64_t i = 0; i < count; ++i) {
-        Id folder = send<Id>(folderList, "objectAtIndex:", i);
+        Id folder = send<Id>(folderList, objectAtIndex, i);
         Id name = host::displayNameOf(folder);
-        if (name && send<bool>(title, "isEqualToString:", name)) found = folder; // the last of equal names wins
+        if (name && send<bool>(title, isEqualToString, name)) found = folder; // the last of equal names wins
     }
     return found;
 }

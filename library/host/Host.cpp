@@ -34,7 +34,10 @@ Id bundleIdentifierOf(const Id& iconView, bool& answered) {
     return Id();
 }
 
-Id displayNameOf(const Id& iconOrFolder) { return send<Id>(iconOrFolder, "displayName"); }
+Id displayNameOf(const Id& iconOrFolder) {
+    static const objc::Sel displayName = selector("displayName");
+    return send<Id>(iconOrFolder, displayName);
+}
 
 bool isKindOfHostClass(const Id& object, objc::Class* cls) { return cls && objc::isKindOf(object.get(), cls); }
 

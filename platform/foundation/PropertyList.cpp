@@ -130,9 +130,9 @@ std::string PropertyList::serialize(const Id& value, bool xml, std::string* erro
         if (error) *error = std::move(why);
         return std::string();
     };
-    if (std::string why = PropertyListWriteCheck::checkValue(value); !why.empty()) return refuse(why);
     std::string s;
     if (xml) {
+        if (std::string why = PropertyListWriteCheck::checkValue(value); !why.empty()) return refuse(why);
         auto node = PropertyListConverter::toNode(value);
         if (!node || !*node) return refuse("the value cannot be converted");
         char* out = nullptr;
@@ -140,17 +140,27 @@ std::string PropertyList::serialize(const Id& value, bool xml, std::string* erro
         plist_to_xml(static_cast<plist_t>(node->get()), &out, &len);
         s = out ? std::string(out, len) : std::string();
         plist_to_xml_free(out);
-    } else {
-        s = BinaryPropertyListWriter::write(value);
+        if (s.empty()) return refuse("the value cannot be converted");
+        // libplist's text goes through the reader's checks before it is trusted to read back.
+        if (std::string why = PropertyListWriteCheck::checkBytes(s); !why.empty()) return refuse(why);
+        return s;
     }
-    if (s.empty()) return refuse("the value cannot be converted");
-    if (std::string why = PropertyListWriteCheck::checkBytes(s); !why.empty()) return refuse(why);
+    // The encoder refuses, as it writes, exactly what the reader's checks would refuse of its
+    // bytes (nesting, objects expanded, NULs, size; the rest holds by construction), so its
+    // output is not checked a second time.
+    std::string why;
+    s = BinaryPropertyListWriter::write(value, &why);
+    if (s.empty()) return refuse(why);
     return s;
 }
 
 bool PropertyList::writeFileAtomically(const std::string& hostPath, const Id& value, bool xml, std::string* error) {
     const std::string bytes = serialize(value, xml, error);
     if (bytes.empty()) return false;
+    return writeBytesAtomically(hostPath, bytes, error);
+}
+
+bool PropertyList::writeBytesAtomically(const std::string& hostPath, const std::string& bytes, std::string* error) {
     // A domain or layout file outlives a power cut, as the platform's do.
     if (AtomicFile::write(hostPath, bytes, {.durability = AtomicFile::Durability::FileAndDirectory,
                                             .mode = 0644,

@@ -34,7 +34,8 @@ public:
     static Result readFile(const std::string& hostPath);
     // Serialises to binary (default) or XML. Objects of other classes are skipped. Empty, with
     // *error saying why when given, when the result could not be read back: the value is none
-    // or of another class, or breaks a reader's limit (see PropertyListWriteCheck).
+    // or of another class, or breaks a reader's limit (see PropertyListWriteCheck, whose checks
+    // the binary form's encoder makes as it writes).
     static std::string serialize(const Id& value, bool xml = false, std::string* error = nullptr);
     // Writes atomically: a hidden temporary file beside the target, flushed to disk, renamed over
     // it, then the directory flushed. Keeps an existing file's mode (0644 for a new file). The
@@ -42,6 +43,10 @@ public:
     // on any failure, including a value that serialize refuses.
     static bool writeFileAtomically(const std::string& hostPath, const Id& value, bool xml = false,
                                     std::string* error = nullptr);
+    // Writes the bytes of a property list made elsewhere (serialize, BinaryPropertyListEncoder)
+    // as writeFileAtomically does, with the same durability and mode.
+    static bool writeBytesAtomically(const std::string& hostPath, const std::string& bytes,
+                                     std::string* error = nullptr);
 };
 
 } // namespace ns

@@ -11,6 +11,7 @@
 #include "String.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -40,11 +41,17 @@ public:
                 if (!visit(e, level + 1)) return false;
             return true;
         }
+        // Distinct keys stay distinct unless repairing malformed UTF-8 makes two the same,
+        // which takes a byte beyond ASCII.
+        const bool repairable = std::any_of(d->entries().begin(), d->entries().end(), [](const auto& entry) {
+            return std::any_of(entry.first.begin(), entry.first.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        });
         std::set<std::string> written; // the keys as the file will hold them
         for (const auto& [key, value] : d->entries()) {
             if (!writable(value)) continue; // its key is left out with it
             if (!text(key, "a key") || !count()) return false;
-            if (!written.insert(Utf8::valid(key)).second)
+            if (repairable && !written.insert(Utf8::valid(key)).second)
                 return fail("two keys of a dictionary are the same text once their malformed UTF-8 is replaced");
             if (!visit(value, level + 1)) return false;
         }

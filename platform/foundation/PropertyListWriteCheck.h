@@ -3,7 +3,8 @@
 // back. A file is only useful if PropertyList::parse accepts it, so a value that would nest
 // deeper, hold more objects or grow larger than the reader's limits (PropertyList::maxDepth,
 // maxObjects, maxFileSize), or hold text the file cannot carry, is refused with a reason instead
-// of being written and lost on the next read. Thread-safe.
+// of being written and lost on the next read. The XML form is checked with checkValue before it
+// is made; BinaryPropertyListEncoder makes the same checks as it encodes. Thread-safe.
 #include "objc/objc.h"
 
 #include <string>

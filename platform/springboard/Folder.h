@@ -83,8 +83,9 @@ public:
     };
     std::vector<KeptList>& keptLists() { return keptLists_; }
     const std::vector<KeptList>& keptLists() const { return keptLists_; }
-    // The folder's dictionary as the layout file held it (none for a folder made here): the keys
-    // the home screen does not use (identifiers, defaultDisplayName, …) are written back from it.
+    // The keys of the folder's dictionary in the layout file that the home screen does not write
+    // itself (identifiers, defaultDisplayName, …), written back from it; none for a folder made
+    // here or one whose dictionary held no others.
     const Id& source() const { return source_; }
     void setSource(Id dictionary) { source_ = std::move(dictionary); }
 

@@ -93,7 +93,11 @@ void HomeScreen::reloadLayout() {
     model().rebuildFolders();
 }
 
-bool HomeScreen::saveLayout() { return IconStateFile::write(IconState::encode(root())); }
+bool HomeScreen::saveLayout() {
+    std::string error;
+    const std::string bytes = IconState::encodeBinary(root(), error);
+    return !bytes.empty() && IconStateFile::writeBytes(bytes);
+}
 
 nlohmann::json HomeScreen::describe() const {
     nlohmann::json pages = nlohmann::json::array();

@@ -5,10 +5,14 @@
 #include "WidgetIcon.h"
 
 #include "foundation/Array.h"
+#include "foundation/BinaryPropertyListEncoder.h"
 #include "foundation/Dictionary.h"
 #include "foundation/String.h"
 
 #include <algorithm>
+#include <memory>
+#include <span>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace springboard {
@@ -73,6 +77,15 @@ struct Decoder {
         }
     }
 
+    // A folder's keys that the home screen does not write itself, to be written back as they
+    // were; none when there are no others (as in most folders).
+    static Id keysNotWritten(const ns::Dictionary& d) {
+        ns::Dictionary::Map others;
+        for (const auto& [key, value] : d.entries())
+            if (key != "listType" && key != "displayName" && key != "iconLists") others.emplace(key, value);
+        return others.empty() ? Id() : Id(ns::dictionary(std::move(others)));
+    }
+
     Ref<Icon> folder(const Id& source) {
         const ns::Dictionary& d = *objc::cast<ns::Dictionary>(source);
         Lists pages;
@@ -84,7 +97,7 @@ struct Decoder {
         f->lists() = std::move(pages.lists);
         f->keptItems() = std::move(pages.kept);
         f->keptLists() = std::move(pages.keptLists);
-        f->setSource(source);
+        f->setSource(keysNotWritten(d));
         f->normalize();
         return f->folderIcon();
     }
@@ -134,41 +147,117 @@ struct Decoder {
     }
 };
 
+// The kept items of a folder (or the home screen) in the order lists are written with them:
+// by list, then by index, items of one place in the order they were kept.
+class KeptItems {
+public:
+    using Span = std::span<const Folder::KeptItem* const>;
+
+    explicit KeptItems(const std::vector<Folder::KeptItem>& kept) {
+        sorted_.reserve(kept.size());
+        for (const Folder::KeptItem& k : kept) sorted_.push_back(&k);
+        std::stable_sort(sorted_.begin(), sorted_.end(), [](const Folder::KeptItem* a, const Folder::KeptItem* b) {
+            return a->list != b->list ? a->list < b->list : a->index < b->index;
+        });
+    }
+    // Those of the list, and for the last list those of lists that no longer exist (not the
+    // dock's, which sort after every page's).
+    Span of(size_t listIndex, bool last) const {
+        auto first = std::lower_bound(sorted_.begin(), sorted_.end(), listIndex,
+                                      [](const Folder::KeptItem* k, size_t list) { return k->list < list; });
+        auto end = first;
+        while (end != sorted_.end() && ((*end)->list == listIndex || (last && (*end)->list != RootFolder::dockList)))
+            ++end;
+        return {first, end};
+    }
+
+private:
+    std::vector<const Folder::KeptItem*> sorted_;
+};
+
 // A list's items as the file holds them: the icons in order, with the kept items of that list
 // back at their indexes (and, for the last list, those of lists that no longer exist).
-Id encodeList(const Folder::List& list, const std::vector<Folder::KeptItem>& kept, size_t listIndex, bool last);
+// `icon` writes an icon and says whether it wrote anything; `kept` writes a kept item.
+template <class WriteKept, class WriteIcon>
+void placeItems(const Folder::List& list, KeptItems::Span mine, size_t listIndex, WriteKept kept, WriteIcon icon) {
+    size_t next = 0, placed = 0;
+    auto keptUpTo = [&](bool all) {
+        while (next < mine.size() && (all || (mine[next]->list == listIndex && mine[next]->index <= placed))) {
+            kept(mine[next++]->item);
+            ++placed;
+        }
+    };
+    for (const Ref<Icon>& i : list) {
+        keptUpTo(false);
+        if (icon(i)) ++placed;
+    }
+    keptUpTo(true);
+}
+
+// What an icon is written as. The home screen's own classes are told by their exact type,
+// cheaper than a cast on every icon of a large layout; anything else by the casts.
+enum class IconKind { App, Folder, Widget, Other };
+IconKind kindOf(const Icon& icon) {
+    const std::type_info& type = typeid(icon);
+    if (type == typeid(ApplicationIcon)) return IconKind::App;
+    if (type == typeid(FolderIcon)) return IconKind::Folder;
+    if (type == typeid(WidgetIcon)) return IconKind::Widget;
+    if (dynamic_cast<const ApplicationIcon*>(&icon)) return IconKind::App;
+    if (dynamic_cast<const WidgetIcon*>(&icon)) return IconKind::Widget;
+    if (dynamic_cast<const FolderIcon*>(&icon)) return IconKind::Folder;
+    return IconKind::Other;
+}
+
+Id widgetDictionary(const WidgetIcon& w) {
+    if (w.source()) return w.source();
+    return ns::dictionary({{"elementType", ns::str("widget")},
+                           {"gridSize", ns::str(w.gridSize())},
+                           {"widgetIdentifier", ns::str(w.identifier())},
+                           {"containerBundleIdentifier", ns::str(w.containerBundleId())}});
+}
+
+// The layout as Foundation objects.
+Id encodeList(const Folder::List& list, KeptItems::Span mine, size_t listIndex);
 
 // A folder's lists (the root's: its pages) as the file holds them, the kept lists among them.
-Id encodeLists(const Folder& f) {
-    auto out = ns::mutableArray();
+// `list(k)` writes list k; `keptList(items)` a kept list; `onlyKept()` the kept items of a
+// folder whose lists are all gone.
+template <class WriteList, class WriteKeptList, class WriteOnlyKept>
+void placeLists(const Folder& f, WriteList list, WriteKeptList keptList, WriteOnlyKept onlyKept) {
     const std::vector<Folder::KeptList>& keptLists = f.keptLists();
     size_t next = 0;
-    auto keptListsBefore = [&](size_t list) {
-        while (next < keptLists.size() && keptLists[next].before <= list) out->add(keptLists[next++].items);
+    auto keptListsBefore = [&](size_t k) {
+        while (next < keptLists.size() && keptLists[next].before <= k) keptList(keptLists[next++].items);
     };
     for (size_t k = 0; k < f.lists().size(); ++k) {
         keptListsBefore(k);
-        out->add(encodeList(f.lists()[k], f.keptItems(), k, k + 1 == f.lists().size()));
+        list(k);
     }
-    if (f.lists().empty()) {
-        Id onlyKept = encodeList({}, f.keptItems(), 0, true);
-        if (objc::cast<ns::Array>(onlyKept)->count()) out->add(onlyKept);
-    }
+    if (f.lists().empty()) onlyKept();
     keptListsBefore(SIZE_MAX);
+}
+
+Id encodeLists(const Folder& f) {
+    auto out = ns::mutableArray();
+    const KeptItems kept(f.keptItems());
+    placeLists(
+        f, [&](size_t k) { out->add(encodeList(f.lists()[k], kept.of(k, k + 1 == f.lists().size()), k)); },
+        [&](const Id& items) { out->add(items); },
+        [&] {
+            Id onlyKept = encodeList({}, kept.of(0, true), 0);
+            if (objc::cast<ns::Array>(onlyKept)->count()) out->add(onlyKept);
+        });
     return out;
 }
 
 Id encodeIcon(const Ref<Icon>& icon) {
-    if (auto app = objc::cast<ApplicationIcon>(icon)) return ns::str(app->bundleId());
-    if (auto w = objc::cast<WidgetIcon>(icon)) {
-        if (w->source()) return w->source();
-        return ns::dictionary({{"elementType", ns::str("widget")},
-                               {"gridSize", ns::str(w->gridSize())},
-                               {"widgetIdentifier", ns::str(w->identifier())},
-                               {"containerBundleIdentifier", ns::str(w->containerBundleId())}});
-    }
-    if (auto fi = objc::cast<FolderIcon>(icon); fi && fi->folder()) {
-        const Folder& f = *fi->folder();
+    switch (kindOf(*icon)) {
+    case IconKind::App: return ns::str(static_cast<const ApplicationIcon&>(*icon).bundleId());
+    case IconKind::Widget: return widgetDictionary(static_cast<const WidgetIcon&>(*icon));
+    case IconKind::Folder: {
+        const Ref<Folder>& folder = static_cast<const FolderIcon&>(*icon).folder();
+        if (!folder) return nullptr;
+        const Folder& f = *folder;
         Id lists = encodeLists(f);
         auto out = ns::mutableDictionary();
         if (auto source = objc::cast<ns::Dictionary>(f.source()))
@@ -178,29 +267,166 @@ Id encodeIcon(const Ref<Icon>& icon) {
         out->set("iconLists", lists);
         return out;
     }
+    case IconKind::Other: break;
+    }
     return nullptr;
 }
 
-Id encodeList(const Folder::List& list, const std::vector<Folder::KeptItem>& kept, size_t listIndex, bool last) {
-    std::vector<const Folder::KeptItem*> mine;
-    for (const Folder::KeptItem& k : kept)
-        if (k.list == listIndex || (last && k.list != RootFolder::dockList && k.list > listIndex)) mine.push_back(&k);
-    std::stable_sort(mine.begin(), mine.end(), [](const Folder::KeptItem* a, const Folder::KeptItem* b) {
-        return a->list != b->list ? a->list < b->list : a->index < b->index;
-    });
+Id encodeList(const Folder::List& list, KeptItems::Span mine, size_t listIndex) {
     auto out = ns::mutableArray();
-    size_t next = 0;
-    auto keptUpTo = [&](size_t position, bool all) {
-        while (next < mine.size() && (all || (mine[next]->list == listIndex && mine[next]->index <= position)))
-            out->add(mine[next++]->item);
-    };
-    for (const Ref<Icon>& i : list) {
-        keptUpTo(out->count(), false);
-        if (Id e = encodeIcon(i)) out->add(e);
-    }
-    keptUpTo(0, true);
+    placeItems(
+        list, mine, listIndex, [&](const Id& item) { out->add(item); },
+        [&](const Ref<Icon>& i) {
+            Id e = encodeIcon(i);
+            if (e) out->add(e);
+            return bool(e);
+        });
     return out;
 }
+
+// The layout straight into the binary form, object for object as the writer lays out the
+// objects encode() makes, so that the bytes are the same.
+class BinaryLayout {
+public:
+    using ObjectRef = ns::BinaryPropertyListEncoder::ObjectRef;
+    static constexpr ObjectRef none = ns::BinaryPropertyListEncoder::none;
+
+    explicit BinaryLayout(ns::BinaryPropertyListEncoder& encoder) : e_(encoder) {}
+
+    std::string write(const RootFolder& root, std::string& error) {
+        const KeptItems kept(root.keptItems());
+        const Key keys[] = {{"buttonBar", &keys_.buttonBar}, {"iconLists", &keys_.iconLists}};
+        e_.beginDictionary();
+        dictionaryWith(objc::cast<ns::Dictionary>(root.source()), keys, [&](size_t k) {
+            return k == 0 ? list(root.dock(), kept.of(RootFolder::dockList, false), RootFolder::dockList)
+                          : lists(root, true);
+        });
+        e_.end();
+        std::string bytes = e_.finish();
+        if (bytes.empty()) error = e_.error();
+        return bytes;
+    }
+
+private:
+    // A key the home screen writes itself, in place of the file's own value for it, with the
+    // memo of its text.
+    struct Key {
+        std::string_view text;
+        ObjectRef* memo;
+    };
+
+    // The entries of the dictionary the file held with the keys the home screen writes put in
+    // (all in key order, as a dictionary keeps them), into the dictionary open. value(k) makes
+    // the value of keys[k].
+    template <size_t N, class Value>
+    void dictionaryWith(const Ref<ns::Dictionary>& source, const Key (&keys)[N], Value value) {
+        size_t next = 0;
+        auto addOwn = [&] {
+            const ObjectRef v = value(next);
+            e_.add(keys[next].text, *keys[next].memo, v);
+            ++next;
+        };
+        if (source)
+            for (const auto& [key, item] : source->entries()) {
+                while (next < N && keys[next].text < key) addOwn();
+                if (next < N && keys[next].text == key) {
+                    addOwn();
+                    continue;
+                }
+                const ObjectRef v = e_.value(item);
+                e_.add(key, v);
+            }
+        while (next < N) addOwn();
+    }
+
+    // Brings what a page's encoding reads into the cache, level by level across the page's
+    // icons, so that their memory is fetched side by side rather than one miss after another
+    // (a large home screen is mostly that). It changes nothing.
+    static void warm(const Folder::List& page) {
+        for (const Ref<Icon>& i : page) __builtin_prefetch(i.get());
+        std::vector<const Folder*> folders;
+        folders.reserve(page.size());
+        for (const Ref<Icon>& i : page)
+            if (kindOf(*i) == IconKind::Folder)
+                if (const Folder* f = static_cast<const FolderIcon&>(*i).folder().get()) {
+                    __builtin_prefetch(f);
+                    folders.push_back(f);
+                }
+        for (const Folder* f : folders) __builtin_prefetch(f->lists().data());
+        for (const Folder* f : folders)
+            for (const Folder::List& l : f->lists()) __builtin_prefetch(l.data());
+        for (const Folder* f : folders)
+            for (const Folder::List& l : f->lists())
+                for (const Ref<Icon>& i : l) __builtin_prefetch(i.get());
+        for (const Folder* f : folders)
+            for (const Folder::List& l : f->lists())
+                for (const Ref<Icon>& i : l)
+                    if (kindOf(*i) == IconKind::App) __builtin_prefetch(static_cast<const ApplicationIcon&>(*i).bundleId().data());
+    }
+
+    // A folder's lists (the root's pages, each warmed while the one before it is written).
+    ObjectRef lists(const Folder& f, bool warmPages) {
+        const KeptItems kept(f.keptItems());
+        e_.beginArray();
+        if (warmPages && !f.lists().empty()) warm(f.lists()[0]);
+        placeLists(
+            f,
+            [&](size_t k) {
+                if (warmPages && k + 1 < f.lists().size()) warm(f.lists()[k + 1]);
+                e_.add(list(f.lists()[k], kept.of(k, k + 1 == f.lists().size()), k));
+            },
+            [&](const Id& items) { e_.add(e_.value(items)); },
+            [&] {
+                if (KeptItems::Span onlyKept = kept.of(0, true); !onlyKept.empty()) e_.add(list({}, onlyKept, 0));
+            });
+        return e_.end();
+    }
+
+    ObjectRef list(const Folder::List& items, KeptItems::Span mine, size_t listIndex) {
+        e_.beginArray();
+        placeItems(
+            items, mine, listIndex, [&](const Id& item) { e_.add(e_.value(item)); },
+            [&](const Ref<Icon>& i) {
+                bool written = false;
+                const ObjectRef ref = icon(i, written);
+                e_.add(ref);
+                return written;
+            });
+        return e_.end();
+    }
+
+    // `written`: whether encode() would have made an object for the icon.
+    ObjectRef icon(const Ref<Icon>& icon, bool& written) {
+        written = true;
+        switch (kindOf(*icon)) {
+        case IconKind::App: return e_.string(static_cast<const ApplicationIcon&>(*icon).bundleId());
+        case IconKind::Widget: return e_.value(widgetDictionary(static_cast<const WidgetIcon&>(*icon)));
+        case IconKind::Folder:
+            if (const Ref<Folder>& f = static_cast<const FolderIcon&>(*icon).folder()) return folder(*f);
+            break;
+        case IconKind::Other: break;
+        }
+        written = false;
+        return none;
+    }
+
+    ObjectRef folder(const Folder& f) {
+        const Key keys[] = {{"displayName", &keys_.displayName}, {"iconLists", &keys_.iconLists}, {"listType", &keys_.listType}};
+        e_.beginDictionary();
+        dictionaryWith(objc::cast<ns::Dictionary>(f.source()), keys, [&](size_t k) {
+            if (k == 0) return e_.string(f.name());
+            if (k == 2) return e_.string("folder", keys_.folder);
+            return lists(f, false);
+        });
+        return e_.end();
+    }
+
+    ns::BinaryPropertyListEncoder& e_;
+    // Text written in every folder, encoded once.
+    struct {
+        ObjectRef buttonBar = none, iconLists = none, displayName = none, listType = none, folder = none;
+    } keys_;
+};
 
 } // namespace
 
@@ -271,9 +497,22 @@ Id IconState::encode(const RootFolder& root) {
     auto out = ns::mutableDictionary();
     if (auto source = objc::cast<ns::Dictionary>(root.source()))
         for (const auto& [key, value] : source->entries()) out->set(key, value);
-    out->set("buttonBar", encodeList(root.dock(), root.keptItems(), RootFolder::dockList, false));
+    out->set("buttonBar", encodeList(root.dock(), KeptItems(root.keptItems()).of(RootFolder::dockList, false), RootFolder::dockList));
     out->set("iconLists", pages);
     return out;
+}
+
+std::string IconState::encodeBinary(const RootFolder& root, std::string& error) {
+    // Each save of a large home screen would otherwise touch megabytes of fresh pages; the
+    // encoder's memory is kept for the next save unless it grew very large.
+    constexpr size_t keptAtMost = size_t(32) << 20;
+    thread_local std::unique_ptr<ns::BinaryPropertyListEncoder> kept;
+    std::unique_ptr<ns::BinaryPropertyListEncoder> encoder =
+        kept ? std::move(kept) : std::make_unique<ns::BinaryPropertyListEncoder>();
+    encoder->clear();
+    std::string bytes = BinaryLayout(*encoder).write(root, error);
+    if (encoder->memoryHeld() <= keptAtMost) kept = std::move(encoder);
+    return bytes;
 }
 
 } // namespace springboard

@@ -41,6 +41,10 @@ public:
     // iconLists array). Widgets are read only when `widgets` is true (14.0 and later).
     static bool decode(const Id& plist, const AppCatalog& catalog, bool widgets, Layout& out, std::string& error);
     static Id encode(const RootFolder& root);
+    // The layout as a binary property list, byte for byte what PropertyList::serialize makes of
+    // encode(root), written straight from the home screen's model; empty, with a reason, when
+    // the writer would refuse it (a folder's name holding a NUL character, say).
+    static std::string encodeBinary(const RootFolder& root, std::string& error);
 };
 
 } // namespace springboard

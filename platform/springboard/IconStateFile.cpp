@@ -37,4 +37,12 @@ bool IconStateFile::write(const Id& plist) {
     return ns::PropertyList::writeFileAtomically(path, plist);
 }
 
+bool IconStateFile::writeBytes(const std::string& bytes) {
+    std::string path = hostPath();
+    if (path.empty() || bytes.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return ns::PropertyList::writeBytesAtomically(path, bytes);
+}
+
 } // namespace springboard

@@ -30,6 +30,8 @@ public:
     // Writes atomically (binary property list): a reader, or a home screen restarted after a
     // crash at any moment, finds the old layout or the new one, never a torn file.
     static bool write(const Id& plist);
+    // The same for a layout already encoded (IconState::encodeBinary).
+    static bool writeBytes(const std::string& bytes);
 };
 
 } // namespace springboard

@@ -1,6 +1,7 @@
 // The layout file: the default layout of a new device, reading what the file holds (forgiving
 // what it can, refusing what is no layout), and saving it back.
 #include "ApplicationIcon.h"
+#include "IconState.h"
 #include "IconStateFile.h"
 #include "TestDevice.h"
 
@@ -303,6 +304,56 @@ TEST_F(LayoutFile, APageOfOnlyUnknownItemsStaysItsOwnPageThroughMoves) {
                                      json::array({clip("CLIP-3")}),
                                      json::array({clip("CLIP-LAST")})});
     EXPECT_TRUE(savedPages()->isEqual(toPlist(afterF).get())) << savedPages()->description();
+}
+
+// The save writes the model straight into the binary form; it must give the very bytes that
+// the layout's objects give through the property-list writer, whatever the layout holds and
+// however icons have moved since it was read.
+TEST_F(LayoutFile, TheBinarySaveIsByteForByteTheLayoutsObjectsWritten) {
+    json layout = ios14Layout();
+    const json kept = {{"iconType", "appClip"}, {"uniqueIdentifier", "CLIP-2"}};
+    layout["iconLists"][1].push_back(folderOf("Caf\u00e9 \U0001F3AE", {{"t.f", kept, "t.g"}, {"t.h"}}));
+    layout["iconLists"][1].push_back(folderOf("Spare", {{"t.i"}}));
+    layout["buttonBar"].push_back(kept);
+    layout["iconLists"].push_back(json::array({kept})); // a page of nothing the home screen shows
+    layout["iconLists"][1].back()["iconLists"].push_back(json::array({kept}));
+    fs::create_directories(TestDevice::get().layoutFile().parent_path());
+    ASSERT_TRUE(ns::PropertyList::writeFileAtomically(TestDevice::get().layoutFile().string(), toPlist(layout)));
+    home.reloadLayout();
+    ASSERT_EQ(home.layoutProblem(), "");
+
+    auto expectSameBytes = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        std::string error;
+        const std::string direct = IconState::encodeBinary(home.root(), error);
+        ASSERT_FALSE(direct.empty()) << error;
+        EXPECT_EQ(direct, ns::PropertyList::serialize(IconState::encode(home.root())));
+    };
+    expectSameBytes("as read");
+    Id rootIcon = objc::send<Id>(objc::send<Id>(manager(), "rootFolder"), "icon");
+    const std::pair<const char*, const char*> moves[] = {
+        {"t.e", "Work"}, {"t.f", "Spare"}, {"t.i", ""}, {"t.a", "Caf\u00e9 \U0001F3AE"}, {"t.h", ""}, {"t.e", ""}};
+    for (const auto& [app, into] : moves) {
+        Id destination = *into ? folderNamed(into)->icon() : rootIcon;
+        objc::send<void>(manager(), "addIcons:intoFolderIcon:openFolderOnFinish:complete:", ns::array({icon(app)}),
+                         destination, false, std::function<void()>());
+        expectSameBytes(std::string(app) + " into " + (*into ? into : "the pages"));
+    }
+    objc::send<void>(folderNamed("Spare"), "setDisplayName:", ns::str(""));
+    expectSameBytes("a folder renamed to nothing");
+    ASSERT_TRUE(home.saveLayout());
+    home.reloadLayout();
+    expectSameBytes("saved and read again");
+
+    // What the writer refuses, the save refuses too, and the file stays as it was.
+    const std::string before = ns::PropertyList::readFile(TestDevice::get().layoutFile().string()).value->description();
+    objc::send<void>(folderNamed("Work"), "setDisplayName:", ns::str(std::string("W\0rk", 4)));
+    std::string error;
+    EXPECT_EQ(IconState::encodeBinary(home.root(), error), "");
+    EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+    EXPECT_EQ(ns::PropertyList::serialize(IconState::encode(home.root())), "");
+    EXPECT_FALSE(home.saveLayout());
+    EXPECT_EQ(ns::PropertyList::readFile(TestDevice::get().layoutFile().string()).value->description(), before);
 }
 
 TEST_F(LayoutFile, InstalledAppsTheFileDoesNotNameStandAtTheEndOfTheLastPage) {
