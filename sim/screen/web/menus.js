@@ -2,7 +2,7 @@
 // the device presents. A menu row or an alert button sends its title; what it does is the
 // device's business.
 import { $, phone, el, deviceImageUrl } from './dom.js';
-import { view, markDrawn, markStarted } from './state.js';
+import { view, markDrawn, markStarted, whenDrawn } from './state.js';
 import { send } from './device.js';
 import { targetOf, iconElement } from './home.js';
 import { screenSize, currentModel } from './looks.js';
@@ -142,7 +142,13 @@ export function drawAlerts(alerts) {
   // where it was, and the one after lets it go (see letGo).
   layer.classList.toggle('passive', none);
   if (!none) layer.classList.remove('idle');
-  if (leaving.length) requestAnimationFrame(() => requestAnimationFrame(() => letGoAll(layer, leaving)));
+  // An answer that moves an icon lets what it dismissed go once the frame with the icon's new
+  // place has been drawn, so that nothing under the sheet moves in that frame; any other, a frame
+  // after the frame that shows the new state.
+  const moves = awaitsMove;
+  awaitsMove = false;
+  if (leaving.length && moves) whenDrawn('move', () => letGoAll(layer, leaving), ANSWER_MS);
+  else if (leaving.length) requestAnimationFrame(() => requestAnimationFrame(() => letGoAll(layer, leaving)));
   layer.classList.toggle('hidden', none && !layer.firstChild);
   // Only the top-most alert takes input; the ones under it are drawn, dimmed.
   alerts.forEach((alert, i) => {
@@ -166,6 +172,10 @@ function letGoAll(layer, leaving) {
 }
 
 const LEAVE_MS = { sheet: 240, alert: 180 };
+const ANSWER_MS = 150; // how long a dismissed sheet waits, still, for the move its button asked for
+
+// Whether the button pressed last may move an icon (any but a Cancel).
+let awaitsMove = false;
 
 // What the device no longer shows leaves as the platform lets it go: a sheet slides down, an alert
 // or a popover fades. It stays where it is drawn, marked as leaving (it takes no input and no
@@ -200,6 +210,7 @@ function alertButton(button, top) {
     e.stopPropagation();
     flushTyping();
     markStarted('move');
+    awaitsMove = button.style !== 'cancel';
     send({ kind: 'press', title: button.title || '' });
   });
   return b;
@@ -257,6 +268,7 @@ function alertElement(alert, top) {
         if (!preferred) return;
         flushTyping();
         markStarted('move');
+        awaitsMove = true;
         send({ kind: 'press', title: preferred.title });
       });
       f.append(input);

@@ -34,12 +34,29 @@ export function markStarted(what) {
   started[what] = performance.now();
 }
 
+// Calls fn once the frame with the result of the input being timed has been drawn, or after ms
+// if none comes (nor any input is being timed).
+const waiting = { menu: [], move: [] };
+export function whenDrawn(what, fn, ms) {
+  let timer = 0;
+  const once = () => {
+    if (!timer) return;
+    clearTimeout(timer);
+    timer = 0;
+    waiting[what].splice(waiting[what].indexOf(once), 1);
+    fn();
+  };
+  timer = setTimeout(once, started[what] ? ms : 0);
+  waiting[what].push(once);
+}
+
 // Records how long the input took to show, once the frame with its result has been drawn.
 export function markDrawn(what) {
   const since = started[what];
   if (!since) return;
   started[what] = 0;
   requestAnimationFrame(() => setTimeout(() => {
+    for (const fn of [...waiting[what]]) fn();
     window.__screen.timings.push({ what, ms: performance.now() - since });
     if (window.__screen.timings.length > 1000) window.__screen.timings.shift();
   }, 0));
