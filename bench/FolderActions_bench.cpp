@@ -2,6 +2,7 @@
 // on a full 15-page home screen. The binary is named SpringBoard because the library acts only
 // in that process.
 #include "FolderActionDispatch.h"
+#include "FolderMoveTiming.h"
 #include "HomeScreenLayout.h"
 #include "FolderPicker.h"
 #include "Startup.h"
@@ -74,33 +75,10 @@ void sheetEntries(benchmark::State& state) {
 }
 BENCHMARK(sheetEntries)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
 
-// One choice of a folder in the sheet: the dispatch finds it by name, the host moves Maps and
-// calls back, the library places the icon and the host writes IconState.plist to disk. Maps
-// alternates between two folders so that every iteration is a real move.
+// One choice of a folder in the sheet until its durable save (bench::timeMovesBetweenFolders).
 void moveIntoFolderAndSave(benchmark::State& state) {
     device();
-    auto& home = *springboard::HomeScreen::instance();
-    int saves = 0;
-    auto save = home.manager().saveIconState;
-    home.manager().saveIconState = [&saves, save] {
-        ++saves;
-        return save();
-    };
-    Id maps = home.findIcon("com.apple.Maps");
-    Id folders = corbelle::host::allFolders();
-    const char* targets[] = {"Folder 7-0", "Folder 14-1"};
-    std::vector<double> samples;
-    size_t turn = 0;
-    for (auto _ : state) {
-        auto begin = std::chrono::steady_clock::now();
-        int before = saves;
-        corbelle::dispatchFolderAction(ns::str(targets[turn++ % 2]), maps, folders);
-        while (saves == before) ns::RunLoop::main().drain();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds);
-    }
-    home.manager().saveIconState = save;
+    std::vector<double> samples = bench::timeMovesBetweenFolders(state, "Folder 7-0", "Folder 14-1");
     std::sort(samples.begin(), samples.end());
     if (!samples.empty()) {
         state.counters["median_ms"] = samples[samples.size() / 2] * 1e3;

@@ -3,6 +3,7 @@
 // a long-press after a change of a domain that holds a large array. The binary is named
 // SpringBoard because the library acts only in that process.
 #include "FolderActionDispatch.h"
+#include "FolderMoveTiming.h"
 #include "HomeScreenLayout.h"
 #include "Startup.h"
 #include "cfprefs/AppDomain.h"
@@ -147,34 +148,11 @@ BENCHMARK(folderSheetFirstOpen)
     ->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 
-// One choice of a folder in the sheet: the dispatch finds it by name, the host moves Maps and
-// calls back, the library places the icon and the host writes IconState.plist to disk. Maps
-// alternates between two folders so that every iteration is a real move.
+// One choice of a folder in the sheet until its durable save (bench::timeMovesBetweenFolders).
 void moveIntoFolderAndSave(benchmark::State& state) {
     device();
     showLayout(layoutWith(static_cast<size_t>(state.range(0))));
-    auto& home = *springboard::HomeScreen::instance();
-    int saves = 0;
-    auto save = home.manager().saveIconState;
-    home.manager().saveIconState = [&saves, save] {
-        ++saves;
-        return save();
-    };
-    Id maps = home.findIcon("com.apple.Maps");
-    Id folders = corbelle::host::allFolders();
-    const char* targets[] = {"Target A", "Target B"};
-    std::vector<double> samples;
-    size_t turn = 0;
-    for (auto _ : state) {
-        auto begin = Clock::now();
-        int before = saves;
-        corbelle::dispatchFolderAction(ns::str(targets[turn++ % 2]), maps, folders);
-        while (saves == before) ns::RunLoop::main().drain();
-        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds);
-    }
-    home.manager().saveIconState = save;
+    std::vector<double> samples = bench::timeMovesBetweenFolders(state, "Target A", "Target B");
     state.SetComplexityN(state.range(0));
     reportMedian(state, samples);
 }
