@@ -4,6 +4,7 @@
 // one exception is a UID wider than 32 bits, which the format allows (and Python's plistlib
 // reads) but libplist 2.2 does not read back.
 #include "foundation/BinaryPropertyListWriter.h"
+#include "foundation/LibplistWalk.h"
 #include "foundation/PropertyListGuard.h"
 #include "foundation/Utf8.h"
 
@@ -33,19 +34,11 @@ bool holdsWideUid(plist_t n) {
         return v > UINT32_MAX;
     }
     case PLIST_ARRAY:
-        for (uint32_t i = 0, count = plist_array_get_size(n); i < count; ++i)
-            if (holdsWideUid(plist_array_get_item(n, i))) return true;
-        return false;
     case PLIST_DICT: {
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(n, &it);
         bool wide = false;
-        for (plist_t v = nullptr; !wide;) {
-            plist_dict_next_item(n, it, nullptr, &v);
-            if (!v) break;
-            wide = holdsWideUid(v);
-        }
-        std::free(it);
+        const auto check = [&wide](plist_t v) { return !(wide = holdsWideUid(v)); };
+        if (plist_get_node_type(n) == PLIST_ARRAY) ns::libplist::forEachItem(n, check);
+        else ns::libplist::forEachEntry(n, [&check](const char*, plist_t v) { return check(v); });
         return wide;
     }
     default: return false;

@@ -1,6 +1,7 @@
 #include "BinaryPropertyListWriter.h"
 
 #include "BinaryPropertyListEncoder.h"
+#include "LibplistWalk.h"
 
 #include <bit>
 #include <cstdint>
@@ -57,33 +58,19 @@ ObjectRef visit(BinaryPropertyListEncoder& e, plist_t node) {
     switch (plist_get_node_type(node)) {
     case PLIST_ARRAY: {
         e.beginArray();
-        plist_array_iter it = nullptr;
-        plist_array_new_iter(node, &it);
-        for (plist_t item = nullptr; !e.refused();) {
-            plist_array_next_item(node, it, &item);
-            if (!item) break;
+        if (!e.refused()) libplist::forEachItem(node, [&e](plist_t item) {
             e.add(visit(e, item));
-        }
-        std::free(it);
+            return !e.refused();
+        });
         return e.end();
     }
     case PLIST_DICT: {
         e.beginDictionary();
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        while (!e.refused()) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!value) {
-                std::free(key);
-                break;
-            }
+        if (!e.refused()) libplist::forEachEntry(node, [&e](const char* key, plist_t value) {
             const ObjectRef ref = visit(e, value);
             e.add(key ? std::string_view(key) : std::string_view(), ref);
-            std::free(key);
-        }
-        std::free(it);
+            return !e.refused();
+        });
         return e.end();
     }
     case PLIST_BOOLEAN: {

@@ -5,6 +5,7 @@
 #include "Date.h"
 #include "Dictionary.h"
 #include "KeyedArchiverUID.h"
+#include "LibplistWalk.h"
 #include "Number.h"
 #include "PropertyList.h"
 #include "String.h"
@@ -129,33 +130,18 @@ Id objectFor(plist_t node) {
     case PLIST_ARRAY: {
         std::vector<Id> items;
         items.reserve(plist_array_get_size(node));
-        // By iterator: an array read from a file finds its n-th item by walking from the first.
-        plist_array_iter it = nullptr;
-        plist_array_new_iter(node, &it);
-        for (plist_t item = nullptr;;) {
-            plist_array_next_item(node, it, &item);
-            if (!item) break;
+        libplist::forEachItem(node, [&items](plist_t item) {
             if (Id o = objectFor(item)) items.push_back(std::move(o));
-        }
-        std::free(it);
+            return true;
+        });
         return array(std::move(items));
     }
     case PLIST_DICT: {
         Dictionary::Map m;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!value) {
-                std::free(key);
-                break;
-            }
+        libplist::forEachEntry(node, [&m](const char* key, plist_t value) {
             if (Id o = objectFor(value); o && key) m[Utf8::valid(key)] = std::move(o);
-            std::free(key);
-        }
-        std::free(it);
+            return true;
+        });
         if (Id uid = archiverUID(m)) return uid;
         return dictionary(std::move(m));
     }
