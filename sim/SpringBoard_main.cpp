@@ -80,23 +80,26 @@ int main() {
     for (const auto& [dir, file] : {std::pair{process.layout().preferencesDir(), std::string(".GlobalPreferences.plist")},
                                     std::pair{process.layout().path("/var/mobile/Library/SpringBoard"), std::string("StatusBarOverrides.plist")}})
         cfprefs::DomainWatcher::shared().watch(dir, file, [&report] { report.touch(); });
-    // Input may move icons (the library's folder actions run from a pressed button): the report
-    // looks at the layout again after it.
+    // Input that may move icons: a chosen menu row (a shortcut's activation), a pressed button
+    // (the library's folder actions) or typed text; the report looks at the layout again after
+    // it. Opening or closing a menu and starting the Settings app move nothing, so a long-press
+    // on a home screen of 100,000 folders does not walk them all; what those commands queue on the
+    // main run loop is still looked at after it ran.
     const auto input = [&process, &report](const char* command, sim::ControlServer::Handler handler) {
         process.on(command, [&report, handler = std::move(handler)](const json& r) {
             report.touch();
             return handler(r);
         });
     };
-    input(Command::longPress, [&home](const json& r) {
+    process.on(Command::longPress, [&home](const json& r) {
         return home.longPress(ControlServer::stringArgument(r, Argument::target));
     });
-    input(Command::openSettings, [&process](const json&) {
+    process.on(Command::openSettings, [&process](const json&) {
         return json{{Result::pid, sim::SettingsLauncher::launch(process.layout())}};
     });
     input(Command::tapMenu, [&home](const json& r) { return home.tapMenu(ControlServer::stringArgument(r, Argument::title)); });
     // A touch outside the open menu closes it without choosing (the device's screen sends it).
-    input(Command::dismissMenu, [&home](const json&) {
+    process.on(Command::dismissMenu, [&home](const json&) {
         const bool open = home.menuIsOpen();
         home.dismissMenu();
         return json{{Result::dismissed, open}};
