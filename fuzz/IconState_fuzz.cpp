@@ -35,8 +35,8 @@ struct Root {
     objc::Ref<springboard::RootFolder> folder = springboard::RootFolder::make();
     explicit Root(springboard::IconState::Layout layout) {
         folder->replaceContents(std::move(layout.pages), std::move(layout.dock));
-        folder->keptItems() = std::move(layout.kept);
-        folder->keptLists() = std::move(layout.keptPages);
+        folder->setKeptItems(std::move(layout.kept));
+        folder->setKeptLists(std::move(layout.keptPages));
         folder->setSource(layout.top);
         folder->normalize();
     }

@@ -11,6 +11,7 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -149,7 +150,27 @@ ValueKind kindOf(objc::Object& o) {
     return ValueKind::Other;
 }
 
+// Pools and lists of every encoder are told apart by numbers never given twice.
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// An object reference names the recording it belongs to (the list's, or the piece's being
+// recorded) in its high half and the object's place there in the low one.
+constexpr uint64_t inPieceBit = uint64_t(1) << 32;
+
 } // namespace
+
+
+void BinaryPropertyListEncoder::Recording::clear() {
+    nodes.clear();
+    refs.clear();
+    pieces.clear();
+}
+
+BinaryPropertyListEncoder::BinaryPropertyListEncoder() : pool_(nextSerial()), listSerial_(nextSerial()) {}
+BinaryPropertyListEncoder::~BinaryPropertyListEncoder() = default;
 
 bool BinaryPropertyListEncoder::fail(std::string why) {
     if (error_.empty()) error_ = std::move(why);
@@ -159,6 +180,24 @@ bool BinaryPropertyListEncoder::fail(std::string why) {
 bool BinaryPropertyListEncoder::counted() {
     if (++objectsExpanded_ <= PropertyList::maxObjects) return true;
     return fail("it holds more than " + std::to_string(PropertyList::maxObjects) + " objects");
+}
+
+BinaryPropertyListEncoder::Recording& BinaryPropertyListEncoder::recording() {
+    return piece_ ? piece_->recording_ : list_;
+}
+
+BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::node(uint32_t scalarIndex) {
+    Recording& r = recording();
+    r.nodes.push_back({Node::Scalar, scalarIndex, 0, 0});
+    return (piece_ ? inPieceBit : 0) | (r.nodes.size() - 1);
+}
+
+BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::scalar(size_t mark) { return node(intern(mark)); }
+
+bool BinaryPropertyListEncoder::madeHere(ObjectRef ref) {
+    const uint64_t in = piece_ ? inPieceBit : 0;
+    if ((ref & ~uint64_t(UINT32_MAX)) == in && (ref & UINT32_MAX) < recording().nodes.size()) return true;
+    return fail(piece_ ? "an object made outside the piece was added in it" : "an object that is not the list's was added");
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::text(std::string_view utf8, const char* what) {
@@ -173,14 +212,14 @@ BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::text(std::string
         fail(std::string(what) + " holds a NUL character");
         return none;
     }
-    const size_t mark = scalars_.size();
+    const size_t mark = scalarBytes_.size();
     if (any < 0x80) {
-        appendMarker(scalars_, AsciiMarker, utf8.size());
-        scalars_.append(utf8);
+        appendMarker(scalarBytes_, AsciiMarker, utf8.size());
+        scalarBytes_.append(utf8);
     } else {
-        appendText(scalars_, utf8);
+        appendText(scalarBytes_, utf8);
     }
-    return unique(mark);
+    return scalar(mark);
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::string(std::string_view utf8) {
@@ -190,62 +229,64 @@ BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::string(std::stri
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::string(std::string_view utf8, ObjectRef& memo) {
     if (refused() || !counted()) return none;
-    if (memo == none) memo = text(utf8, "a string");
-    return memo;
+    if (memo != none) return node(static_cast<uint32_t>(memo));
+    const ObjectRef made = text(utf8, "a string");
+    if (made != none) memo = recording().nodes[made & UINT32_MAX].first;
+    return made;
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::boolean(bool value) {
     if (refused() || !counted()) return none;
-    const size_t mark = scalars_.size();
-    scalars_.push_back(static_cast<char>(value ? TrueMarker : FalseMarker));
-    return unique(mark);
+    const size_t mark = scalarBytes_.size();
+    scalarBytes_.push_back(static_cast<char>(value ? TrueMarker : FalseMarker));
+    return scalar(mark);
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::integer(int64_t value) {
     if (refused() || !counted()) return none;
-    const size_t mark = scalars_.size();
-    appendInteger(scalars_, static_cast<uint64_t>(value), false);
-    return unique(mark);
+    const size_t mark = scalarBytes_.size();
+    appendInteger(scalarBytes_, static_cast<uint64_t>(value), false);
+    return scalar(mark);
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::unsignedInteger(uint64_t value) {
     if (refused() || !counted()) return none;
-    const size_t mark = scalars_.size();
-    appendInteger(scalars_, value, true);
-    return unique(mark);
+    const size_t mark = scalarBytes_.size();
+    appendInteger(scalarBytes_, value, true);
+    return scalar(mark);
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::real(double value) {
     if (refused() || !counted()) return none;
-    const size_t mark = scalars_.size();
-    scalars_.push_back(static_cast<char>(RealMarker | 3));
-    appendBigEndian(scalars_, std::bit_cast<uint64_t>(value), 8);
-    return unique(mark);
+    const size_t mark = scalarBytes_.size();
+    scalarBytes_.push_back(static_cast<char>(RealMarker | 3));
+    appendBigEndian(scalarBytes_, std::bit_cast<uint64_t>(value), 8);
+    return scalar(mark);
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::date(double secondsSince2001) {
     if (refused() || !counted()) return none;
-    const size_t mark = scalars_.size();
-    scalars_.push_back(static_cast<char>(DateMarker));
-    appendBigEndian(scalars_, std::bit_cast<uint64_t>(secondsSince2001), 8);
-    return unique(mark);
+    const size_t mark = scalarBytes_.size();
+    scalarBytes_.push_back(static_cast<char>(DateMarker));
+    appendBigEndian(scalarBytes_, std::bit_cast<uint64_t>(secondsSince2001), 8);
+    return scalar(mark);
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::data(std::string_view bytes) {
     if (refused() || !counted()) return none;
-    const size_t mark = scalars_.size();
-    appendMarker(scalars_, DataMarker, bytes.size());
-    scalars_.append(bytes);
-    return unique(mark);
+    const size_t mark = scalarBytes_.size();
+    appendMarker(scalarBytes_, DataMarker, bytes.size());
+    scalarBytes_.append(bytes);
+    return scalar(mark);
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::uid(uint64_t value) {
     if (refused() || !counted()) return none;
-    const size_t mark = scalars_.size();
+    const size_t mark = scalarBytes_.size();
     const unsigned n = bytesFor(value);
-    scalars_.push_back(static_cast<char>(UidMarker | (n - 1)));
-    appendBigEndian(scalars_, value, n);
-    return unique(mark);
+    scalarBytes_.push_back(static_cast<char>(UidMarker | (n - 1)));
+    appendBigEndian(scalarBytes_, value, n);
+    return scalar(mark);
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::value(const Id& object) {
@@ -294,9 +335,10 @@ void BinaryPropertyListEncoder::begin(bool dictionary) {
         else
             counted();
     }
-    const uint64_t index = objects_.size();
-    if (!refused()) objects_.push_back({dictionary ? Object::Dictionary : Object::Array, 0, 0});
-    frames_.push_back({index, scratch_.size(), values_.size(), dictionary});
+    Recording& r = recording();
+    const auto index = static_cast<uint32_t>(r.nodes.size());
+    if (!refused()) r.nodes.push_back({dictionary ? Node::Dictionary : Node::Array, 0, 0, 0});
+    frames_.push_back({index, dictionary, piece_ != nullptr, scratch_.size(), values_.size()});
 }
 
 void BinaryPropertyListEncoder::beginArray() { begin(false); }
@@ -304,7 +346,8 @@ void BinaryPropertyListEncoder::beginDictionary() { begin(true); }
 
 BinaryPropertyListEncoder::Frame* BinaryPropertyListEncoder::innermost(bool dictionary) {
     if (refused()) return nullptr;
-    if (frames_.empty() || frames_.back().dictionary != dictionary) {
+    // A piece's objects go only into collections begun in it.
+    if (frames_.empty() || frames_.back().dictionary != dictionary || frames_.back().inPiece != (piece_ != nullptr)) {
         fail(dictionary ? "a key and value were added where no dictionary was open"
                         : "an item was added where no array was open");
         return nullptr;
@@ -313,29 +356,39 @@ BinaryPropertyListEncoder::Frame* BinaryPropertyListEncoder::innermost(bool dict
 }
 
 void BinaryPropertyListEncoder::add(ObjectRef item) {
-    if (item == none || !innermost(false)) return;
-    scratch_.push_back(item);
+    if (item == none || !innermost(false) || !madeHere(item)) return;
+    scratch_.push_back(static_cast<uint32_t>(item));
 }
 
 void BinaryPropertyListEncoder::add(std::string_view key, ObjectRef value) {
-    if (value == none || !innermost(true) || !counted()) return;
+    if (value == none || !innermost(true) || !madeHere(value) || !counted()) return;
     const ObjectRef k = text(key, "a key");
     if (k == none) return;
-    values_.push_back(value);
-    scratch_.push_back(k);
+    values_.push_back(static_cast<uint32_t>(value));
+    scratch_.push_back(static_cast<uint32_t>(k));
 }
 
 void BinaryPropertyListEncoder::add(std::string_view key, ObjectRef& keyMemo, ObjectRef value) {
-    if (value == none || !innermost(true) || !counted()) return;
-    if (keyMemo == none) keyMemo = text(key, "a key");
-    if (keyMemo == none) return;
-    values_.push_back(value);
-    scratch_.push_back(keyMemo);
+    if (value == none || !innermost(true) || !madeHere(value) || !counted()) return;
+    ObjectRef k;
+    if (keyMemo != none) {
+        k = node(static_cast<uint32_t>(keyMemo));
+    } else {
+        k = text(key, "a key");
+        if (k == none) return;
+        keyMemo = recording().nodes[k & UINT32_MAX].first;
+    }
+    values_.push_back(static_cast<uint32_t>(value));
+    scratch_.push_back(static_cast<uint32_t>(k));
 }
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::end() {
     if (frames_.empty()) {
         fail("a collection was ended that was never begun");
+        return none;
+    }
+    if (!refused() && frames_.back().inPiece != (piece_ != nullptr)) {
+        fail(piece_ ? "a collection begun outside the piece was ended in it" : "a collection was ended that was never begun");
         return none;
     }
     const Frame f = frames_.back();
@@ -345,17 +398,20 @@ BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::end() {
         values_.resize(std::min(values_.size(), f.valuesMark));
         return none;
     }
+    Recording& r = recording();
     if (f.dictionary) {
-        // Keys that are the same text once repaired have the same encoding, and so one object.
+        // Keys that are the same text once repaired have the same encoding, and so one scalar.
         const auto keys = scratch_.begin() + static_cast<ptrdiff_t>(f.scratchMark);
         const size_t n = scratch_.size() - f.scratchMark;
+        auto scalarOf = [&](uint32_t k) { return r.nodes[k].first; };
         bool repeated = false;
         if (n <= 16) {
             for (size_t i = 1; i < n && !repeated; ++i)
-                repeated = std::find(keys, keys + static_cast<ptrdiff_t>(i), keys[static_cast<ptrdiff_t>(i)]) !=
-                           keys + static_cast<ptrdiff_t>(i);
+                for (size_t j = 0; j < i && !repeated; ++j) repeated = scalarOf(keys[ptrdiff_t(i)]) == scalarOf(keys[ptrdiff_t(j)]);
         } else {
-            std::vector<uint64_t> sorted(keys, scratch_.end());
+            std::vector<uint32_t> sorted;
+            sorted.reserve(n);
+            for (size_t i = 0; i < n; ++i) sorted.push_back(scalarOf(keys[ptrdiff_t(i)]));
             std::sort(sorted.begin(), sorted.end());
             repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
         }
@@ -369,36 +425,90 @@ BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::end() {
         scratch_.insert(scratch_.end(), values_.begin() + static_cast<ptrdiff_t>(f.valuesMark), values_.end());
         values_.resize(f.valuesMark);
     }
-    Object& o = objects_[f.object];
-    o.first = refs_.size();
-    o.count = scratch_.size() - f.scratchMark;
-    refs_.insert(refs_.end(), scratch_.begin() + static_cast<ptrdiff_t>(f.scratchMark), scratch_.end());
+    Node& o = r.nodes[f.node];
+    o.first = static_cast<uint32_t>(r.refs.size());
+    o.count = static_cast<uint32_t>(scratch_.size() - f.scratchMark);
+    r.refs.insert(r.refs.end(), scratch_.begin() + static_cast<ptrdiff_t>(f.scratchMark), scratch_.end());
     scratch_.resize(f.scratchMark);
-    return f.object;
+    return (piece_ ? inPieceBit : 0) | f.node;
 }
 
-// The scalar just encoded at scalars_[mark, end). A repeated one is taken back and its first
-// copy used.
-BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::unique(size_t mark) {
-    const std::string_view bytes(scalars_.data() + mark, scalars_.size() - mark);
+void BinaryPropertyListEncoder::beginPiece() {
+    // Counted even after a refusal, so that every endPiece() finds the begin it closes.
+    ++piecesOpen_;
+    if (refused()) return;
+    if (piece_ || piecesOpen_ > 1) {
+        fail("a piece was begun in another");
+        return;
+    }
+    piece_ = std::make_shared<Piece>();
+    piece_->pool_ = pool_;
+    piece_->depth_ = frames_.size();
+    pieceExpandedFrom_ = objectsExpanded_;
+}
+
+BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::endPiece(std::shared_ptr<const Piece>& piece) {
+    piece = nullptr;
+    if (piecesOpen_ == 0) {
+        fail("a piece was ended that was never begun");
+        return none;
+    }
+    --piecesOpen_;
+    std::shared_ptr<Piece> made = std::move(piece_);
+    if (refused() || !made) return none;
+    if (!frames_.empty() && frames_.back().inPiece) {
+        fail("a piece was ended with a collection begun in it still open");
+        return none;
+    }
+    if (made->recording_.nodes.empty()) return none;
+    made->expanded_ = objectsExpanded_ - pieceExpandedFrom_;
+    made->writtenIn_ = listSerial_;
+    list_.nodes.push_back({Node::Reused, static_cast<uint32_t>(list_.pieces.size()), 0, 0});
+    list_.pieces.push_back(made.get());
+    recorded_.push_back(made);
+    piece = std::move(made);
+    return list_.nodes.size() - 1;
+}
+
+bool BinaryPropertyListEncoder::canReuse(const Piece& piece) const {
+    return !refused() && !piece_ && piecesOpen_ == 0 && piece.pool_ == pool_ && piece.depth_ == frames_.size() &&
+           piece.writtenIn_ != listSerial_;
+}
+
+BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::reuse(const Piece& piece) {
+    if (!canReuse(piece)) return none;
+    // Its objects count as they did when it was made; more than the reader takes is refused here
+    // as it would have been part way through them.
+    objectsExpanded_ += piece.expanded_;
+    if (objectsExpanded_ > PropertyList::maxObjects) {
+        fail("it holds more than " + std::to_string(PropertyList::maxObjects) + " objects");
+        return none;
+    }
+    piece.writtenIn_ = listSerial_;
+    list_.nodes.push_back({Node::Reused, static_cast<uint32_t>(list_.pieces.size()), 0, 0});
+    list_.pieces.push_back(&piece);
+    return list_.nodes.size() - 1;
+}
+
+uint32_t BinaryPropertyListEncoder::intern(size_t mark) {
+    const std::string_view bytes(scalarBytes_.data() + mark, scalarBytes_.size() - mark);
     const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(bytes));
-    if (2 * (shared_ + 1) > slots_.size()) grow();
+    if (2 * (scalars_.size() + 1) > slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         Slot& slot = slots_[at];
-        if (slot.objectPlusOne == 0) {
-            const uint64_t object = objects_.size();
-            slot = {hash, static_cast<uint32_t>(object + 1)};
-            ++shared_;
-            objects_.push_back({Object::Scalar, mark, bytes.size()});
-            return object;
+        if (slot.indexPlusOne == 0) {
+            const auto index = static_cast<uint32_t>(scalars_.size());
+            slot = {hash, index + 1};
+            scalars_.push_back({mark, static_cast<uint32_t>(bytes.size())});
+            return index;
         }
         if (slot.hash == hash) {
-            const uint64_t object = slot.objectPlusOne - 1;
-            const Object& o = objects_[object];
-            if (o.count == bytes.size() && std::memcmp(scalars_.data() + o.first, bytes.data(), bytes.size()) == 0) {
-                scalars_.resize(mark);
-                return object;
+            const uint32_t index = slot.indexPlusOne - 1;
+            const Scalar& s = scalars_[index];
+            if (s.size == bytes.size() && std::memcmp(scalarBytes_.data() + s.at, bytes.data(), bytes.size()) == 0) {
+                scalarBytes_.resize(mark);
+                return index;
             }
         }
     }
@@ -409,23 +519,106 @@ void BinaryPropertyListEncoder::grow() {
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
-        if (s.objectPlusOne == 0) continue;
+        if (s.indexPlusOne == 0) continue;
         size_t at = s.hash & mask;
-        while (slots_[at].objectPlusOne != 0) at = (at + 1) & mask;
+        while (slots_[at].indexPlusOne != 0) at = (at + 1) & mask;
         slots_[at] = s;
     }
 }
 
+// The pieces a list reuses lie apart in memory: the passes over the list fetch those a few
+// objects ahead of the one they are at, the piece first and its objects once it is there.
+void BinaryPropertyListEncoder::prefetchAhead(const Recording& r, size_t k) {
+    constexpr size_t pieceAhead = 16, objectsAhead = 8;
+    if (k + pieceAhead < r.nodes.size() && r.nodes[k + pieceAhead].kind == Node::Reused)
+        __builtin_prefetch(r.pieces[r.nodes[k + pieceAhead].first]);
+    if (k + objectsAhead < r.nodes.size() && r.nodes[k + objectsAhead].kind == Node::Reused) {
+        const Recording& piece = r.pieces[r.nodes[k + objectsAhead].first]->recording_;
+        __builtin_prefetch(piece.nodes.data());
+        __builtin_prefetch(piece.refs.data());
+    }
+}
+
+// Numbers the objects in the order they were made, a scalar where it is first met, and sums
+// what they will take.
+void BinaryPropertyListEncoder::number(const Recording& r, Sizes& sizes) {
+    for (size_t k = 0; k < r.nodes.size(); ++k) {
+        prefetchAhead(r, k);
+        const Node& n = r.nodes[k];
+        switch (n.kind) {
+        case Node::Scalar: {
+            Numbered& s = numbered_[n.first];
+            if (s.finish != finishSerial_) {
+                s = {finishSerial_, static_cast<uint32_t>(sizes.objects++)};
+                sizes.scalarBytes += scalars_[n.first].size;
+                ++sizes.scalars;
+            }
+            n.number = s.number;
+            break;
+        }
+        case Node::Array:
+        case Node::Dictionary:
+            n.number = static_cast<uint32_t>(sizes.objects++);
+            sizes.markerBytes += markerSize(n.kind == Node::Dictionary ? n.count / 2 : n.count);
+            sizes.refs += n.count;
+            break;
+        case Node::Reused: {
+            const Recording& piece = r.pieces[n.first]->recording_;
+            number(piece, sizes);
+            n.number = piece.nodes[0].number;
+            break;
+        }
+        }
+    }
+}
+
+// Writes the objects in the order number() gave them, each scalar at its first place.
+char* BinaryPropertyListEncoder::write(const Recording& r, char* base, char* at, char*& table, uint32_t& written,
+                                       unsigned refSize, unsigned offsetSize) const {
+    for (size_t k = 0; k < r.nodes.size(); ++k) {
+        prefetchAhead(r, k);
+        const Node& n = r.nodes[k];
+        switch (n.kind) {
+        case Node::Scalar: {
+            if (n.number != written) break; // written where it was first met
+            table = putBigEndian(table, static_cast<uint64_t>(at - base), offsetSize);
+            const Scalar& s = scalars_[n.first];
+            std::memcpy(at, scalarBytes_.data() + s.at, s.size);
+            at += s.size;
+            ++written;
+            break;
+        }
+        case Node::Array:
+        case Node::Dictionary: {
+            table = putBigEndian(table, static_cast<uint64_t>(at - base), offsetSize);
+            const bool dictionary = n.kind == Node::Dictionary;
+            at = putMarker(at, dictionary ? DictOfMarker : ArrayOfMarker, dictionary ? n.count / 2 : n.count);
+            const uint32_t* ref = r.refs.data() + n.first;
+            for (uint32_t i = 0; i < n.count; ++i) at = putBigEndian(at, r.nodes[ref[i]].number, refSize);
+            ++written;
+            break;
+        }
+        case Node::Reused:
+            at = write(r.pieces[n.first]->recording_, base, at, table, written, refSize, offsetSize);
+            break;
+        }
+    }
+    return at;
+}
+
 std::string BinaryPropertyListEncoder::finish() {
-    if (!refused() && !frames_.empty()) fail("a collection was never ended");
-    if (!refused() && objects_.empty()) fail("there is no value");
+    if (!refused() && (!frames_.empty() || piecesOpen_ > 0)) fail(frames_.empty() ? "a piece was never ended" : "a collection was never ended");
+    if (!refused() && list_.nodes.empty()) fail("there is no value");
     if (refused()) return {};
-    const uint64_t count = objects_.size();
+    ++finishSerial_;
+    if (numbered_.size() < scalars_.size()) numbered_.resize(scalars_.size());
+    Sizes sizes;
+    number(list_, sizes);
+    scalarsWritten_ = sizes.scalars;
+    const uint64_t count = sizes.objects;
     const unsigned refSize = bytesFor(count - 1);
     constexpr size_t headerSize = 8, trailerSize = 32;
-    uint64_t tableAt = headerSize;
-    for (const Object& o : objects_)
-        tableAt += o.kind == Object::Scalar ? o.count : markerSize(o.kind == Object::Dictionary ? o.count / 2 : o.count) + o.count * refSize;
+    const uint64_t tableAt = headerSize + sizes.scalarBytes + sizes.markerBytes + sizes.refs * refSize;
     const unsigned offsetSize = bytesFor(tableAt);
     const uint64_t total = tableAt + count * offsetSize + trailerSize;
     if (total > PropertyList::maxFileSize) {
@@ -437,19 +630,9 @@ std::string BinaryPropertyListEncoder::finish() {
     std::string out(total, '\0');
     char* const base = out.data();
     std::memcpy(base, "bplist00", headerSize);
-    char* at = base + headerSize;
     char* table = base + tableAt;
-    for (const Object& o : objects_) {
-        table = putBigEndian(table, static_cast<uint64_t>(at - base), offsetSize);
-        if (o.kind == Object::Scalar) {
-            std::memcpy(at, scalars_.data() + o.first, o.count);
-            at += o.count;
-            continue;
-        }
-        const bool dictionary = o.kind == Object::Dictionary;
-        at = putMarker(at, dictionary ? DictOfMarker : ArrayOfMarker, dictionary ? o.count / 2 : o.count);
-        for (uint64_t i = o.first; i < o.first + o.count; ++i) at = putBigEndian(at, refs_[i], refSize);
-    }
+    uint32_t written = 0;
+    write(list_, base, base + headerSize, table, written, refSize, offsetSize);
     // Trailer: five unused bytes and the sort version (zero), the sizes, the object count, the
     // top object (the first) and where the offset table starts.
     char* trailer = base + total - trailerSize;
@@ -462,22 +645,33 @@ std::string BinaryPropertyListEncoder::finish() {
 }
 
 size_t BinaryPropertyListEncoder::memoryHeld() const noexcept {
-    return objects_.capacity() * sizeof(Object) + scalars_.capacity() + slots_.capacity() * sizeof(Slot) +
-           (refs_.capacity() + scratch_.capacity() + values_.capacity()) * sizeof(uint64_t) +
-           frames_.capacity() * sizeof(Frame);
+    return scalarBytes_.capacity() + scalars_.capacity() * sizeof(Scalar) + slots_.capacity() * sizeof(Slot) +
+           numbered_.capacity() * sizeof(Numbered) + list_.nodes.capacity() * sizeof(Node) +
+           (list_.refs.capacity() + scratch_.capacity() + values_.capacity()) * sizeof(uint32_t) +
+           list_.pieces.capacity() * sizeof(const Piece*) + frames_.capacity() * sizeof(Frame);
+}
+
+void BinaryPropertyListEncoder::dropScalars() {
+    scalarBytes_.clear();
+    scalars_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    pool_ = nextSerial();
 }
 
 void BinaryPropertyListEncoder::clear() {
-    objects_.clear();
-    scalars_.clear();
-    std::fill(slots_.begin(), slots_.end(), Slot{});
-    shared_ = 0;
-    refs_.clear();
+    list_.clear();
+    piece_.reset();
+    recorded_.clear();
+    piecesOpen_ = 0;
     scratch_.clear();
     values_.clear();
     frames_.clear();
     objectsExpanded_ = 0;
     error_.clear();
+    listSerial_ = nextSerial();
+    // The pool keeps every scalar ever written; once most are no longer written (folders renamed,
+    // apps removed) it starts again, and pieces made before are made anew.
+    if (scalars_.size() > 4 * scalarsWritten_ + 4096) dropScalars();
 }
 
 } // namespace ns

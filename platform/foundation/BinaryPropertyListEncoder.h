@@ -16,9 +16,17 @@
 // one dictionary that are the same text once malformed UTF-8 is replaced, a result larger than
 // PropertyList::maxFileSize. After the first refusal every call does nothing and makes none.
 // One encoder per list, used on one thread.
+//
+// A part of a list that is written again and again unchanged (one folder of a layout saved after
+// every move) can be recorded as a piece and written into later lists without being made again:
+// objects are numbered and shared scalars found when the list is finished, so a reused piece
+// costs a pass over its objects there, and the bytes are those of the same objects made afresh.
+// The encoder's scalars are kept from list to list for that (dropped by clear() once most of
+// them are no longer written).
 #include "objc/objc.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,16 +36,24 @@ namespace ns {
 using objc::Id;
 
 class BinaryPropertyListEncoder {
+    struct Recording;
+
 public:
-    // An object of the list, for collections to refer to.
+    // An object of the list (or of the piece being recorded), for collections to refer to.
     using ObjectRef = uint64_t;
     // No object: a value of a class that is not written (a collection leaves it out, a
     // dictionary its key too), or the encoder has refused.
     static constexpr ObjectRef none = UINT64_MAX;
 
+    BinaryPropertyListEncoder();
+    ~BinaryPropertyListEncoder();
+    BinaryPropertyListEncoder(const BinaryPropertyListEncoder&) = delete;
+    BinaryPropertyListEncoder& operator=(const BinaryPropertyListEncoder&) = delete;
+
     ObjectRef string(std::string_view utf8);
     // The same, for text written in many places: `memo` starts as none and is kept by the
-    // caller for this encoder alone; it saves encoding and looking up the text again.
+    // caller for this encoder alone, until its next clear(); it saves encoding and looking up
+    // the text again.
     ObjectRef string(std::string_view utf8, ObjectRef& memo);
     ObjectRef boolean(bool value);
     ObjectRef integer(int64_t value);
@@ -61,59 +77,134 @@ public:
     void add(std::string_view key, ObjectRef& keyMemo, ObjectRef value); // keyMemo: as string's memo
     ObjectRef end();
 
+    // The objects made between beginPiece() and endPiece(), recorded to be written into later
+    // lists as they are. Its first object is its top one. Pieces do not nest, and a piece's
+    // objects go only into collections begun in it.
+    class Piece;
+    void beginPiece();
+    // Ends the piece begun last (with every collection begun in it ended). `piece` becomes it,
+    // or null when nothing was made in it or the encoder refused; the result is its top object,
+    // for the collection open around it.
+    ObjectRef endPiece(std::shared_ptr<const Piece>& piece);
+    // Whether the piece can be written here: recorded by this encoder since its scalars were
+    // last dropped, at this depth of open collections (so that it nests no deeper than when it
+    // was made), outside a piece, and not written into this list yet.
+    bool canReuse(const Piece& piece) const;
+    // Writes the piece's objects as if they were made here, counted as they were; none, and
+    // nothing written, when !canReuse(piece) or the objects are too many. The caller keeps the
+    // piece alive until finish() or clear().
+    ObjectRef reuse(const Piece& piece);
+
     bool refused() const noexcept { return !error_.empty(); }
     // Why the encoder refused; empty while it has not.
     const std::string& error() const noexcept { return error_; }
     // The list, with every object made since the first; empty, with error() saying why, when
-    // the encoder refused, nothing was made or a collection is still open.
+    // the encoder refused, nothing was made or a collection or piece is still open.
     std::string finish();
     // Starts a new list, keeping the memory of the last one: a caller that writes the same large
     // list again and again spares itself the fresh pages.
     void clear();
-    // The bytes of memory the encoder holds, to decide whether to keep it for the next list.
+    // The bytes of memory the encoder holds, to decide whether to keep it for the next list
+    // (pieces held by callers not counted).
     size_t memoryHeld() const noexcept;
 
 private:
-    struct Object {
-        enum Kind : uint8_t { Scalar, Array, Dictionary } kind = Scalar;
-        // A scalar's encoded bytes in scalars_, or a collection's references in refs_ (a
-        // dictionary's keys, then its values).
-        uint64_t first = 0, count = 0;
+    // An object as made: a scalar of the pool, a collection of the recording it is in, or a
+    // piece written there.
+    struct Node {
+        enum Kind : uint8_t { Scalar, Array, Dictionary, Reused } kind = Scalar;
+        // A scalar's index in the pool; a collection's first reference in refs (a dictionary's
+        // keys, then its values); a reused piece's index in pieces.
+        uint32_t first = 0;
+        uint32_t count = 0; // a collection's references
+        // The object's number in the list being finished.
+        mutable uint32_t number = 0;
+    };
+    struct Recording {
+        std::vector<Node> nodes;
+        std::vector<uint32_t> refs; // indexes into nodes
+        std::vector<const Piece*> pieces;
+        void clear();
     };
     // An open collection: where its references start on the scratch stack, and for a
     // dictionary where its values start on theirs.
     struct Frame {
-        uint64_t object;
-        size_t scratchMark, valuesMark;
+        uint32_t node;
         bool dictionary;
+        bool inPiece;
+        size_t scratchMark, valuesMark;
     };
     // The low half of the scalar's hash (where it goes in the table, and enough of the rest to
-    // tell most other scalars apart without reading them), and its object plus one (zero for
-    // an empty slot): objects are fewer than PropertyList::maxObjects.
+    // tell most other scalars apart without reading them), and its index plus one (zero for
+    // an empty slot).
     struct Slot {
         uint32_t hash = 0;
-        uint32_t objectPlusOne = 0;
+        uint32_t indexPlusOne = 0;
+    };
+    struct Scalar {
+        uint64_t at = 0;
+        uint32_t size = 0;
+    };
+    // A scalar's number in the list being finished, valid when `finish` is that list's.
+    struct Numbered {
+        uint64_t finish = 0;
+        uint32_t number = 0;
+    };
+    struct Sizes {
+        uint64_t objects = 0, scalars = 0, scalarBytes = 0, markerBytes = 0, refs = 0;
     };
 
     bool counted();
     ObjectRef text(std::string_view utf8, const char* what);
-    ObjectRef unique(size_t mark);
+    // The scalar just encoded at scalarBytes_[mark, end): its index in the pool, a repeated one
+    // taken back and its first copy's given.
+    uint32_t intern(size_t mark);
+    ObjectRef scalar(size_t mark);
+    ObjectRef node(uint32_t scalarIndex);
     void grow();
     void begin(bool dictionary);
     bool fail(std::string why);
     Frame* innermost(bool dictionary);
+    bool madeHere(ObjectRef ref);
+    Recording& recording();
+    static void prefetchAhead(const Recording& r, size_t k);
+    void number(const Recording& r, Sizes& sizes);
+    char* write(const Recording& r, char* base, char* at, char*& table, uint32_t& written, unsigned refSize,
+                unsigned offsetSize) const;
+    void dropScalars();
 
-    std::vector<Object> objects_;
-    std::string scalars_;
-    // The index of shared scalars: open addressing over their objects, with each one's hash kept.
+    // The pool of scalars, kept from list to list: their encodings, an index of them by their
+    // bytes (open addressing, each one's hash kept) and, for finish(), their numbers.
+    std::string scalarBytes_;
+    std::vector<Scalar> scalars_;
     std::vector<Slot> slots_;
-    size_t shared_ = 0;
-    // refs_ holds closed collections' references; open ones gather theirs on scratch_ (a
-    // dictionary's keys) and values_ (its values), above those of the collections around them.
-    std::vector<uint64_t> refs_, scratch_, values_;
+    std::vector<Numbered> numbered_;
+    uint64_t pool_; // changes whenever the pool is dropped; pieces of another pool are not reused
+    // The list's own objects, and the piece being recorded (then objects go into it).
+    Recording list_;
+    std::shared_ptr<Piece> piece_;
+    std::vector<std::shared_ptr<const Piece>> recorded_; // pieces recorded in this list
+    size_t pieceDepth_ = 0;
+    uint64_t pieceExpandedFrom_ = 0;
+    int piecesOpen_ = 0; // begun and not ended, after a refusal too
+    // Open collections gather their references on scratch_ (a dictionary's keys) and values_
+    // (its values), above those of the collections around them.
+    std::vector<uint32_t> scratch_, values_;
     std::vector<Frame> frames_;
     size_t objectsExpanded_ = 0;
+    uint64_t listSerial_; // this list's, for Piece::writtenIn
+    uint64_t finishSerial_ = 0;
+    size_t scalarsWritten_ = 0; // distinct scalars of the last list finished
     std::string error_;
+};
+
+class BinaryPropertyListEncoder::Piece {
+    friend class BinaryPropertyListEncoder;
+    Recording recording_;
+    uint64_t pool_ = 0;
+    size_t depth_ = 0;
+    uint64_t expanded_ = 0;
+    mutable uint64_t writtenIn_ = 0;
 };
 
 } // namespace ns

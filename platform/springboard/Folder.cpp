@@ -6,8 +6,22 @@
 #include "foundation/String.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace springboard {
+
+namespace {
+// One sequence for every folder: a version is never given twice, so a folder made where
+// another was freed never matches that one's encoding.
+uint64_t nextVersion() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+} // namespace
+
+Folder::Folder() : version_(nextVersion()) {}
+
+void Folder::changed() { version_ = nextVersion(); }
 
 void Folder::registerClass() {
     objc::define<Folder>("SBFolder", "NSObject")
@@ -28,6 +42,27 @@ void Folder::setDisplayName(Id name) {
     // A string is immutable: keeping the object is keeping its text.
     Ref<ns::String> text = objc::cast<ns::String>(name);
     name_ = text ? std::move(text) : ns::str(ns::text(name));
+    changed();
+}
+
+void Folder::setLists(std::vector<List> lists) {
+    lists_ = std::move(lists);
+    changed();
+}
+
+void Folder::setKeptItems(std::vector<KeptItem> items) {
+    kept_ = std::move(items);
+    changed();
+}
+
+void Folder::setKeptLists(std::vector<KeptList> lists) {
+    keptLists_ = std::move(lists);
+    changed();
+}
+
+void Folder::setSource(Id dictionary) {
+    source_ = std::move(dictionary);
+    changed();
 }
 
 const std::string& Folder::name() const {
@@ -67,6 +102,7 @@ bool Folder::remove(const objc::Object* icon) {
         for (auto it = l.begin(); it != l.end(); ++it)
             if (it->get() == icon) {
                 l.erase(it);
+                changed();
                 return true;
             }
     return false;
@@ -80,6 +116,7 @@ int Folder::slotsOf(const List& list) {
 
 void Folder::append(Ref<Icon> icon) {
     if (!icon) return;
+    changed();
     for (List& l : lists_)
         if (slotsOf(l) + icon->slots() <= static_cast<int>(listCapacity())) {
             l.push_back(std::move(icon));
@@ -89,6 +126,7 @@ void Folder::append(Ref<Icon> icon) {
 }
 
 void Folder::normalize() {
+    if (normalizedAt_ == version_) return;
     // The icons pushed past the end of one list open the next; as one queue in list order, each
     // list takes the longest front part of the queue that fits (at least one icon), so every icon
     // is moved once, however overfull the lists are.
@@ -127,6 +165,8 @@ void Folder::normalize() {
     while (head < queue.size()) takeFitting();
     followLists(newIndex, listsBefore);
     lists_ = std::move(out);
+    changed();
+    normalizedAt_ = version_;
 }
 
 void Folder::followLists(const std::vector<size_t>& newIndex, const std::vector<size_t>& listsBefore) {

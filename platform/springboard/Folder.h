@@ -29,6 +29,8 @@ public:
     using List = std::vector<Ref<Icon>>;
     static constexpr size_t iconsPerList = 9;
 
+    Folder();
+
     static void registerClass();
     // A new folder with its own icon.
     static Ref<Folder> make(std::string name);
@@ -44,8 +46,8 @@ public:
     void detach() { icon_ = nullptr; }
 
     virtual size_t listCapacity() const { return iconsPerList; }
-    std::vector<List>& lists() { return lists_; }
     const std::vector<List>& lists() const { return lists_; }
+    void setLists(std::vector<List> lists);
     // The lists as an array of arrays of icons (a snapshot).
     Id listsObject() const;
 
@@ -72,8 +74,8 @@ public:
         size_t index = 0;
         Id item;
     };
-    std::vector<KeptItem>& keptItems() { return kept_; }
     const std::vector<KeptItem>& keptItems() const { return kept_; }
+    void setKeptItems(std::vector<KeptItem> items);
     // A list (page) of the file on which the home screen shows nothing, only kept items: written
     // back whole as its own list, before the list it preceded (`before`; at the end when that is
     // past the last list). Never shown, so never filled.
@@ -81,15 +83,22 @@ public:
         size_t before = 0;
         Id items; // the file's items, an array
     };
-    std::vector<KeptList>& keptLists() { return keptLists_; }
     const std::vector<KeptList>& keptLists() const { return keptLists_; }
+    void setKeptLists(std::vector<KeptList> lists);
     // The keys of the folder's dictionary in the layout file that the home screen does not write
     // itself (identifiers, defaultDisplayName, …), written back from it; none for a folder made
     // here or one whose dictionary held no others.
     const Id& source() const { return source_; }
-    void setSource(Id dictionary) { source_ = std::move(dictionary); }
+    void setSource(Id dictionary);
+
+    // Changes with every change of what the layout file holds of the folder (its name, lists,
+    // kept items and lists, source); never the same for two states, of this folder or another,
+    // so what was written of the folder is current while the version it was written at is.
+    uint64_t version() const { return version_; }
 
 protected:
+    // Every change to what the folder holds goes through here.
+    void changed();
     // Moves the kept items and lists along with a normalize(): newIndex[i] is old list i's new
     // index (SIZE_MAX: dropped), listsBefore[i] the number of new lists made from those before i.
     void followLists(const std::vector<size_t>& newIndex, const std::vector<size_t>& listsBefore);
@@ -100,6 +109,9 @@ protected:
     std::vector<KeptItem> kept_;
     std::vector<KeptList> keptLists_;
     Id source_;
+    uint64_t version_;
+    // The version normalize() last left; normalize() has nothing to do while it is current.
+    uint64_t normalizedAt_ = 0;
 };
 
 } // namespace springboard

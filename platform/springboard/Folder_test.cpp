@@ -45,11 +45,12 @@ Names namesOf(const Folder& f) {
 }
 
 void fill(Folder& f, const Names& lists) {
-    f.lists().clear();
+    std::vector<Folder::List> out;
     for (const auto& l : lists) {
-        f.lists().emplace_back();
-        for (const std::string& n : l) f.lists().back().push_back(icon(n));
+        out.emplace_back();
+        for (const std::string& n : l) out.back().push_back(icon(n));
     }
+    f.setLists(std::move(out));
 }
 
 std::vector<size_t> sizesOf(const Folder& f) {

@@ -86,8 +86,8 @@ void HomeScreen::reloadLayout() {
         IconState::decode(DefaultLayout::plist(version_), catalog_, modern_, layout, ignored);
     }
     root().replaceContents(std::move(layout.pages), std::move(layout.dock));
-    root().keptItems() = std::move(layout.kept);
-    root().keptLists() = std::move(layout.keptPages);
+    root().setKeptItems(std::move(layout.kept));
+    root().setKeptLists(std::move(layout.keptPages));
     root().setSource(layout.top);
     root().normalize();
     model().rebuildFolders();

@@ -66,7 +66,7 @@ void IconManager::replaceFolderIcon(Id folderIconObj, Id containedObj, bool) {
     folder->remove(contained.get());
     // Nothing is lost if the folder still held others: they go onto the pages.
     for (const Ref<Icon>& rest : folder->icons()) root->placeAtFirstFreeSlot(rest);
-    folder->lists().clear();
+    folder->setLists({});
     model_->removeFolder(folder);
     root->normalize();
 }

@@ -94,9 +94,9 @@ struct Decoder {
         Ref<Folder> f = Folder::make(objc::cast<ns::String>(d.objectForKey("displayName"))
                                          ? d.stringForKey("displayName")
                                          : std::string("Folder"));
-        f->lists() = std::move(pages.lists);
-        f->keptItems() = std::move(pages.kept);
-        f->keptLists() = std::move(pages.keptLists);
+        f->setLists(std::move(pages.lists));
+        f->setKeptItems(std::move(pages.kept));
+        f->setKeptLists(std::move(pages.keptLists));
         f->setSource(keysNotWritten(d));
         f->normalize();
         return f->folderIcon();
@@ -289,6 +289,7 @@ Id encodeList(const Folder::List& list, KeptItems::Span mine, size_t listIndex) 
 class BinaryLayout {
 public:
     using ObjectRef = ns::BinaryPropertyListEncoder::ObjectRef;
+    using Piece = ns::BinaryPropertyListEncoder::Piece;
     static constexpr ObjectRef none = ns::BinaryPropertyListEncoder::none;
 
     explicit BinaryLayout(ns::BinaryPropertyListEncoder& encoder) : e_(encoder) {}
@@ -298,8 +299,9 @@ public:
         const Key keys[] = {{"buttonBar", &keys_.buttonBar}, {"iconLists", &keys_.iconLists}};
         e_.beginDictionary();
         dictionaryWith(objc::cast<ns::Dictionary>(root.source()), keys, [&](size_t k) {
-            return k == 0 ? list(root.dock(), kept.of(RootFolder::dockList, false), RootFolder::dockList)
-                          : lists(root, true);
+            return k == 0 ? cachedList(root.dock(), kept.of(RootFolder::dockList, false), RootFolder::dockList,
+                                       root.encodedDock())
+                          : pages(root, kept);
         });
         e_.end();
         std::string bytes = e_.finish();
@@ -308,6 +310,8 @@ public:
     }
 
 private:
+    using EncodedList = RootFolder::EncodedList;
+
     // A key the home screen writes itself, in place of the file's own value for it, with the
     // memo of its text.
     struct Key {
@@ -339,47 +343,95 @@ private:
         while (next < N) addOwn();
     }
 
-    // Brings what a page's encoding reads into the cache, level by level across the page's
-    // icons, so that their memory is fetched side by side rather than one miss after another
-    // (a large home screen is mostly that). It changes nothing.
-    static void warm(const Folder::List& page) {
-        for (const Ref<Icon>& i : page) __builtin_prefetch(i.get());
-        std::vector<const Folder*> folders;
-        folders.reserve(page.size());
-        for (const Ref<Icon>& i : page)
-            if (kindOf(*i) == IconKind::Folder)
-                if (const Folder* f = static_cast<const FolderIcon&>(*i).folder().get()) {
-                    __builtin_prefetch(f);
-                    folders.push_back(f);
-                }
-        for (const Folder* f : folders) __builtin_prefetch(f->lists().data());
-        for (const Folder* f : folders)
-            for (const Folder::List& l : f->lists()) __builtin_prefetch(l.data());
-        for (const Folder* f : folders)
-            for (const Folder::List& l : f->lists())
-                for (const Ref<Icon>& i : l) __builtin_prefetch(i.get());
-        for (const Folder* f : folders)
-            for (const Folder::List& l : f->lists())
-                for (const Ref<Icon>& i : l)
-                    if (kindOf(*i) == IconKind::App) __builtin_prefetch(static_cast<const ApplicationIcon&>(*i).bundleId().data());
-    }
-
-    // A folder's lists (the root's pages, each warmed while the one before it is written).
-    ObjectRef lists(const Folder& f, bool warmPages) {
-        const KeptItems kept(f.keptItems());
+    // The pages, each written as the last save wrote it while nothing of it has changed. The
+    // folders a page held are fetched a page ahead (where they are is known from the last save),
+    // so that checking their versions is not one miss after another.
+    ObjectRef pages(const RootFolder& root, const KeptItems& kept) {
+        std::vector<EncodedList>& encoded = root.encodedPages();
+        encoded.resize(root.lists().size());
+        auto warm = [&](size_t k) {
+            if (k < encoded.size())
+                for (const auto& [folder, version] : encoded[k].folders) __builtin_prefetch(folder);
+        };
         e_.beginArray();
-        if (warmPages && !f.lists().empty()) warm(f.lists()[0]);
+        warm(0);
         placeLists(
-            f,
+            root,
             [&](size_t k) {
-                if (warmPages && k + 1 < f.lists().size()) warm(f.lists()[k + 1]);
-                e_.add(list(f.lists()[k], kept.of(k, k + 1 == f.lists().size()), k));
+                warm(k + 1);
+                e_.add(cachedList(root.lists()[k], kept.of(k, k + 1 == root.lists().size()), k, encoded[k]));
             },
             [&](const Id& items) { e_.add(e_.value(items)); },
             [&] {
                 if (KeptItems::Span onlyKept = kept.of(0, true); !onlyKept.empty()) e_.add(list({}, onlyKept, 0));
             });
         return e_.end();
+    }
+
+    // A folder's lists.
+    ObjectRef lists(const Folder& f) {
+        const KeptItems kept(f.keptItems());
+        e_.beginArray();
+        placeLists(
+            f, [&](size_t k) { e_.add(list(f.lists()[k], kept.of(k, k + 1 == f.lists().size()), k)); },
+            [&](const Id& items) { e_.add(e_.value(items)); },
+            [&] {
+                if (KeptItems::Span onlyKept = kept.of(0, true); !onlyKept.empty()) e_.add(list({}, onlyKept, 0));
+            });
+        return e_.end();
+    }
+
+    static bool sameKept(const std::vector<Folder::KeptItem>& last, KeptItems::Span now) {
+        if (last.size() != now.size()) return false;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (last[i].list != now[i]->list || last[i].index != now[i]->index || last[i].item.get() != now[i]->item.get())
+                return false;
+        return true;
+    }
+
+    static bool unchanged(const EncodedList& last, const Folder::List& items, KeptItems::Span mine) {
+        if (last.icons.size() != items.size()) return false;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (last.icons[i].get() != items[i].get()) return false;
+        for (const auto& [folder, version] : last.folders)
+            if (folder->version() != version) return false;
+        return sameKept(last.kept, mine);
+    }
+
+    // Whether what is written of the folder changes only with its version: a folder of apps.
+    // Anything else it held could change without it.
+    static bool changesWithVersion(const Folder& f) {
+        for (const Folder::List& l : f.lists())
+            for (const Ref<Icon>& i : l)
+                if (const Icon& icon = *i; typeid(icon) != typeid(ApplicationIcon)) return false;
+        return true;
+    }
+
+    // A page or the dock, as the last save wrote it if nothing of it has changed since; written
+    // and kept for the next save otherwise.
+    ObjectRef cachedList(const Folder::List& items, KeptItems::Span mine, size_t listIndex, EncodedList& last) {
+        if (last.piece && e_.canReuse(*last.piece) && unchanged(last, items, mine)) return e_.reuse(*last.piece);
+        last = {};
+        bool keep = true;
+        std::vector<std::pair<const Folder*, uint64_t>> folders;
+        for (const Ref<Icon>& i : items)
+            if (kindOf(*i) == IconKind::Folder)
+                if (const Folder* f = static_cast<const FolderIcon&>(*i).folder().get()) {
+                    keep = keep && changesWithVersion(*f);
+                    folders.emplace_back(f, f->version());
+                }
+        if (!keep) return list(items, mine, listIndex);
+        e_.beginPiece();
+        list(items, mine, listIndex);
+        std::shared_ptr<const Piece> piece;
+        const ObjectRef made = e_.endPiece(piece);
+        if (piece) {
+            last.icons.assign(items.begin(), items.end());
+            last.folders = std::move(folders);
+            for (const Folder::KeptItem* k : mine) last.kept.push_back(*k);
+            last.piece = std::move(piece);
+        }
+        return made;
     }
 
     ObjectRef list(const Folder::List& items, KeptItems::Span mine, size_t listIndex) {
@@ -416,13 +468,13 @@ private:
         dictionaryWith(objc::cast<ns::Dictionary>(f.source()), keys, [&](size_t k) {
             if (k == 0) return e_.string(f.name());
             if (k == 2) return e_.string("folder", keys_.folder);
-            return lists(f, false);
+            return lists(f);
         });
         return e_.end();
     }
 
     ns::BinaryPropertyListEncoder& e_;
-    // Text written in every folder, encoded once.
+    // Text written in every folder, encoded once (memos for this list of the encoder).
     struct {
         ObjectRef buttonBar = none, iconLists = none, displayName = none, listType = none, folder = none;
     } keys_;
@@ -503,9 +555,10 @@ Id IconState::encode(const RootFolder& root) {
 }
 
 std::string IconState::encodeBinary(const RootFolder& root, std::string& error) {
-    // Each save of a large home screen would otherwise touch megabytes of fresh pages; the
-    // encoder's memory is kept for the next save unless it grew very large.
-    constexpr size_t keptAtMost = size_t(32) << 20;
+    // The encoder is kept for the next save unless it grew very large: a save then touches no
+    // fresh pages, and the folders unchanged since are written from their pieces (which belong
+    // to this encoder).
+    constexpr size_t keptAtMost = size_t(64) << 20;
     thread_local std::unique_ptr<ns::BinaryPropertyListEncoder> kept;
     std::unique_ptr<ns::BinaryPropertyListEncoder> encoder =
         kept ? std::move(kept) : std::make_unique<ns::BinaryPropertyListEncoder>();

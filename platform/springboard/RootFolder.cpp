@@ -29,6 +29,7 @@ Ref<RootFolder> RootFolder::make() {
 void RootFolder::replaceContents(std::vector<List> pages, List dock) {
     lists_ = std::move(pages);
     dock_ = std::move(dock);
+    changed();
 }
 
 IconPlace RootFolder::locate(const objc::Object* icon) const {
@@ -61,10 +62,12 @@ bool RootFolder::remove(const objc::Object* icon) {
     auto it = std::find_if(dock_.begin(), dock_.end(), [&](const Ref<Icon>& i) { return i.get() == icon; });
     if (it == dock_.end()) return false;
     dock_.erase(it);
+    changed();
     return true;
 }
 
 void RootFolder::putAt(const IconPlace& place, Ref<Icon> icon) {
+    changed();
     if (place.dock) {
         dock_.insert(dock_.begin() + static_cast<long>(std::min(place.index, dock_.size())), std::move(icon));
         return;
@@ -106,6 +109,7 @@ Id RootFolder::insertIcon(Id iconObj, Id* indexPath, uint64_t) {
     // Taking the icon off this same page may have left the row one past its end.
     List& list = lists_[page];
     list.insert(list.begin() + static_cast<long>(std::min<uint64_t>(at, list.size())), icon);
+    changed();
     normalize();
 
     if (source && source != this && onIconLeftFolder) onIconLeftFolder(source);
