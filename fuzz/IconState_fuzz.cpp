@@ -1,7 +1,8 @@
 // libFuzzer entry point: any bytes read as the home-screen layout file (a property list, then
 // the layout decoder) give a layout or a reason, never a crash, a hang or a leak. A layout keeps
 // each app in one place, and what the home screen saves of it reads back to the same layout;
-// the save's binary encoding is byte for byte the writer's of the layout's objects.
+// the save's binary encoding is byte for byte the writer's of the layout's objects, also when it
+// writes again what it wrote before of what has not changed since.
 #include "springboard/ApplicationIcon.h"
 #include "springboard/FolderIcon.h"
 #include "springboard/IconState.h"
@@ -91,6 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The save's own encoder writes the very bytes the objects give, or refuses as the writer does.
     std::string refusal;
     if (springboard::IconState::encodeBinary(*root.folder, refusal) != ns::PropertyList::serialize(saved)) __builtin_trap();
+    // Saved again, unchanged and after a change in one folder, it writes again what it wrote of
+    // the rest: still the very bytes.
+    if (springboard::IconState::encodeBinary(*root.folder, refusal) != ns::PropertyList::serialize(saved)) __builtin_trap();
+    if (const auto folders = root.folder->folders(); !folders.empty()) {
+        folders[size % folders.size()]->setDisplayName(ns::str(bytes.substr(0, 8)));
+        if (springboard::IconState::encodeBinary(*root.folder, refusal) !=
+            ns::PropertyList::serialize(springboard::IconState::encode(*root.folder)))
+            __builtin_trap();
+    }
     springboard::IconState::Layout again;
     if (!springboard::IconState::decode(saved, *catalog, widgets, again, error)) __builtin_trap();
     const Root reread(std::move(again));

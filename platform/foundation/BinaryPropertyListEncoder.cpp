@@ -188,7 +188,7 @@ BinaryPropertyListEncoder::Recording& BinaryPropertyListEncoder::recording() {
 
 BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::node(uint32_t scalarIndex) {
     Recording& r = recording();
-    r.nodes.push_back({Node::Scalar, scalarIndex, 0, 0});
+    r.nodes.push_back({Node::Scalar, scalarIndex, scalars_[scalarIndex].size, 0});
     return (piece_ ? inPieceBit : 0) | (r.nodes.size() - 1);
 }
 
@@ -542,15 +542,17 @@ void BinaryPropertyListEncoder::prefetchAhead(const Recording& r, size_t k) {
 // Numbers the objects in the order they were made, a scalar where it is first met, and sums
 // what they will take.
 void BinaryPropertyListEncoder::number(const Recording& r, Sizes& sizes) {
+    const bool top = !r.pieces.empty();
+    uint64_t objects = sizes.objects;
     for (size_t k = 0; k < r.nodes.size(); ++k) {
-        prefetchAhead(r, k);
+        if (top) prefetchAhead(r, k);
         const Node& n = r.nodes[k];
         switch (n.kind) {
         case Node::Scalar: {
             Numbered& s = numbered_[n.first];
             if (s.finish != finishSerial_) {
-                s = {finishSerial_, static_cast<uint32_t>(sizes.objects++)};
-                sizes.scalarBytes += scalars_[n.first].size;
+                s = {finishSerial_, static_cast<uint32_t>(objects++)};
+                sizes.scalarBytes += n.count;
                 ++sizes.scalars;
             }
             n.number = s.number;
@@ -558,52 +560,86 @@ void BinaryPropertyListEncoder::number(const Recording& r, Sizes& sizes) {
         }
         case Node::Array:
         case Node::Dictionary:
-            n.number = static_cast<uint32_t>(sizes.objects++);
+            n.number = static_cast<uint32_t>(objects++);
             sizes.markerBytes += markerSize(n.kind == Node::Dictionary ? n.count / 2 : n.count);
             sizes.refs += n.count;
             break;
         case Node::Reused: {
             const Recording& piece = r.pieces[n.first]->recording_;
+            sizes.objects = objects;
             number(piece, sizes);
+            objects = sizes.objects;
             n.number = piece.nodes[0].number;
             break;
         }
         }
     }
+    sizes.objects = objects;
 }
 
-// Writes the objects in the order number() gave them, each scalar at its first place.
-char* BinaryPropertyListEncoder::write(const Recording& r, char* base, char* at, char*& table, uint32_t& written,
-                                       unsigned refSize, unsigned offsetSize) const {
+namespace {
+template <unsigned N>
+char* put(char* at, uint64_t v) {
+    if constexpr (N == 1) {
+        *at = static_cast<char>(v);
+    } else if constexpr (N == 2) {
+        const uint16_t be = __builtin_bswap16(static_cast<uint16_t>(v));
+        std::memcpy(at, &be, 2);
+    } else if constexpr (N == 4) {
+        const uint32_t be = __builtin_bswap32(static_cast<uint32_t>(v));
+        std::memcpy(at, &be, 4);
+    } else {
+        const uint64_t be = __builtin_bswap64(v);
+        std::memcpy(at, &be, 8);
+    }
+    return at + N;
+}
+} // namespace
+
+// Writes the objects in the order number() gave them, each scalar at its first place; the
+// sizes of references and offsets are fixed for the list, so each is a plain store.
+template <unsigned RefSize, unsigned OffsetSize>
+char* BinaryPropertyListEncoder::write(const Recording& r, char* base, char* at, char*& table, uint32_t& written) const {
+    const bool top = !r.pieces.empty();
     for (size_t k = 0; k < r.nodes.size(); ++k) {
-        prefetchAhead(r, k);
+        if (top) prefetchAhead(r, k);
         const Node& n = r.nodes[k];
         switch (n.kind) {
         case Node::Scalar: {
             if (n.number != written) break; // written where it was first met
-            table = putBigEndian(table, static_cast<uint64_t>(at - base), offsetSize);
-            const Scalar& s = scalars_[n.first];
-            std::memcpy(at, scalarBytes_.data() + s.at, s.size);
-            at += s.size;
+            table = put<OffsetSize>(table, static_cast<uint64_t>(at - base));
+            std::memcpy(at, scalarBytes_.data() + scalars_[n.first].at, n.count);
+            at += n.count;
             ++written;
             break;
         }
         case Node::Array:
         case Node::Dictionary: {
-            table = putBigEndian(table, static_cast<uint64_t>(at - base), offsetSize);
+            table = put<OffsetSize>(table, static_cast<uint64_t>(at - base));
             const bool dictionary = n.kind == Node::Dictionary;
             at = putMarker(at, dictionary ? DictOfMarker : ArrayOfMarker, dictionary ? n.count / 2 : n.count);
             const uint32_t* ref = r.refs.data() + n.first;
-            for (uint32_t i = 0; i < n.count; ++i) at = putBigEndian(at, r.nodes[ref[i]].number, refSize);
+            for (uint32_t i = 0; i < n.count; ++i) at = put<RefSize>(at, r.nodes[ref[i]].number);
             ++written;
             break;
         }
         case Node::Reused:
-            at = write(r.pieces[n.first]->recording_, base, at, table, written, refSize, offsetSize);
+            at = write<RefSize, OffsetSize>(r.pieces[n.first]->recording_, base, at, table, written);
             break;
         }
     }
     return at;
+}
+
+template <unsigned RefSize>
+void BinaryPropertyListEncoder::writeWithOffsets(unsigned offsetSize, char* base, char* at, char* table) const {
+    uint32_t written = 0;
+    switch (offsetSize) {
+    case 1: write<RefSize, 1>(list_, base, at, table, written); break;
+    case 2: write<RefSize, 2>(list_, base, at, table, written); break;
+    case 4: write<RefSize, 4>(list_, base, at, table, written); break;
+    default: write<RefSize, 8>(list_, base, at, table, written); break;
+    }
 }
 
 std::string BinaryPropertyListEncoder::finish() {
@@ -630,9 +666,13 @@ std::string BinaryPropertyListEncoder::finish() {
     std::string out(total, '\0');
     char* const base = out.data();
     std::memcpy(base, "bplist00", headerSize);
-    char* table = base + tableAt;
-    uint32_t written = 0;
-    write(list_, base, base + headerSize, table, written, refSize, offsetSize);
+    char* const table = base + tableAt;
+    switch (refSize) {
+    case 1: writeWithOffsets<1>(offsetSize, base, base + headerSize, table); break;
+    case 2: writeWithOffsets<2>(offsetSize, base, base + headerSize, table); break;
+    case 4: writeWithOffsets<4>(offsetSize, base, base + headerSize, table); break;
+    default: writeWithOffsets<8>(offsetSize, base, base + headerSize, table); break;
+    }
     // Trailer: five unused bytes and the sort version (zero), the sizes, the object count, the
     // top object (the first) and where the offset table starts.
     char* trailer = base + total - trailerSize;

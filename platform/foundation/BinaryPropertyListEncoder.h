@@ -169,8 +169,10 @@ private:
     Recording& recording();
     static void prefetchAhead(const Recording& r, size_t k);
     void number(const Recording& r, Sizes& sizes);
-    char* write(const Recording& r, char* base, char* at, char*& table, uint32_t& written, unsigned refSize,
-                unsigned offsetSize) const;
+    template <unsigned RefSize, unsigned OffsetSize>
+    char* write(const Recording& r, char* base, char* at, char*& table, uint32_t& written) const;
+    template <unsigned RefSize>
+    void writeWithOffsets(unsigned offsetSize, char* base, char* at, char* table) const;
     void dropScalars();
 
     // The pool of scalars, kept from list to list: their encodings, an index of them by their

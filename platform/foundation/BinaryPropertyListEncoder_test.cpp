@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 using ns::BinaryPropertyListEncoder;
 using objc::Id;
@@ -78,6 +82,54 @@ TEST(BinaryPropertyListEncoder, MisuseIsARefusalWithAReason) {
              e.end();
          },
          "never begun"},
+        {"a piece begun in a piece",
+         [](BinaryPropertyListEncoder& e) {
+             e.beginPiece();
+             e.beginPiece();
+         },
+         "in another"},
+        {"a piece left open",
+         [](BinaryPropertyListEncoder& e) {
+             e.beginPiece();
+             e.string("x");
+         },
+         "piece was never ended"},
+        {"a piece ended that was never begun",
+         [](BinaryPropertyListEncoder& e) {
+             std::shared_ptr<const BinaryPropertyListEncoder::Piece> piece;
+             e.endPiece(piece);
+         },
+         "never begun"},
+        {"an object of the list added in a piece",
+         [](BinaryPropertyListEncoder& e) {
+             const auto outside = e.string("x");
+             e.beginPiece();
+             e.beginArray();
+             e.add(outside);
+         },
+         "outside the piece"},
+        {"a piece's object added to a collection begun before it",
+         [](BinaryPropertyListEncoder& e) {
+             e.beginArray();
+             e.beginPiece();
+             e.add(e.string("x"));
+         },
+         "no array"},
+        {"a collection begun before a piece ended in it",
+         [](BinaryPropertyListEncoder& e) {
+             e.beginArray();
+             e.beginPiece();
+             e.end();
+         },
+         "outside the piece"},
+        {"a piece ended with its collection open",
+         [](BinaryPropertyListEncoder& e) {
+             std::shared_ptr<const BinaryPropertyListEncoder::Piece> piece;
+             e.beginPiece();
+             e.beginArray();
+             e.endPiece(piece);
+         },
+         "still open"},
         {"a NUL in a key",
          [](BinaryPropertyListEncoder& e) {
              e.beginDictionary();
@@ -99,6 +151,131 @@ TEST(BinaryPropertyListEncoder, MisuseIsARefusalWithAReason) {
         e.string("fresh");
         EXPECT_EQ(ns::PropertyList::parse(e.finish()).value->description(), ns::str("fresh")->description());
     }
+}
+
+// Where two lists' bytes first differ, rather than all of both.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(at);
+}
+
+// A list's objects made once as pieces and written again into later lists give the very bytes
+// of the same objects made afresh: numbers, scalars shared with the rest of the list (the
+// first one met is the one kept, wherever it now is) and the sizes of references.
+TEST(BinaryPropertyListEncoder, APieceWrittenAgainGivesTheBytesOfItsObjectsMadeAfresh) {
+    using Piece = BinaryPropertyListEncoder::Piece;
+    // A list of folders, each a dictionary of a name and its apps, after a first string that
+    // is one of the apps (so that its first copy is in the list's own objects, not a piece's).
+    auto folder = [](BinaryPropertyListEncoder& e, int n, const std::string& name) {
+        e.beginDictionary();
+        e.beginArray();
+        for (int a = 0; a < 3; ++a) e.add(e.string("app." + std::to_string((n * 3 + a) % 40)));
+        e.add("apps", e.end());
+        e.add("name", e.string(name));
+        return e.end();
+    };
+    // `pieces`: none to make every object afresh; else the folders' pieces, that of `changed`
+    // made again.
+    auto list = [&](BinaryPropertyListEncoder& e, const std::string& first, const std::vector<std::string>& names,
+                    std::vector<std::shared_ptr<const Piece>>* pieces, size_t changed) {
+        e.beginArray();
+        e.add(e.string(first));
+        for (size_t n = 0; n < names.size(); ++n) {
+            if (!pieces) {
+                e.add(folder(e, int(n), names[n]));
+            } else if (n != changed && (*pieces)[n] && e.canReuse(*(*pieces)[n])) {
+                e.add(e.reuse(*(*pieces)[n]));
+            } else {
+                e.beginPiece();
+                folder(e, int(n), names[n]);
+                e.add(e.endPiece((*pieces)[n]));
+            }
+        }
+        e.end();
+        return e.finish();
+    };
+    // 300 folders and more take references of two bytes; 70,000 objects take three.
+    for (size_t folders : {5, 300, 12000}) {
+        SCOPED_TRACE(folders);
+        std::vector<std::string> names;
+        for (size_t n = 0; n < folders; ++n) names.push_back("folder " + std::to_string(n));
+        BinaryPropertyListEncoder cached, fresh;
+        std::vector<std::shared_ptr<const Piece>> pieces(folders);
+        const std::string first = list(cached, "app.7", names, &pieces, SIZE_MAX);
+        ASSERT_EQ(firstDifference(first, list(fresh, "app.7", names, nullptr, SIZE_MAX)), "");
+        // Renamed to a name of its own, to another's, to the list's first string (now written
+        // before it), and to text that is not ASCII; then the first string changes alone.
+        for (const auto& [changed, rename] : std::vector<std::pair<size_t, std::string>>{
+                 {1, "renamed"}, {folders - 1, "app.1"}, {0, "folder 2"}, {2, "\u00e9t\u00e9"}, {SIZE_MAX, ""}}) {
+            SCOPED_TRACE(rename);
+            if (changed != SIZE_MAX) names[changed] = rename;
+            const std::string firstString = changed == SIZE_MAX ? "app.3" : "app.1";
+            cached.clear();
+            fresh.clear();
+            const std::string again = list(cached, firstString, names, &pieces, changed);
+            ASSERT_FALSE(again.empty()) << cached.error();
+            EXPECT_EQ(firstDifference(again, list(fresh, firstString, names, nullptr, SIZE_MAX)), "");
+        }
+    }
+}
+
+TEST(BinaryPropertyListEncoder, APieceIsWrittenOnlyWhereItCanBeAsItWasMade) {
+    using Piece = BinaryPropertyListEncoder::Piece;
+    BinaryPropertyListEncoder e;
+    std::shared_ptr<const Piece> piece;
+    e.beginArray();
+    e.beginPiece();
+    e.add(e.endPiece(piece)); // nothing made: no piece
+    EXPECT_EQ(piece, nullptr);
+    e.beginPiece();
+    e.value(ns::array({ns::str("a"), ns::integer(1)}));
+    e.add(e.endPiece(piece));
+    ASSERT_NE(piece, nullptr);
+    EXPECT_FALSE(e.canReuse(*piece)) << "already in this list";
+    e.end();
+    ASSERT_NE(e.finish(), "");
+
+    e.clear();
+    EXPECT_FALSE(e.canReuse(*piece)) << "at another depth";
+    e.beginArray();
+    EXPECT_TRUE(e.canReuse(*piece));
+    e.add(e.reuse(*piece));
+    EXPECT_EQ(e.reuse(*piece), BinaryPropertyListEncoder::none) << "twice in one list";
+    e.end();
+    const auto read = ns::PropertyList::parse(e.finish());
+    ASSERT_TRUE(read.value) << read.error;
+    EXPECT_TRUE(read.value->isEqual(ns::array({ns::array({ns::str("a"), ns::integer(1)})}).get()));
+
+    BinaryPropertyListEncoder other;
+    other.beginArray();
+    EXPECT_FALSE(other.canReuse(*piece)) << "another encoder's";
+}
+
+// A piece counts as the objects it holds: one written again where the list would then hold more
+// than a reader takes is refused, as its objects made afresh would be.
+TEST(BinaryPropertyListEncoder, APieceWrittenAgainCountsItsObjects) {
+    using Piece = BinaryPropertyListEncoder::Piece;
+    const size_t half = ns::PropertyList::maxObjects / 2 + 1;
+    const Id many = ns::array(std::vector<Id>(half, ns::integer(7)));
+    BinaryPropertyListEncoder e;
+    std::shared_ptr<const Piece> piece;
+    e.beginArray();
+    e.beginPiece();
+    e.value(many);
+    e.add(e.endPiece(piece));
+    e.end();
+    ASSERT_NE(e.finish(), "") << e.error();
+
+    e.clear();
+    e.beginArray();
+    e.add(e.value(many));
+    e.add(e.reuse(*piece));
+    e.end();
+    EXPECT_EQ(e.finish(), "");
+    EXPECT_NE(e.error().find("more than"), std::string::npos) << e.error();
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace springboard {
@@ -138,6 +140,59 @@ TEST_F(FolderNormalize, AHugeListEndsUpOnFullPages) {
     EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end() - 1, [](size_t n) { return n == 24; }));
     many.push_back("last");
     EXPECT_EQ(flat(namesOf(*root)), many);
+    root->detach();
+}
+
+// What the layout file holds of a folder is written again while its version is the one it was
+// written at: every change moves the version, to one no folder had before; reading, and a
+// normalize() with nothing to do, leave it.
+TEST_F(FolderNormalize, EveryChangeMovesTheVersionAndNothingElseDoes) {
+    Ref<Folder> f = Folder::make("Games");
+    Ref<Folder> other = Folder::make("Other");
+    std::set<uint64_t> seen{f->version(), other->version()};
+    EXPECT_EQ(seen.size(), 2u);
+    Ref<Icon> kept = springboard::icon("kept");
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> changes[] = {
+        {"append", [&] { f->append(kept); }},
+        {"normalize of a changed folder", [&] { f->normalize(); }},
+        {"remove", [&] { f->remove(kept.get()); }},
+        {"lists", [&] { fill(*f, {apps("a", 3), {"b"}}); }},
+        {"name", [&] { objc::send<void>(f, "setDisplayName:", Id(ns::str("Work"))); }},
+        {"kept items", [&] { f->setKeptItems({{0, 1, ns::dictionary({})}}); }},
+        {"kept lists", [&] { f->setKeptLists({{0, ns::array({})}}); }},
+        {"source", [&] { f->setSource(ns::dictionary({})); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const uint64_t before = f->version();
+        change();
+        EXPECT_NE(f->version(), before);
+        EXPECT_TRUE(seen.insert(f->version()).second);
+    }
+    f->normalize();
+    const uint64_t normal = f->version();
+    f->normalize();
+    (void)f->icons();
+    (void)f->find(kept.get());
+    objc::send<Id>(f, "lists");
+    EXPECT_EQ(f->version(), normal);
+
+    auto root = RootFolder::make();
+    fill(*root, {{"p"}});
+    const std::pair<const char*, Change> rootChanges[] = {
+        {"replaceContents", [&] { root->replaceContents({{springboard::icon("q")}}, {}); }},
+        {"putAt the dock", [&] { root->putAt({root.get(), true, 0, 0}, springboard::icon("d")); }},
+        {"remove from the dock", [&] { root->remove(root->dock().front().get()); }},
+    };
+    for (const auto& [what, change] : rootChanges) {
+        SCOPED_TRACE(what);
+        const uint64_t before = root->version();
+        change();
+        EXPECT_NE(root->version(), before);
+    }
+    f->detach();
+    other->detach();
     root->detach();
 }
 

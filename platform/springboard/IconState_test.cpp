@@ -308,7 +308,9 @@ TEST_F(LayoutFile, APageOfOnlyUnknownItemsStaysItsOwnPageThroughMoves) {
 
 // The save writes the model straight into the binary form; it must give the very bytes that
 // the layout's objects give through the property-list writer, whatever the layout holds and
-// however icons have moved since it was read.
+// however icons have moved since it was read. Each save writes again what the last one wrote of
+// the pages and dock that have not changed, so every step is also a save after a change in one
+// or two places.
 TEST_F(LayoutFile, TheBinarySaveIsByteForByteTheLayoutsObjectsWritten) {
     json layout = ios14Layout();
     const json kept = {{"iconType", "appClip"}, {"uniqueIdentifier", "CLIP-2"}};
@@ -330,16 +332,21 @@ TEST_F(LayoutFile, TheBinarySaveIsByteForByteTheLayoutsObjectsWritten) {
         EXPECT_EQ(direct, ns::PropertyList::serialize(IconState::encode(home.root())));
     };
     expectSameBytes("as read");
+    expectSameBytes("as read, again");
     Id rootIcon = objc::send<Id>(objc::send<Id>(manager(), "rootFolder"), "icon");
-    const std::pair<const char*, const char*> moves[] = {
-        {"t.e", "Work"}, {"t.f", "Spare"}, {"t.i", ""}, {"t.a", "Caf\u00e9 \U0001F3AE"}, {"t.h", ""}, {"t.e", ""}};
+    const std::pair<const char*, const char*> moves[] = {{"t.e", "Work"}, {"t.f", "Spare"}, {"t.i", ""},
+                                                         {"t.a", "Caf\u00e9 \U0001F3AE"}, {"t.h", ""}, {"t.e", ""},
+                                                         {"t.dock", "Work"}, {"t.dock", ""}};
     for (const auto& [app, into] : moves) {
         Id destination = *into ? folderNamed(into)->icon() : rootIcon;
         objc::send<void>(manager(), "addIcons:intoFolderIcon:openFolderOnFinish:complete:", ns::array({icon(app)}),
                          destination, false, std::function<void()>());
         expectSameBytes(std::string(app) + " into " + (*into ? into : "the pages"));
     }
-    objc::send<void>(folderNamed("Spare"), "setDisplayName:", ns::str(""));
+    // Spare was left with one app, and went.
+    EXPECT_EQ(folderNamed("Spare"), nullptr);
+    ASSERT_NE(folderNamed("Caf\u00e9 \U0001F3AE"), nullptr);
+    objc::send<void>(folderNamed("Caf\u00e9 \U0001F3AE"), "setDisplayName:", ns::str(""));
     expectSameBytes("a folder renamed to nothing");
     ASSERT_TRUE(home.saveLayout());
     home.reloadLayout();
@@ -347,6 +354,7 @@ TEST_F(LayoutFile, TheBinarySaveIsByteForByteTheLayoutsObjectsWritten) {
 
     // What the writer refuses, the save refuses too, and the file stays as it was.
     const std::string before = ns::PropertyList::readFile(TestDevice::get().layoutFile().string()).value->description();
+    ASSERT_NE(folderNamed("Work"), nullptr);
     objc::send<void>(folderNamed("Work"), "setDisplayName:", ns::str(std::string("W\0rk", 4)));
     std::string error;
     EXPECT_EQ(IconState::encodeBinary(home.root(), error), "");
@@ -354,6 +362,12 @@ TEST_F(LayoutFile, TheBinarySaveIsByteForByteTheLayoutsObjectsWritten) {
     EXPECT_EQ(ns::PropertyList::serialize(IconState::encode(home.root())), "");
     EXPECT_FALSE(home.saveLayout());
     EXPECT_EQ(ns::PropertyList::readFile(TestDevice::get().layoutFile().string()).value->description(), before);
+    objc::send<void>(folderNamed(std::string("W\0rk", 4)), "setDisplayName:", ns::str("Work"));
+    expectSameBytes("named again after the refusal");
+    // What the pages hold beside the icons changes alone.
+    ASSERT_FALSE(home.root().keptItems().empty());
+    home.root().setKeptItems({});
+    expectSameBytes("the pages' unknown items gone");
 }
 
 TEST_F(LayoutFile, InstalledAppsTheFileDoesNotNameStandAtTheEndOfTheLastPage) {
