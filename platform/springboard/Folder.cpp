@@ -21,6 +21,11 @@ uint64_t nextVersion() {
 
 Folder::Folder() : version_(nextVersion()) {}
 
+Folder::~Folder() {
+    for (const List& l : lists_)
+        for (const Ref<Icon>& i : l) release(i);
+}
+
 void Folder::changed() { version_ = nextVersion(); }
 
 void Folder::registerClass() {
@@ -46,7 +51,11 @@ void Folder::setDisplayName(Id name) {
 }
 
 void Folder::setLists(std::vector<List> lists) {
+    for (const List& l : lists_)
+        for (const Ref<Icon>& i : l) release(i);
     lists_ = std::move(lists);
+    for (const List& l : lists_)
+        for (const Ref<Icon>& i : l) adopt(i);
     changed();
 }
 
@@ -101,6 +110,7 @@ bool Folder::remove(const objc::Object* icon) {
     for (List& l : lists_)
         for (auto it = l.begin(); it != l.end(); ++it)
             if (it->get() == icon) {
+                release(*it);
                 l.erase(it);
                 changed();
                 return true;
@@ -117,6 +127,7 @@ int Folder::slotsOf(const List& list) {
 void Folder::append(Ref<Icon> icon) {
     if (!icon) return;
     changed();
+    adopt(icon);
     for (List& l : lists_)
         if (slotsOf(l) + icon->slots() <= static_cast<int>(listCapacity())) {
             l.push_back(std::move(icon));

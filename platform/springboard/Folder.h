@@ -30,6 +30,7 @@ public:
     static constexpr size_t iconsPerList = 9;
 
     Folder();
+    ~Folder() override;
 
     static void registerClass();
     // A new folder with its own icon.
@@ -99,6 +100,11 @@ public:
 protected:
     // Every change to what the folder holds goes through here.
     void changed();
+    // An icon comes into this folder's lists (or the root's dock), or leaves them.
+    void adopt(const Ref<Icon>& icon) { icon->standsIn_ = this; }
+    void release(const Ref<Icon>& icon) {
+        if (icon && icon->standsIn_ == this) icon->standsIn_ = nullptr;
+    }
     // Moves the kept items and lists along with a normalize(): newIndex[i] is old list i's new
     // index (SIZE_MAX: dropped), listsBefore[i] the number of new lists made from those before i.
     void followLists(const std::vector<size_t>& newIndex, const std::vector<size_t>& listsBefore);

@@ -1,6 +1,7 @@
 #pragma once
 // SBIcon: the base of everything that stands on a page, in the dock or in a folder.
-// Icons do not know where they stand; the root folder finds them (see RootFolder::locate).
+// The root folder finds where an icon stands (see RootFolder::locate); the icon keeps only the
+// folder that last took it in, as a hint that the folders keep current.
 #include "objc/objc.h"
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,8 @@ namespace springboard {
 
 using objc::Id;
 using objc::Ref;
+
+class Folder;
 
 class Icon : public objc::Object {
 public:
@@ -26,6 +29,14 @@ public:
     virtual int slots() const { return 1; }
     // How drivers show the icon: {"kind": …, …}.
     virtual nlohmann::json describe() const = 0;
+
+    // The folder whose lists (or dock) took the icon in last and still hold it, as far as the
+    // folders know; none when it stands nowhere. Set only by Folder; a hint, checked by locate.
+    const Folder* standsIn() const { return standsIn_; }
+
+private:
+    friend class Folder;
+    const Folder* standsIn_ = nullptr;
 };
 
 } // namespace springboard

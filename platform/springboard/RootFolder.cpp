@@ -26,10 +26,15 @@ Ref<RootFolder> RootFolder::make() {
     return f;
 }
 
+RootFolder::~RootFolder() {
+    for (const Ref<Icon>& i : dock_) release(i);
+}
+
 void RootFolder::replaceContents(std::vector<List> pages, List dock) {
-    lists_ = std::move(pages);
+    for (const Ref<Icon>& i : dock_) release(i);
+    setLists(std::move(pages));
     dock_ = std::move(dock);
-    changed();
+    for (const Ref<Icon>& i : dock_) adopt(i);
 }
 
 IconPlace RootFolder::locate(const objc::Object* icon) const {
@@ -37,7 +42,13 @@ IconPlace RootFolder::locate(const objc::Object* icon) const {
     if (auto p = find(icon)) return *p;
     for (size_t i = 0; i < dock_.size(); ++i)
         if (dock_[i].get() == icon) return {const_cast<RootFolder*>(this), true, 0, i};
-    // The folders standing here, walked in place: locating runs on every move.
+    // The folder the icon says it stands in, when that folder stands here: locating runs on
+    // every move, and walking every folder is what a large home screen cannot afford.
+    if (const auto* i = dynamic_cast<const Icon*>(icon))
+        if (const Folder* hint = i->standsIn(); hint && hint != this)
+            if (auto fi = objc::as<FolderIcon>(hint->icon().get()); fi && fi->standsIn() == this && fi->folder().get() == hint)
+                if (auto p = hint->find(icon)) return *p;
+    // Otherwise the folders standing here, walked in place.
     auto inFolders = [&](const List& l) -> std::optional<IconPlace> {
         for (const Ref<Icon>& i : l)
             if (auto fi = objc::as<FolderIcon>(i.get()); fi && fi->folder())
@@ -61,6 +72,7 @@ bool RootFolder::remove(const objc::Object* icon) {
     if (Folder::remove(icon)) return true;
     auto it = std::find_if(dock_.begin(), dock_.end(), [&](const Ref<Icon>& i) { return i.get() == icon; });
     if (it == dock_.end()) return false;
+    release(*it);
     dock_.erase(it);
     changed();
     return true;
@@ -68,6 +80,7 @@ bool RootFolder::remove(const objc::Object* icon) {
 
 void RootFolder::putAt(const IconPlace& place, Ref<Icon> icon) {
     changed();
+    adopt(icon);
     if (place.dock) {
         dock_.insert(dock_.begin() + static_cast<long>(std::min(place.index, dock_.size())), std::move(icon));
         return;
@@ -109,6 +122,7 @@ Id RootFolder::insertIcon(Id iconObj, Id* indexPath, uint64_t) {
     // Taking the icon off this same page may have left the row one past its end.
     List& list = lists_[page];
     list.insert(list.begin() + static_cast<long>(std::min<uint64_t>(at, list.size())), icon);
+    adopt(icon);
     changed();
     normalize();
 

@@ -22,6 +22,8 @@ public:
     static constexpr size_t iconsPerPage = 24;
     static constexpr size_t iconsInDock = 4;
 
+    ~RootFolder() override;
+
     static void registerClass();
     static Ref<RootFolder> make();
 
