@@ -148,10 +148,13 @@ BENCHMARK(folderSheetFirstOpen)
     ->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 
-// One choice of a folder in the sheet until its durable save (bench::timeMovesBetweenFolders).
+// One choice of a folder in the sheet until its durable save (bench::timeMovesBetweenFolders),
+// on a home screen that has saved its layout once since it was shown: each save writes again
+// what the last one wrote of the pages that have not changed, and the first writes them all.
 void moveIntoFolderAndSave(benchmark::State& state) {
     device();
     showLayout(layoutWith(static_cast<size_t>(state.range(0))));
+    if (!springboard::HomeScreen::instance()->saveLayout()) state.SkipWithError("the layout could not be saved");
     std::vector<double> samples = bench::timeMovesBetweenFolders(state, "Target A", "Target B");
     state.SetComplexityN(state.range(0));
     reportMedian(state, samples);

@@ -186,7 +186,6 @@ private:
     Recording list_;
     std::shared_ptr<Piece> piece_;
     std::vector<std::shared_ptr<const Piece>> recorded_; // pieces recorded in this list
-    size_t pieceDepth_ = 0;
     uint64_t pieceExpandedFrom_ = 0;
     int piecesOpen_ = 0; // begun and not ended, after a refusal too
     // Open collections gather their references on scratch_ (a dictionary's keys) and values_
