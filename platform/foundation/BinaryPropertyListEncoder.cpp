@@ -192,7 +192,15 @@ BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::node(uint32_t sc
     return (piece_ ? inPieceBit : 0) | (r.nodes.size() - 1);
 }
 
-BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::scalar(size_t mark) { return node(intern(mark)); }
+BinaryPropertyListEncoder::ObjectRef BinaryPropertyListEncoder::scalar(size_t mark) {
+    // A scalar's size is kept in 32 bits; one larger than a whole list may be is refused at once.
+    if (scalarBytes_.size() - mark > PropertyList::maxFileSize) {
+        scalarBytes_.resize(mark);
+        fail("it would take more than the " + std::to_string(PropertyList::maxFileSize) + " bytes a reader accepts");
+        return none;
+    }
+    return node(intern(mark));
+}
 
 bool BinaryPropertyListEncoder::madeHere(ObjectRef ref) {
     const uint64_t in = piece_ ? inPieceBit : 0;
