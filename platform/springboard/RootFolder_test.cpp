@@ -132,5 +132,28 @@ TEST_F(InsertIcon, WhatIsNoIconOrNoIndexPathMovesNothing) {
     EXPECT_EQ(shape(), before);
 }
 
+// An icon in a folder is found where it stands, whichever folder took it in last: one that stands
+// in two folders is still found once it has left the one that took it in last, and one in a
+// folder that stands nowhere is not found at all.
+TEST_F(InsertIcon, AnIconIsFoundWhereItStandsWhateverFolderTookItInLast) {
+    Ref<Folder> pair = folderNamed("Pair");
+    ASSERT_NE(pair, nullptr);
+    Ref<Icon> app = pair->icons().front();
+    EXPECT_EQ(home.root().locate(app.get()).folder, pair.get());
+
+    Ref<Folder> aside = Folder::make("Aside"); // stands on no page
+    aside->append(app);
+    EXPECT_EQ(home.root().locate(app.get()).folder, pair.get()) << "the folder that took it in last stands nowhere";
+    aside->remove(app.get());
+    IconPlace place = home.root().locate(app.get());
+    EXPECT_EQ(place.folder, pair.get());
+    EXPECT_EQ(place.index, 0u);
+
+    pair->remove(app.get());
+    aside->append(app);
+    EXPECT_FALSE(home.root().locate(app.get())) << "it stands only in a folder that stands nowhere";
+    aside->detach();
+}
+
 } // namespace
 } // namespace springboard::test
