@@ -117,6 +117,11 @@ void HomeScreenReport::look() {
     const uint64_t tasks = ns::RunLoop::main().tasksRun();
     if (tasks != tasksSeen_) layoutStale_ = true;
     tasksSeen_ = tasks;
+    // Every change of a page, the dock or a folder gives that folder a new version: while no new
+    // one was given, the walk would find what the last one found.
+    const uint64_t version = Folder::latestVersion();
+    if (looked_ && version == versionSeen_) layoutStale_ = false;
+    versionSeen_ = version;
     const uint64_t layout = layoutStale_ ? layoutFingerprint() : layoutPrint_;
     layoutStale_ = false;
     const uint64_t overlay = overlayFingerprint(home_.describeMenu());

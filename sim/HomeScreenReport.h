@@ -7,8 +7,9 @@
 // Changes are found by looking, not by being told: a fingerprint of the layout (every icon's
 // identity and what it shows, every folder's name and pages, in order) and of the menu and alerts.
 // The menu and alerts are looked at whenever the main run loop is about to sleep; the layout, one
-// walk over every icon, only after something that can move icons ran: a command that touch()es
-// it, or a main-queue task. Main thread only.
+// walk over every icon, only after something that can move icons ran (a command that touch()es
+// it, or a main-queue task) and a folder, the pages or the dock changed since the last walk.
+// Main thread only.
 #include "springboard/HomeScreen.h"
 
 #include <nlohmann/json.hpp>
@@ -46,6 +47,7 @@ private:
     bool unreported_ = false;
     bool layoutStale_ = true;
     uint64_t tasksSeen_ = 0;
+    uint64_t versionSeen_ = 0;
 };
 
 } // namespace sim

@@ -13,11 +13,11 @@ namespace springboard {
 namespace {
 // One sequence for every folder: a version is never given twice, so a folder made where
 // another was freed never matches that one's encoding.
-uint64_t nextVersion() {
-    static std::atomic<uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+std::atomic<uint64_t> lastVersion{0};
+uint64_t nextVersion() { return lastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
 } // namespace
+
+uint64_t Folder::latestVersion() { return lastVersion.load(std::memory_order_relaxed); }
 
 Folder::Folder() : version_(nextVersion()) {}
 

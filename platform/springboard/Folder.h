@@ -96,6 +96,9 @@ public:
     // kept items and lists, source); never the same for two states, of this folder or another,
     // so what was written of the folder is current while the version it was written at is.
     uint64_t version() const { return version_; }
+    // The newest version given to any folder: while it stays the same, no folder of the home
+    // screen changed, the root's pages and dock included.
+    static uint64_t latestVersion();
 
 protected:
     // Every change to what the folder holds goes through here.
