@@ -49,16 +49,15 @@ void addButtons(const Id& alert, const Id& buttonsText, AlertOverlay& overlay,
                      addAction = objc::sel("addAction:"), actionWithTitle = objc::sel("actionWithTitle:style:handler:");
     if (!isKind(buttonsText, "NSArray")) return;
     const uint64_t n = send<uint64_t>(buttonsText, count);
-    // Every button does the same with its own title, so they share one handler (and so one copy
-    // of the completion and its captures, however many folders the sheet lists).
-    auto shared = std::make_shared<const ui::ActionHandler>(overlay.handler([completion](Id action) {
+    // Every button does the same with its own title, so they are given one block (one copy of
+    // the completion and its captures, however many folders the sheet lists), which each holds.
+    const ui::ActionHandler shared = overlay.handler([completion](Id action) {
         if (completion) completion(send<Id>(action, "title"));
-    }));
+    });
     Id actionClass = getClass("UIAlertAction");
     for (uint64_t i = 0; i < n; ++i) {
         Id button = send<Id>(actionClass, actionWithTitle, send<Id>(buttonsText, objectAtIndex, i),
-                             int64_t{ui::UIAlertActionStyleDefault},
-                             ui::ActionHandler([shared](Id action) { (*shared)(std::move(action)); }));
+                             int64_t{ui::UIAlertActionStyleDefault}, shared);
         send<void>(alert, addAction, button);
     }
 }

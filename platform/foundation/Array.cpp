@@ -1,5 +1,7 @@
 #include "Array.h"
 
+#include "Prefetch.h"
+
 #include <algorithm>
 
 namespace ns {
@@ -29,6 +31,8 @@ void Array::raiseIndexBeyondBounds(std::string_view className, std::string_view 
 
 Id Array::objectAt(size_t i) const {
     if (i >= items_.size()) raiseIndexBeyondBounds(className(), "objectAtIndex:", i, items_.size());
+    // The element returned is retained, so a walk by index writes to every element.
+    prefetchBatchAhead<true>(i, items_.size(), [this](size_t k) { return items_[k].get(); });
     return items_[i];
 }
 

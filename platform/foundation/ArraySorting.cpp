@@ -1,9 +1,11 @@
 #include "ArraySorting.h"
 
 #include "Collation.h"
+#include "Prefetch.h"
 #include "String.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +22,13 @@ constexpr int64_t orderedAscending = -1;
 bool allRunStockCollation(const std::vector<Id>& items, Sel comparator) {
     static const Sel collating = objc::sel("localizedCaseInsensitiveCompare:");
     if (comparator != collating) return false;
+    // Positions in the sort are 32-bit; a list longer than that is sorted by sending.
+    if (items.size() > std::numeric_limits<uint32_t>::max()) return false;
     const auto stock = reinterpret_cast<objc::Imp>(&localizedCaseInsensitiveCompare);
     const objc::Class* checked = nullptr; // elements mostly share one class: look it up once
-    for (const Id& e : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        prefetchBatchAhead(i, items.size(), [&](size_t k) { return items[k].get(); });
+        const Id& e = items[i];
         if (!e) return false;
         const objc::Class* cls = e->isa();
         if (cls == checked) continue;
@@ -34,13 +40,16 @@ bool allRunStockCollation(const std::vector<Id>& items, Sel comparator) {
 }
 
 // One element to sort: the first sixteen bytes of its key as two numbers, so that most
-// comparisons stay within the array being sorted instead of reaching for each key where it lies
-// (names that share a first word still differ there).
+// comparisons stay within the array being sorted, and where the rest of its key lies in one run
+// of all the keys' rests, so that the others reach nearby bytes instead of each key where its
+// string keeps it (names that share a first word differ only there).
 struct KeyedElement {
     uint64_t head[2];
-    std::string_view key;
-    size_t index;
+    size_t restAt;   // in the run of rests
+    uint32_t length; // of the whole key (a key is at most 2^31 bytes)
+    uint32_t index;  // in the list
 };
+constexpr size_t headBytes = sizeof(KeyedElement::head);
 
 uint64_t bigEndianAt(std::string_view key, size_t from) {
     uint64_t n = 0;
@@ -49,37 +58,51 @@ uint64_t bigEndianAt(std::string_view key, size_t from) {
 }
 
 // The keys' byte order, and the list's order between equal keys: the order a stable sort by the
-// comparison gives.
-bool keyedBefore(const KeyedElement& a, const KeyedElement& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-    if (int c = a.key.compare(b.key)) return c < 0;
-    return a.index < b.index;
-}
+// comparison gives. Equal heads mean equal first bytes, up to the shorter key's end when one is
+// shorter than the head: then the shorter key is a prefix of the other.
+struct KeyedBefore {
+    const char* rests;
+    bool operator()(const KeyedElement& a, const KeyedElement& b) const {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        const std::string_view restA(rests + a.restAt, a.length > headBytes ? a.length - headBytes : 0);
+        const std::string_view restB(rests + b.restAt, b.length > headBytes ? b.length - headBytes : 0);
+        if (int c = restA.compare(restB)) return c < 0;
+        if (a.length != b.length) return a.length < b.length;
+        return a.index < b.index;
+    }
+};
 
-// The elements' indices in the order of their collation keys. Every element is reached in the
-// list's order, mostly the order the strings lie in memory: in the sorted order each would be a
-// jump to another place.
-std::vector<size_t> collationOrder(const std::vector<Id>& items) {
+// The elements sorted by their collation keys. Every element is reached in the list's order,
+// mostly the order the strings lie in memory: in the sorted order each would be a jump to
+// another place.
+std::vector<KeyedElement> collationOrder(const std::vector<Id>& items) {
     std::vector<const String*> strings;
     strings.reserve(items.size());
     for (const Id& e : items) strings.push_back(static_cast<const String*>(e.get()));
     const std::vector<std::string_view> keys = Collation::keptSortKeys(strings);
+    size_t restBytes = 0;
+    for (std::string_view k : keys) restBytes += k.size() > headBytes ? k.size() - headBytes : 0;
+    std::string rests;
+    rests.reserve(restBytes);
     std::vector<KeyedElement> keyed;
     keyed.reserve(items.size());
-    for (size_t i = 0; i < keys.size(); ++i) keyed.push_back({{bigEndianAt(keys[i], 0), bigEndianAt(keys[i], 8)}, keys[i], i});
-    std::sort(keyed.begin(), keyed.end(), keyedBefore);
-    std::vector<size_t> order;
-    order.reserve(keyed.size());
-    for (const KeyedElement& k : keyed) order.push_back(k.index);
-    return order;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        prefetchBatchAhead(i, keys.size(), [&](size_t k) { return keys[k].data(); });
+        const std::string_view k = keys[i];
+        keyed.push_back({{bigEndianAt(k, 0), bigEndianAt(k, 8)}, rests.size(), static_cast<uint32_t>(k.size()),
+                         static_cast<uint32_t>(i)});
+        if (k.size() > headBytes) rests.append(k.substr(headBytes));
+    }
+    std::sort(keyed.begin(), keyed.end(), KeyedBefore{rests.data()});
+    return keyed;
 }
 
 // The elements moved into that order: no element is counted or even reached.
-std::vector<Id> permuted(std::vector<Id> items, const std::vector<size_t>& order) {
+std::vector<Id> permuted(std::vector<Id> items, const std::vector<KeyedElement>& order) {
     std::vector<Id> out;
     out.reserve(items.size());
-    for (size_t i : order) out.push_back(std::move(items[i]));
+    for (const KeyedElement& k : order) out.push_back(std::move(items[k.index]));
     return out;
 }
 
@@ -109,7 +132,7 @@ Ref<Array> ArraySorting::sortedUsingSelector(const Array& array, objc::Sel compa
 void ArraySorting::sortUsingSelector(MutableArray& array, objc::Sel comparator) {
     std::vector<Id>& items = array.mutableItems();
     if (allRunStockCollation(items, comparator)) {
-        std::vector<size_t> order = collationOrder(items);
+        const std::vector<KeyedElement> order = collationOrder(items);
         items = permuted(std::move(items), order);
         return;
     }

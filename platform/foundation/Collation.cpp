@@ -1,6 +1,7 @@
 #include "Collation.h"
 
 #include "Locale.h"
+#include "Prefetch.h"
 
 #include "String.h"
 
@@ -123,7 +124,14 @@ std::vector<std::string_view> Collation::keptSortKeys(const std::vector<const St
     KeyMaker maker(collator());
     std::vector<std::string_view> keys;
     keys.reserve(strings.size());
-    for (const String* s : strings) keys.push_back(maker.keptKey(*s));
+    // The strings, then the keys they keep once the strings are near, are asked for ahead.
+    const size_t n = strings.size();
+    for (size_t i = 0; i < n; ++i) {
+        prefetchBatchAhead(i, n, [&](size_t k) { return strings[k]; });
+        if (i >= prefetchAhead / 2)
+            prefetchBatchAhead(i - prefetchAhead / 2, n, [&](size_t k) -> const void* { return strings[k]->collationKey(); });
+        keys.push_back(maker.keptKey(*strings[i]));
+    }
     return keys;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The platform's UIKit values, and the block types that UIKit messages take. A block travels
-// through a message as the std::function itself; an empty function stands for no block.
+// through a message as the std::function itself, or as a ui::Block where one block is held by
+// many objects; an empty one stands for no block.
+#include "Block.h"
+
 #include "objc/objc.h"
 
 #include <cstdint>
@@ -41,8 +44,9 @@ inline constexpr int64_t UIScrollViewKeyboardDismissModeOnDrag = 1;
 
 // void (^)(void): presentation and dismissal completions.
 using Completion = std::function<void()>;
-// void (^)(UIAlertAction*): an alert button's handler, called with the pressed action.
-using ActionHandler = std::function<void(Id action)>;
+// void (^)(UIAlertAction*): an alert button's handler, called with the pressed action. A shared
+// block: the buttons of a sheet given one handler hold one body between them.
+using ActionHandler = Block<void(Id action)>;
 // void (^)(UITextField*): an alert text field's configuration, called with the new field.
 using TextFieldHandler = std::function<void(Id textField)>;
 

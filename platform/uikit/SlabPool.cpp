@@ -1,0 +1,117 @@
+#include "SlabPool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <utility>
+
+namespace ui {
+
+struct SlabPool::Slab {
+    Slab* prev = nullptr;
+    Slab* next = nullptr;
+    FreeBlock* free = nullptr; // blocks given back
+    size_t used = 0;           // blocks handed out
+    size_t carved = 0;         // blocks ever handed out from the slab's start
+    bool partial = false;      // in the partial list
+};
+
+namespace {
+constexpr size_t blockAlignment = 16;
+} // namespace
+
+const size_t SlabPool::headerSize = (sizeof(Slab) + blockAlignment - 1) / blockAlignment * blockAlignment;
+
+class SlabPool::Lock {
+public:
+    explicit Lock(const SlabPool& pool) : flag_(pool.locked_) {
+        while (flag_.test_and_set(std::memory_order_acquire))
+            while (flag_.test(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    ~Lock() { flag_.clear(std::memory_order_release); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    std::atomic_flag& flag_;
+};
+
+SlabPool::SlabPool(size_t blockSize) {
+    if (blockSize < sizeof(FreeBlock)) blockSize = sizeof(FreeBlock);
+    blockSize_ = (blockSize + blockAlignment - 1) / blockAlignment * blockAlignment;
+    if (blockSize_ > slabSize / 4) throw std::bad_alloc();
+    blocksPerSlab_ = (slabSize - headerSize) / blockSize_;
+}
+
+SlabPool::Slab* SlabPool::newSlab() {
+    void* memory = std::aligned_alloc(slabSize, slabSize);
+    if (!memory) throw std::bad_alloc();
+    ++slabs_;
+    return new (memory) Slab();
+}
+
+void SlabPool::pushPartial(Slab* slab) noexcept {
+    slab->partial = true;
+    slab->prev = nullptr;
+    slab->next = partial_;
+    if (partial_) partial_->prev = slab;
+    partial_ = slab;
+}
+
+void SlabPool::unlinkPartial(Slab* slab) noexcept {
+    if (slab->prev) slab->prev->next = slab->next;
+    else partial_ = slab->next;
+    if (slab->next) slab->next->prev = slab->prev;
+    slab->prev = slab->next = nullptr;
+    slab->partial = false;
+}
+
+void* SlabPool::allocate() {
+    Lock lock(*this);
+    if (!partial_) {
+        Slab* slab = std::exchange(spare_, nullptr);
+        pushPartial(slab ? slab : newSlab());
+    }
+    Slab* slab = partial_;
+    void* block;
+    if (slab->free) {
+        block = slab->free;
+        slab->free = slab->free->next;
+    } else {
+        block = reinterpret_cast<char*>(slab) + headerSize + slab->carved++ * blockSize_;
+    }
+    if (++slab->used == blocksPerSlab_) unlinkPartial(slab);
+    return block;
+}
+
+void SlabPool::deallocate(void* block) noexcept {
+    if (!block) return;
+    auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{slabSize} - 1));
+    Lock lock(*this);
+    if (--slab->used == 0) {
+        if (slab->partial) unlinkPartial(slab);
+        if (!spare_) {
+            // Kept empty and carved anew, so the next burst's blocks lie in order again.
+            slab->free = nullptr;
+            slab->carved = 0;
+            spare_ = slab;
+            return;
+        }
+        slab->~Slab();
+        std::free(slab);
+        --slabs_;
+        return;
+    }
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = slab->free;
+    slab->free = freed;
+    if (!slab->partial) pushPartial(slab);
+}
+
+size_t SlabPool::slabCount() const noexcept {
+    Lock lock(*this);
+    return slabs_;
+}
+
+} // namespace ui

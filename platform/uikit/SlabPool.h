@@ -1,0 +1,55 @@
+#pragma once
+// Storage for objects of one size that are made by the thousand and go together, such as the
+// buttons of a sheet that lists every folder: blocks carved one after another from slabs of
+// 64 KiB, so objects made in turn lie side by side and a walk over them reads memory in order,
+// and freeing them is a push onto their slab's list, not malloc's work. A slab whose blocks are
+// all free goes back to the system, except one kept for the next burst.
+//
+// Thread-safe: a spin lock guards a few loads and stores. A pool lives until the process ends
+// (objects may be freed by static destructors after main returns).
+#include <atomic>
+#include <cstddef>
+
+namespace ui {
+
+class SlabPool {
+public:
+    static constexpr size_t slabSize = 64 * 1024;
+
+    // Blocks of blockSize bytes (rounded up to 16, at most a quarter of a slab).
+    explicit SlabPool(size_t blockSize);
+    SlabPool(const SlabPool&) = delete;
+    SlabPool& operator=(const SlabPool&) = delete;
+
+    size_t blockSize() const noexcept { return blockSize_; }
+
+    // A block of blockSize bytes, aligned to 16; throws std::bad_alloc when the system has none.
+    void* allocate();
+    // Gives back a block that allocate() returned.
+    void deallocate(void* block) noexcept;
+
+    // Slabs held (for tests).
+    size_t slabCount() const noexcept;
+
+private:
+    struct Slab;
+    // The slab's own fields, before its first block.
+    static const size_t headerSize;
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    class Lock;
+
+    Slab* newSlab();
+    void unlinkPartial(Slab* slab) noexcept;
+    void pushPartial(Slab* slab) noexcept;
+
+    size_t blockSize_;
+    size_t blocksPerSlab_;
+    Slab* partial_ = nullptr; // slabs with a free or uncarved block
+    Slab* spare_ = nullptr;   // one empty slab, kept
+    size_t slabs_ = 0;
+    mutable std::atomic_flag locked_;
+};
+
+} // namespace ui
