@@ -64,21 +64,19 @@ struct Fingerprint {
 
 // What ui::Screen::describeAlerts shows of every shown alert, taken from the alerts themselves:
 // building that description for a sheet of 10,000 folders each time the loop goes to sleep would
-// cost tens of milliseconds while the sheet is up.
+// cost tens of milliseconds while the sheet is up. The buttons are told by the alert's serial
+// and their count (they are only ever added, and never change), not by a look at each, which
+// for a sheet of every folder would reach as many titles wherever they lie.
 void addAlerts(Fingerprint& f) {
     const std::vector<ui::AlertDriver::Shown> shown = ui::AlertDriver::shownAlerts();
     f.add(shown.size());
     for (const auto& [alert, level] : shown) {
-        f.add(reinterpret_cast<uintptr_t>(alert.get()));
+        f.add(alert->serial());
         f.addText(alert->title());
         f.addText(alert->message());
         f.add(static_cast<uint64_t>(alert->preferredStyle()));
         f.add(std::bit_cast<uint64_t>(level));
         f.add(alert->actionList().size());
-        for (const auto& button : alert->actionList()) {
-            f.addText(button->title());
-            f.add(static_cast<uint64_t>(button->style()));
-        }
         f.add(alert->textFieldList().size());
         for (const auto& field : alert->textFieldList()) {
             f.add(field->textValue());

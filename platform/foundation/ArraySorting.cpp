@@ -5,6 +5,7 @@
 #include "String.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -39,21 +40,24 @@ bool allRunStockCollation(const std::vector<Id>& items, Sel comparator) {
     return true;
 }
 
-// One element to sort: the first sixteen bytes of its key as two numbers, so that most
-// comparisons stay within the array being sorted, and where the rest of its key lies in one run
-// of all the keys' rests, so that the others reach nearby bytes instead of each key where its
-// string keeps it (names that share a first word differ only there).
+// One element to sort: the first sixteen bytes of its key as one number, so that most
+// comparisons stay within the array being sorted and take one compare, and where the rest of
+// its key lies in one run of all the keys' rests, so that the others reach nearby bytes instead
+// of each key where its string keeps it (names that share a first word differ only there).
 struct KeyedElement {
-    uint64_t head[2];
-    size_t restAt;   // in the run of rests
+    unsigned __int128 head;
+    uint64_t restAt; // in the run of rests
     uint32_t length; // of the whole key (a key is at most 2^31 bytes)
     uint32_t index;  // in the list
 };
 constexpr size_t headBytes = sizeof(KeyedElement::head);
 
-uint64_t bigEndianAt(std::string_view key, size_t from) {
-    uint64_t n = 0;
-    for (size_t i = from; i < from + sizeof n; ++i) n = n << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+// The key's first bytes, most significant first, padded with zeros.
+unsigned __int128 headOf(std::string_view key) {
+    unsigned char bytes[headBytes] = {};
+    std::memcpy(bytes, key.data(), std::min(key.size(), headBytes));
+    unsigned __int128 n = 0;
+    for (unsigned char b : bytes) n = n << 8 | b;
     return n;
 }
 
@@ -63,8 +67,7 @@ uint64_t bigEndianAt(std::string_view key, size_t from) {
 struct KeyedBefore {
     const char* rests;
     bool operator()(const KeyedElement& a, const KeyedElement& b) const {
-        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        if (a.head != b.head) return a.head < b.head;
         const std::string_view restA(rests + a.restAt, a.length > headBytes ? a.length - headBytes : 0);
         const std::string_view restB(rests + b.restAt, b.length > headBytes ? b.length - headBytes : 0);
         if (int c = restA.compare(restB)) return c < 0;
@@ -80,20 +83,15 @@ std::vector<KeyedElement> collationOrder(const std::vector<Id>& items) {
     std::vector<const String*> strings;
     strings.reserve(items.size());
     for (const Id& e : items) strings.push_back(static_cast<const String*>(e.get()));
-    const std::vector<std::string_view> keys = Collation::keptSortKeys(strings);
-    size_t restBytes = 0;
-    for (std::string_view k : keys) restBytes += k.size() > headBytes ? k.size() - headBytes : 0;
-    std::string rests;
-    rests.reserve(restBytes);
     std::vector<KeyedElement> keyed;
     keyed.reserve(items.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        prefetchBatchAhead(i, keys.size(), [&](size_t k) { return keys[k].data(); });
-        const std::string_view k = keys[i];
-        keyed.push_back({{bigEndianAt(k, 0), bigEndianAt(k, 8)}, rests.size(), static_cast<uint32_t>(k.size()),
-                         static_cast<uint32_t>(i)});
-        if (k.size() > headBytes) rests.append(k.substr(headBytes));
-    }
+    // The rests' run grows as the keys come (most keys are short: a word or two beyond the head).
+    std::string rests;
+    rests.reserve(items.size() * headBytes);
+    Collation::withKeptSortKeys(strings, [&](size_t i, std::string_view key) {
+        keyed.push_back({headOf(key), rests.size(), static_cast<uint32_t>(key.size()), static_cast<uint32_t>(i)});
+        if (key.size() > headBytes) rests.append(key.substr(headBytes));
+    });
     std::sort(keyed.begin(), keyed.end(), KeyedBefore{rests.data()});
     return keyed;
 }
@@ -134,6 +132,7 @@ void ArraySorting::sortUsingSelector(MutableArray& array, objc::Sel comparator) 
     if (allRunStockCollation(items, comparator)) {
         const std::vector<KeyedElement> order = collationOrder(items);
         items = permuted(std::move(items), order);
+
         return;
     }
     items = sortedBySending(items, comparator);

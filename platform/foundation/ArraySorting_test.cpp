@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,28 @@ TEST_F(ArraySorting, OtherComparisonsAndOverriddenOnesAreSent) {
     for (const char* s : {"ccc", "a", "bb"}) mixed->add(objc::make<LengthOrderedString>(s));
     mixed->add(ns::str("dddd")); // one plain string among them: still sent, never keyed
     EXPECT_EQ(texts(sorted(mixed, "localizedCaseInsensitiveCompare:")), (std::vector<std::string>{"a", "bb", "ccc", "dddd"}));
+}
+
+// Names that agree far beyond the first bytes of their keys, one the start of another, some
+// equal but for case: the comparison's order, with equal names in the list's order.
+TEST_F(ArraySorting, NamesThatDifferOnlyFarInAreOrderedByTheirWholeKeys) {
+    std::vector<Id> names;
+    for (int i = 0; i < 60; ++i) names.push_back(ns::str("Photos of the whole family " + std::to_string(i * 7919 % 30)));
+    for (const char* s : {"Photos of the whole family", "PHOTOS OF THE WHOLE FAMILY 1", "Photos of the whole family 1 ",
+                          "Photos of the whole", "Photos of the whole family\u00e9", "P", ""})
+        names.push_back(ns::str(s));
+    auto list = ns::mutableArray(names);
+    send<void>(list, "sortUsingSelector:", objc::sel("localizedCaseInsensitiveCompare:"));
+    const auto& out = list->items();
+    ASSERT_EQ(out.size(), names.size());
+    auto listIndex = [&](const Id& e) { return std::find(names.begin(), names.end(), e) - names.begin(); };
+    for (size_t i = 1; i < out.size(); ++i) {
+        int64_t order = send<int64_t>(out[i - 1], "localizedCaseInsensitiveCompare:", out[i]);
+        EXPECT_LE(order, 0) << ns::text(out[i - 1]) << " before " << ns::text(out[i]);
+        if (order == 0) {
+            EXPECT_LT(listIndex(out[i - 1]), listIndex(out[i])) << ns::text(out[i]);
+        }
+    }
 }
 
 // In place, the same order as a sorted copy; a comparison that raises leaves the array as it was.

@@ -120,18 +120,23 @@ private:
 
 std::string Collation::sortKey(std::string_view text) { return KeyMaker(collator()).key(text); }
 
-std::vector<std::string_view> Collation::keptSortKeys(const std::vector<const String*>& strings) {
+void Collation::withKeptSortKeys(const std::vector<const String*>& strings,
+                                 const std::function<void(size_t index, std::string_view key)>& use) {
     KeyMaker maker(collator());
-    std::vector<std::string_view> keys;
-    keys.reserve(strings.size());
     // The strings, then the keys they keep once the strings are near, are asked for ahead.
     const size_t n = strings.size();
     for (size_t i = 0; i < n; ++i) {
         prefetchBatchAhead(i, n, [&](size_t k) { return strings[k]; });
         if (i >= prefetchAhead / 2)
             prefetchBatchAhead(i - prefetchAhead / 2, n, [&](size_t k) -> const void* { return strings[k]->collationKey(); });
-        keys.push_back(maker.keptKey(*strings[i]));
+        use(i, maker.keptKey(*strings[i]));
     }
+}
+
+std::vector<std::string_view> Collation::keptSortKeys(const std::vector<const String*>& strings) {
+    std::vector<std::string_view> keys;
+    keys.reserve(strings.size());
+    withKeptSortKeys(strings, [&](size_t, std::string_view key) { keys.push_back(key); });
     return keys;
 }
 

@@ -12,6 +12,7 @@
 #include "objc/objc.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     // the key the string keeps when the collator in use made it, else made now and kept with
     // the string. Each view stays valid while its string lives.
     static std::vector<std::string_view> keptSortKeys(const std::vector<const String*>& strings);
+    // The same keys handed to `use` one by one, in order, while each is at hand (a long list's
+    // keys lie wherever their strings were first sorted: reading each once saves a walk).
+    static void withKeptSortKeys(const std::vector<const String*>& strings,
+                                 const std::function<void(size_t index, std::string_view key)>& use);
     // The locale in use (the device's, or en_US).
     static std::string localeIdentifier();
     // Reads the device's locale anew (after the device root or its preferences changed). Drivers

@@ -3,11 +3,16 @@
 #include "Device.h"
 
 #include "foundation/Array.h"
+#include "foundation/Prefetch.h"
+
+#include <atomic>
 
 namespace ui {
 
 Ref<AlertController> AlertController::make(Id title, Id message, int64_t style) {
+    static std::atomic<uint64_t> made{0};
     auto a = objc::make<AlertController>();
+    a->serial_ = made.fetch_add(1, std::memory_order_relaxed) + 1;
     a->title_ = std::move(title);
     a->message_ = std::move(message);
     a->style_ = style == UIAlertControllerStyleActionSheet ? style : UIAlertControllerStyleAlert;
@@ -21,8 +26,14 @@ const char departedController = 0;
 } // namespace
 
 AlertController::~AlertController() {
-    for (const Ref<AlertAction>& a : actions_)
+    // The actions go here, in order, with their titles asked for ahead: a sheet of every folder
+    // lets go of as many titles, which lie wherever their folders were made.
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        ns::prefetchBatchAhead<true>(i, actions_.size(), [this](size_t k) { return actions_[k]->titleObject(); });
+        Ref<AlertAction>& a = actions_[i];
         if (a->firstController_ == this) a->firstController_ = &departedController;
+        a = nullptr;
+    }
 }
 
 bool AlertController::holds(const AlertAction& action) const {

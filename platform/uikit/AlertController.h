@@ -38,6 +38,10 @@ public:
     void addAction(Id action);
     Id actions() const;
     const std::vector<Ref<AlertAction>>& actionList() const { return actions_; }
+    // A number no other alert of this process has had. With the count of its actions it tells
+    // the buttons apart without a look at each: actions are only ever added, and an action's
+    // title and style never change.
+    uint64_t serial() const noexcept { return serial_; }
 
     void addTextField(TextFieldHandler configure);
     Id textFields() const;
@@ -52,6 +56,7 @@ protected:
     void willBePresented(ViewController* presenter) override;
 
 private:
+    uint64_t serial_ = 0;
     Id title_;
     Id message_;
     int64_t style_ = UIAlertControllerStyleAlert;

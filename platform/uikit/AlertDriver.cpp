@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Window.h"
 
+#include "foundation/Prefetch.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 
@@ -28,11 +29,16 @@ void AlertDriver::press(const Ref<AlertController>& alert, const std::string& ti
     auto shown = shownAlerts();
     if (!alert || std::none_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.alert == alert; }))
         throw UIError("the alert is not shown");
+    // The first button of that title; the titles of a sheet of every folder lie anywhere, so
+    // they are asked for ahead.
     const auto& actions = alert->actionList();
-    auto it = std::find_if(actions.begin(), actions.end(),
-                           [&](const Ref<AlertAction>& a) { return ns::equals(a->title(), title); });
-    if (it == actions.end()) throw UIError("the alert has no button titled \"" + title + "\"");
-    Ref<AlertAction> action = *it;
+    Ref<AlertAction> action;
+    for (size_t i = 0; i < actions.size() && !action; ++i) {
+        ns::prefetchBatchAhead(i, actions.size(), [&](size_t k) { return actions[k]->titleObject(); });
+        const auto* text = dynamic_cast<const ns::String*>(actions[i]->titleObject());
+        if (text && text->utf8() == title) action = actions[i];
+    }
+    if (!action) throw UIError("the alert has no button titled \"" + title + "\"");
     if (!action->isEnabled()) throw UIError("the button \"" + title + "\" is disabled");
     objc::send<void>(alert, "dismissViewControllerAnimated:completion:", true, Completion());
     // The alert lives until its button's handler has run, as during the platform's dismissal,

@@ -44,6 +44,15 @@ SlabPool::SlabPool(size_t blockSize) {
     blocksPerSlab_ = (slabSize - headerSize) / blockSize_;
 }
 
+SlabPool::~SlabPool() {
+    if (spare_) std::free(spare_);
+    for (Slab* slab = partial_; slab;) {
+        Slab* next = slab->next;
+        if (slab->used == 0) std::free(slab);
+        slab = next;
+    }
+}
+
 SlabPool::Slab* SlabPool::newSlab() {
     void* memory = std::aligned_alloc(slabSize, slabSize);
     if (!memory) throw std::bad_alloc();

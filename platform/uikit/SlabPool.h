@@ -5,8 +5,8 @@
 // and freeing them is a push onto their slab's list, not malloc's work. A slab whose blocks are
 // all free goes back to the system, except one kept for the next burst.
 //
-// Thread-safe: a spin lock guards a few loads and stores. A pool lives until the process ends
-// (objects may be freed by static destructors after main returns).
+// Thread-safe: a spin lock guards a few loads and stores. A pool for objects of the runtime
+// lives until the process ends (they may go in static destructors after main returns).
 #include <atomic>
 #include <cstddef>
 
@@ -18,6 +18,8 @@ public:
 
     // Blocks of blockSize bytes (rounded up to 16, at most a quarter of a slab).
     explicit SlabPool(size_t blockSize);
+    // Gives back the spare and every empty slab; a slab with a block still out is left alone.
+    ~SlabPool();
     SlabPool(const SlabPool&) = delete;
     SlabPool& operator=(const SlabPool&) = delete;
 
