@@ -1,5 +1,6 @@
 #include "String.h"
 
+#include "SlabPool.h"
 #include "Utf8.h"
 
 #include <unicode/uchar.h>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace ns {
@@ -51,9 +53,30 @@ String::~String() {
     }
 }
 
+namespace {
+// Keys come from pools by size, up to the size of most names' keys: the keys a first sort makes
+// for a long list then lie side by side in the list's order, and every later sort of it reads
+// them in order instead of wherever malloc found room. Larger keys use the heap.
+constexpr size_t keyClassStep = 16;
+constexpr size_t keyClasses = 8; // blocks of 16 to 128 bytes
+
+size_t keyClassOf(size_t bytes) { return (bytes + keyClassStep - 1) / keyClassStep - 1; }
+
+SlabPool& keyPool(size_t keyClass) {
+    static SlabPool* pools[keyClasses] = {}; // keys may go after main returns, with their strings
+    static std::once_flag made;
+    std::call_once(made, [] {
+        for (size_t c = 0; c < keyClasses; ++c) pools[c] = new SlabPool((c + 1) * keyClassStep);
+    });
+    return *pools[keyClass];
+}
+} // namespace
+
 String::CollationKey* String::CollationKey::make(uint64_t collator, const CollationKey* older, std::string_view bytes) {
-    static_assert(alignof(CollationKey) <= alignof(std::max_align_t));
-    void* block = ::operator new(sizeof(CollationKey) + bytes.size());
+    static_assert(alignof(CollationKey) <= 16);
+    const size_t size = sizeof(CollationKey) + bytes.size();
+    const size_t keyClass = keyClassOf(size);
+    void* block = keyClass < keyClasses ? keyPool(keyClass).allocate() : ::operator new(size);
     auto* key = new (block) CollationKey(collator, older, bytes.size());
     std::memcpy(key + 1, bytes.data(), bytes.size());
     return key;
@@ -61,8 +84,10 @@ String::CollationKey* String::CollationKey::make(uint64_t collator, const Collat
 
 void String::CollationKey::destroy(const CollationKey* key) noexcept {
     if (!key) return;
+    const size_t keyClass = keyClassOf(sizeof(CollationKey) + key->size_);
     key->~CollationKey();
-    ::operator delete(const_cast<CollationKey*>(key));
+    if (keyClass < keyClasses) keyPool(keyClass).deallocate(const_cast<CollationKey*>(key));
+    else ::operator delete(const_cast<CollationKey*>(key));
 }
 
 const String::CollationKey* String::keepCollationKey(CollationKey* key) const noexcept {

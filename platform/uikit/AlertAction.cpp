@@ -1,12 +1,12 @@
 #include "AlertAction.h"
 
-#include "SlabPool.h"
+#include "foundation/SlabPool.h"
 
 namespace ui {
 
 namespace {
-SlabPool& actionPool() {
-    static SlabPool* pool = new SlabPool(sizeof(AlertAction)); // actions may go after main returns
+ns::SlabPool& actionPool() {
+    static ns::SlabPool* pool = new ns::SlabPool(sizeof(AlertAction)); // actions may go after main returns
     return *pool;
 }
 } // namespace

@@ -5,7 +5,7 @@
 // becomes the default style.
 //
 // A sheet may hold one action per folder of the home screen: an action is small (the handler is
-// a shared block, not a copy of it) and lies in a SlabPool, beside the actions made before it.
+// a shared block, not a copy of it) and lies in a slab pool (ns::SlabPool), beside the actions made before it.
 #include "Constants.h"
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace ui {
+namespace ns {
 
 class SlabPool {
 public:
@@ -54,4 +54,4 @@ private:
     mutable std::atomic_flag locked_;
 };
 
-} // namespace ui
+} // namespace ns

@@ -1,4 +1,4 @@
-// ui::SlabPool: blocks side by side, slabs given back once empty, safe across threads.
+// ns::SlabPool: blocks side by side, slabs given back once empty, safe across threads.
 #include "SlabPool.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using ui::SlabPool;
+using ns::SlabPool;
 
 TEST(SlabPool, BlocksMadeInTurnLieSideBySideAndAreDistinct) {
     SlabPool pool(40);

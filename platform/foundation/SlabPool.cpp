@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-namespace ui {
+namespace ns {
 
 struct SlabPool::Slab {
     Slab* prev = nullptr;
@@ -123,4 +123,4 @@ size_t SlabPool::slabCount() const noexcept {
     return slabs_;
 }
 
-} // namespace ui
+} // namespace ns
