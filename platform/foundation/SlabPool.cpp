@@ -17,6 +17,15 @@ struct SlabPool::Slab {
     bool partial = false;      // in the partial list
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define SLAB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define SLAB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define SLAB_POISON(p, n) ((void)(p), (void)(n))
+#define SLAB_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace {
 constexpr size_t blockAlignment = 16;
 } // namespace
@@ -45,6 +54,7 @@ SlabPool::SlabPool(size_t blockSize) {
 }
 
 SlabPool::~SlabPool() {
+    SLAB_UNPOISON(spare_, spare_ ? slabSize : 0);
     if (spare_) std::free(spare_);
     for (Slab* slab = partial_; slab;) {
         Slab* next = slab->next;
@@ -86,6 +96,7 @@ void* SlabPool::allocate() {
     void* block;
     if (slab->free) {
         block = slab->free;
+        SLAB_UNPOISON(block, blockSize_);
         slab->free = slab->free->next;
     } else {
         block = reinterpret_cast<char*>(slab) + headerSize + slab->carved++ * blockSize_;
@@ -100,6 +111,9 @@ void SlabPool::deallocate(void* block) noexcept {
     Lock lock(*this);
     if (--slab->used == 0) {
         if (slab->partial) unlinkPartial(slab);
+        // Under AddressSanitizer a freed block stays unreadable until it is handed out again,
+        // so a use after free is caught here as with malloc's blocks.
+        SLAB_UNPOISON(slab, slabSize);
         if (!spare_) {
             // Kept empty and carved anew, so the next burst's blocks lie in order again.
             slab->free = nullptr;
@@ -115,6 +129,7 @@ void SlabPool::deallocate(void* block) noexcept {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = slab->free;
     slab->free = freed;
+    SLAB_POISON(block, blockSize_);
     if (!slab->partial) pushPartial(slab);
 }
 
