@@ -20,6 +20,23 @@ Array::Array(std::vector<Id> items) : items_(std::move(items)) {
                                        std::to_string(i) + "]");
 }
 
+Array::~Array() {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        prefetchBatchAhead<true>(i, items_.size(), [this](size_t k) { return items_[k].get(); });
+        items_[i] = nullptr;
+    }
+}
+
+std::vector<Id> Array::retainedCopy(const std::vector<Id>& items) {
+    std::vector<Id> out;
+    out.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        prefetchBatchAhead<true>(i, items.size(), [&](size_t k) { return items[k].get(); });
+        out.push_back(items[i]);
+    }
+    return out;
+}
+
 std::string Array::className() const { return isa() ? isa()->name() : "NSArray"; }
 
 void Array::raiseIndexBeyondBounds(std::string_view className, std::string_view selector, uint64_t index,

@@ -22,6 +22,8 @@ public:
     Array() = default;
     // Raises when an item is none.
     explicit Array(std::vector<Id> items);
+    // Lets go of the items in order, each asked for ahead (see Prefetch.h).
+    ~Array() override;
 
     const std::vector<Id>& items() const noexcept { return items_; }
     size_t count() const noexcept { return items_.size(); }
@@ -40,6 +42,8 @@ public:
     // "*** -[<className> <selector>]: index 5 beyond bounds [0 .. 2]" ("… for empty array").
     [[noreturn]] static void raiseIndexBeyondBounds(std::string_view className, std::string_view selector,
                                                     uint64_t index, size_t count);
+    // A copy of the items, each retained in order and asked for ahead: what copy and mutableCopy hold.
+    static std::vector<Id> retainedCopy(const std::vector<Id>& items);
 
 protected:
     std::string className() const;

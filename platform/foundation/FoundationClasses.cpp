@@ -40,8 +40,8 @@ Id arrayValueForKey(Object* o, Sel, Id key) {
                            "*** -[" + o->isa()->name() + " " + selector + "]: " + what);
 }
 
-Id arrayMutableCopy(Object* o, Sel) { return mutableArray(self<Array>(o)->items()); }
-Id arrayCopy(Object* o, Sel) { return array(self<Array>(o)->items()); }
+Id arrayMutableCopy(Object* o, Sel) { return mutableArray(Array::retainedCopy(self<Array>(o)->items())); }
+Id arrayCopy(Object* o, Sel) { return array(Array::retainedCopy(self<Array>(o)->items())); }
 
 [[maybe_unused]] const bool registered = [] {
     using objc::define;
