@@ -1,8 +1,13 @@
 #pragma once
 // NSString: immutable UTF-8 text. A none string (an absent Id) and an empty string are different values.
+//
+// Strings lie in a slab pool (ns::SlabPool), beside the strings made before them: the names a
+// layout load gives its folders then share a few pages, and a walk over them in any order (a
+// sorted sheet of every folder) reaches few pages instead of one per name.
 #include "objc/objc.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +66,9 @@ public:
     // Keeps `key` (made with the current key as its older one) unless another thread kept a key
     // of the same collator first; answers the key kept, and owns or frees `key`.
     const CollationKey* keepCollationKey(CollationKey* key) const noexcept;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
 private:
     std::string text_;
