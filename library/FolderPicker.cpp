@@ -25,13 +25,16 @@ Id folderSheetTitle(const Id& displayName) {
 }
 
 Id sortedFolderNames(const Id& folders) {
-    static const objc::Sel collating = objc::sel("localizedCaseInsensitiveCompare:");
-    Id names = objc::respondsTo(folders, "valueForKey:") ? send<Id>(folders, "valueForKey:", ns::str("displayName"))
-                                                         : Id();
-    if (!objc::isKindOf(names, "NSArray")) return send<Id>(objc::getClass("NSMutableArray"), "new");
-    // The mutable copy sorted in place is the sorted names' mutable copy, with the names counted
-    // once and in the host's order, not again in the sorted one.
-    Id sorted = send<Id>(names, "mutableCopy");
+    static const objc::Sel collating = objc::sel("localizedCaseInsensitiveCompare:"), count = objc::sel("count"),
+                           objectAtIndex = objc::sel("objectAtIndex:"), displayName = objc::sel("displayName"),
+                           addObject = objc::sel("addObject:");
+    Id sorted = send<Id>(objc::getClass("NSMutableArray"), "new");
+    if (!objc::isKindOf(folders, "NSArray")) return sorted;
+    // The names go straight into the array that is sorted in place: each name is reached once
+    // here, in the host's order, not again by a copy and by letting go of the first list.
+    const uint64_t n = send<uint64_t>(folders, count);
+    for (uint64_t i = 0; i < n; ++i)
+        if (Id name = send<Id>(send<Id>(folders, objectAtIndex, i), displayName)) send<void>(sorted, addObject, std::move(name));
     send<void>(sorted, "sortUsingSelector:", collating);
     return sorted;
 }
