@@ -349,7 +349,10 @@ TEST_F(LayoutFile, TheBinarySaveIsByteForByteTheLayoutsObjectsWritten) {
     objc::send<void>(folderNamed("Caf\u00e9 \U0001F3AE"), "setDisplayName:", ns::str(""));
     expectSameBytes("a folder renamed to nothing");
     ASSERT_TRUE(home.saveLayout());
+    Ref<Folder> readBefore = folderNamed("Work");
+    ASSERT_NE(readBefore, nullptr);
     home.reloadLayout();
+    EXPECT_EQ(readBefore->retainCount(), 1) << "the layout read again lets the old one go, what the last save recorded of it too";
     expectSameBytes("saved and read again");
 
     // What the writer refuses, the save refuses too, and the file stays as it was.
