@@ -9,6 +9,7 @@
 // lives until the process ends (they may go in static destructors after main returns).
 #include <atomic>
 #include <cstddef>
+#include <new>
 
 namespace ns {
 
@@ -52,6 +53,25 @@ private:
     Slab* spare_ = nullptr;   // one empty slab, kept
     size_t slabs_ = 0;
     mutable std::atomic_flag locked_;
+};
+
+// The storage of a class whose objects come by the thousand, for its operator new and delete:
+// one pool of the class's own size, which lives until the process ends (objects may go in
+// static destructors after main returns). A subclass of another size uses the heap. Instantiate
+// it in one source file only, so that a process holds one pool per class.
+template <class T>
+struct PooledStorage {
+    static void* allocate(size_t size) { return size == sizeof(T) ? pool().allocate() : ::operator new(size); }
+    static void deallocate(void* block, size_t size) noexcept {
+        if (size == sizeof(T)) pool().deallocate(block);
+        else ::operator delete(block, size);
+    }
+
+private:
+    static SlabPool& pool() {
+        static SlabPool* pool = new SlabPool(sizeof(T));
+        return *pool;
+    }
 };
 
 } // namespace ns

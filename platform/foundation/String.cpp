@@ -45,22 +45,9 @@ size_t scanSign(const std::string& text, bool& negative) {
 }
 } // namespace
 
-namespace {
-SlabPool& stringPool() {
-    static SlabPool* pool = new SlabPool(sizeof(String)); // strings may go after main returns
-    return *pool;
-}
-} // namespace
-
-// A subclass of another size (none is made here, but the runtime's users may) uses the heap.
-void* String::operator new(size_t size) {
-    return size == sizeof(String) ? stringPool().allocate() : ::operator new(size);
-}
-
-void String::operator delete(void* block, size_t size) noexcept {
-    if (size == sizeof(String)) stringPool().deallocate(block);
-    else ::operator delete(block, size);
-}
+// Strings are made by the thousand (a layout's names): side by side in a pool of their own.
+void* String::operator new(size_t size) { return PooledStorage<String>::allocate(size); }
+void String::operator delete(void* block, size_t size) noexcept { PooledStorage<String>::deallocate(block, size); }
 
 String::~String() {
     for (const CollationKey* k = collationKey_.load(std::memory_order_acquire); k;) {

@@ -4,21 +4,10 @@
 
 namespace ui {
 
-namespace {
-ns::SlabPool& actionPool() {
-    static ns::SlabPool* pool = new ns::SlabPool(sizeof(AlertAction)); // actions may go after main returns
-    return *pool;
-}
-} // namespace
-
-// A subclass of another size (none is made here, but the runtime's users may) uses the heap.
-void* AlertAction::operator new(size_t size) {
-    return size == sizeof(AlertAction) ? actionPool().allocate() : ::operator new(size);
-}
-
+// A sheet of every folder holds thousands of buttons: side by side in a pool of their own.
+void* AlertAction::operator new(size_t size) { return ns::PooledStorage<AlertAction>::allocate(size); }
 void AlertAction::operator delete(void* block, size_t size) noexcept {
-    if (size == sizeof(AlertAction)) actionPool().deallocate(block);
-    else ::operator delete(block, size);
+    ns::PooledStorage<AlertAction>::deallocate(block, size);
 }
 
 Ref<AlertAction> AlertAction::make(Id title, int64_t style, ActionHandler handler) {
