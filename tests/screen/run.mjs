@@ -258,6 +258,8 @@ test('a dismissed sheet slides down above a screen that already answers, then go
   await screen.longPress('com.apple.Maps');
   await screen.tapMenu('Corbelle');
   await screen.topAlert();
+  // The sheet rises into place: measure where it stands once it has risen.
+  await page.locator('#alert-layer .top').evaluate((e) => Promise.all(e.getAnimations({ subtree: true }).map((a) => a.finished)));
   const was = await page.locator('#alert-layer .top').boundingBox();
   // Under the sheet: the first icon it covers (an app opens with its splash, a folder opens).
   const under = await page.locator('#pages .icon, #dock .icon').evaluateAll((icons, s) => icons.map((e) => {
