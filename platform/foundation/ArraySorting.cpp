@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,53 @@ struct KeyedBefore {
     }
 };
 
+// Byte `at` of a head, 0 the most significant.
+unsigned headByte(unsigned __int128 head, size_t at) { return static_cast<unsigned>(head >> (8 * (headBytes - 1 - at))) & 0xff; }
+
+// How many leading bytes two heads share (headBytes when they are equal).
+size_t sharedHeadBytes(unsigned __int128 a, unsigned __int128 b) {
+    const unsigned __int128 differ = a ^ b;
+    const auto high = static_cast<uint64_t>(differ >> 64), low = static_cast<uint64_t>(differ);
+    if (high) return static_cast<size_t>(__builtin_clzll(high)) / 8;
+    if (low) return 8 + static_cast<size_t>(__builtin_clzll(low)) / 8;
+    return headBytes;
+}
+
+// Below this many elements a comparison sort beats another pass over them.
+constexpr size_t radixCutoff = 64;
+
+// Sorts [first, last), whose heads share their first `shared` bytes, by the heads' bytes from
+// the most significant on (one pass places every element by one byte, with no comparison and so
+// no mispredicted branch), and small runs and runs of equal heads by the whole comparison.
+// `scratch` holds as many elements. Names share long runs of bytes (a first word, a space), so
+// the bytes every head of a run shares are found in one pass and skipped together.
+void sortByHeads(KeyedElement* first, KeyedElement* last, KeyedElement* scratch, size_t shared, const KeyedBefore& before) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n < radixCutoff) {
+        std::sort(first, last, before);
+        return;
+    }
+    size_t common = headBytes;
+    for (const KeyedElement* e = first + 1; e != last && common > shared; ++e)
+        common = std::min(common, sharedHeadBytes(first->head, e->head));
+    if (common == headBytes) { // every head the same: the rests decide
+        std::sort(first, last, before);
+        return;
+    }
+    size_t at[256] = {};
+    for (const KeyedElement* e = first; e != last; ++e) ++at[headByte(e->head, common)];
+    size_t sizes[256];
+    for (size_t b = 0, sum = 0; b < 256; ++b) {
+        sizes[b] = at[b];
+        at[b] = sum;
+        sum += sizes[b];
+    }
+    for (const KeyedElement* e = first; e != last; ++e) scratch[at[headByte(e->head, common)]++] = *e;
+    std::memcpy(static_cast<void*>(first), scratch, n * sizeof(KeyedElement));
+    for (size_t b = 0, begin = 0; b < 256; begin += sizes[b], ++b)
+        if (sizes[b] > 1) sortByHeads(first + begin, first + begin + sizes[b], scratch + begin, common + 1, before);
+}
+
 // The elements sorted by their collation keys. Every element is reached in the list's order,
 // mostly the order the strings lie in memory: in the sorted order each would be a jump to
 // another place.
@@ -92,7 +140,13 @@ std::vector<KeyedElement> collationOrder(const std::vector<Id>& items) {
         keyed.push_back({headOf(key), rests.size(), static_cast<uint32_t>(key.size()), static_cast<uint32_t>(i)});
         if (key.size() > headBytes) rests.append(key.substr(headBytes));
     });
-    std::sort(keyed.begin(), keyed.end(), KeyedBefore{rests.data()});
+    if (keyed.size() < radixCutoff) {
+        std::sort(keyed.begin(), keyed.end(), KeyedBefore{rests.data()});
+        return keyed;
+    }
+    // Uninitialised on purpose: every element is written before it is read.
+    std::unique_ptr<KeyedElement[]> scratch(new KeyedElement[keyed.size()]);
+    sortByHeads(keyed.data(), keyed.data() + keyed.size(), scratch.get(), 0, KeyedBefore{rests.data()});
     return keyed;
 }
 

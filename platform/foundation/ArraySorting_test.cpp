@@ -99,6 +99,36 @@ TEST_F(ArraySorting, NamesThatDifferOnlyFarInAreOrderedByTheirWholeKeys) {
     }
 }
 
+// Thousands of names, as a home screen of many folders has: words that share first bytes, numbers
+// after them, names equal but for case, prefixes of others and names that agree past the first
+// sixteen bytes of their keys. The order is the stable sort by the comparison itself.
+TEST_F(ArraySorting, ManyNamesAreInTheComparisonsOrder) {
+    const char* words[] = {"Work", "Workshop", "apps", "Games", "\u00e9clair", "Eclair", "Beta", "beta", "Z\u00fcrich",
+                           "\U0001F3AE Play", "Photos of the whole family", "", "PHOTOS"};
+    std::vector<std::string> texts;
+    uint64_t z = 42;
+    for (int i = 0; i < 5000; ++i) {
+        z = z * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::string word = words[(z >> 33) % std::size(words)];
+        const uint64_t number = (z >> 40) % 3000;
+        texts.push_back(number % 7 == 0 ? word : word + " " + std::to_string(number));
+    }
+    std::vector<Id> names;
+    for (const std::string& t : texts) names.push_back(ns::str(t));
+    auto list = ns::mutableArray(names);
+    send<void>(list, "sortUsingSelector:", objc::sel("localizedCaseInsensitiveCompare:"));
+
+    std::vector<size_t> expected(texts.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](size_t a, size_t b) { return ns::Collation::compare(texts[a], texts[b]) < 0; });
+    const auto& out = list->items();
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i].get(), names[expected[i]].get()) << i << ": " << ns::text(out[i]) << " where "
+                                                          << texts[expected[i]] << " belongs";
+}
+
 // In place, the same order as a sorted copy; a comparison that raises leaves the array as it was.
 TEST_F(ArraySorting, SortingInPlaceGivesTheSameOrder) {
     Id list = strings({"zulu", "Games", "beta", "\u00e9clair", "Beta", "Alpha", "Eclair2", "apps", "Work", "", "beta"});
