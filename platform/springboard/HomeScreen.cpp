@@ -112,17 +112,31 @@ nlohmann::json HomeScreen::describeMenu() const { return menu_ ? menu_->describe
 
 Ref<Icon> HomeScreen::findIcon(const std::string& target) const {
     const std::string widgetPrefix = "widget:";
-    std::vector<Ref<Icon>> standing = root().icons();
-    standing.insert(standing.end(), root().dock().begin(), root().dock().end());
+    // The icons on the pages and in the dock, walked where they stand: a copy of them all would
+    // retain and release every icon of a large home screen for each long-press.
+    auto firstStanding = [&](auto&& matches) -> Ref<Icon> {
+        for (const Folder::List& list : root().lists())
+            for (const Ref<Icon>& i : list)
+                if (Ref<Icon> found = matches(i)) return found;
+        for (const Ref<Icon>& i : root().dock())
+            if (Ref<Icon> found = matches(i)) return found;
+        return {};
+    };
     if (target.rfind(widgetPrefix, 0) == 0) {
         std::string id = target.substr(widgetPrefix.size());
-        for (const Ref<Icon>& i : standing)
-            if (auto w = objc::cast<WidgetIcon>(i); w && w->identifier() == id) return w;
+        if (Ref<Icon> w = firstStanding([&](const Ref<Icon>& i) -> Ref<Icon> {
+                auto widget = objc::cast<WidgetIcon>(i);
+                return widget && widget->identifier() == id ? Ref<Icon>(widget) : Ref<Icon>();
+            }))
+            return w;
         throw HomeScreenError("no widget \"" + id + "\" on the home screen");
     }
     if (auto app = objc::cast<Icon>(model().applicationIconForBundleIdentifier(ns::str(target)))) return app;
-    for (const Ref<Icon>& i : standing)
-        if (auto f = objc::cast<FolderIcon>(i); f && f->name() == target) return f;
+    if (Ref<Icon> f = firstStanding([&](const Ref<Icon>& i) -> Ref<Icon> {
+            auto folder = objc::cast<FolderIcon>(i);
+            return folder && folder->name() == target ? Ref<Icon>(folder) : Ref<Icon>();
+        }))
+        return f;
     throw HomeScreenError("no app or folder \"" + target + "\" on the home screen");
 }
 
