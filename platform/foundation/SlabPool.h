@@ -55,15 +55,33 @@ private:
     mutable std::atomic_flag locked_;
 };
 
+// Whether AddressSanitizer checks this build (GCC says so by a macro, Clang by a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define NS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NS_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // The storage of a class whose objects come by the thousand, for its operator new and delete:
 // one pool of the class's own size, which lives until the process ends (objects may go in
 // static destructors after main returns). A subclass of another size uses the heap. Instantiate
 // it in one source file only, so that a process holds one pool per class.
+//
+// Under AddressSanitizer every object is an allocation of its own from the heap: LeakSanitizer
+// then reports an object that is never freed (a block of a slab is not an allocation to it), and
+// each object gets the heap's own checks. SlabPool's tests still run the pool itself there.
 template <class T>
 struct PooledStorage {
-    static void* allocate(size_t size) { return size == sizeof(T) ? pool().allocate() : ::operator new(size); }
+#if defined(NS_ADDRESS_SANITIZER)
+    static constexpr bool pooled = false;
+#else
+    static constexpr bool pooled = true;
+#endif
+    static void* allocate(size_t size) { return pooled && size == sizeof(T) ? pool().allocate() : ::operator new(size); }
     static void deallocate(void* block, size_t size) noexcept {
-        if (size == sizeof(T)) pool().deallocate(block);
+        if (pooled && size == sizeof(T)) pool().deallocate(block);
         else ::operator delete(block, size);
     }
 
