@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,9 +96,9 @@ constexpr size_t radixFrom = 4096;
 // Sorts [first, last), whose heads share their first `shared` bytes, by the heads' bytes from
 // the most significant on (one pass places every element by one byte, with no comparison and so
 // no mispredicted branch), and small runs and runs of equal heads by the whole comparison.
-// `scratch` holds as many elements. Names share long runs of bytes (a first word, a space), so
-// the bytes every head of a run shares are found in one pass and skipped together.
-void sortByHeads(KeyedElement* first, KeyedElement* last, KeyedElement* scratch, size_t shared, const KeyedBefore& before) {
+// Names share long runs of bytes (a first word, a space), so the bytes every head of a run shares
+// are found in one pass and skipped together.
+void sortByHeads(KeyedElement* first, KeyedElement* last, size_t shared, const KeyedBefore& before) {
     const size_t n = static_cast<size_t>(last - first);
     if (n < radixCutoff) {
         std::sort(first, last, before);
@@ -112,18 +111,36 @@ void sortByHeads(KeyedElement* first, KeyedElement* last, KeyedElement* scratch,
         std::sort(first, last, before);
         return;
     }
-    size_t at[256] = {};
-    for (const KeyedElement* e = first; e != last; ++e) ++at[headByte(e->head, common)];
-    size_t sizes[256];
-    for (size_t b = 0, sum = 0; b < 256; ++b) {
-        sizes[b] = at[b];
-        at[b] = sum;
-        sum += sizes[b];
+    // Only the byte values between the lowest and the highest are walked: most runs take a few
+    // (digits, letters), and a run of a hundred names should not pay for all 256.
+    uint32_t sizes[256] = {};
+    unsigned lowest = 255, highest = 0;
+    for (const KeyedElement* e = first; e != last; ++e) {
+        const unsigned b = headByte(e->head, common);
+        ++sizes[b];
+        lowest = std::min(lowest, b);
+        highest = std::max(highest, b);
     }
-    for (const KeyedElement* e = first; e != last; ++e) scratch[at[headByte(e->head, common)]++] = *e;
-    std::memcpy(static_cast<void*>(first), scratch, n * sizeof(KeyedElement));
-    for (size_t b = 0, begin = 0; b < 256; begin += sizes[b], ++b)
-        if (sizes[b] > 1) sortByHeads(first + begin, first + begin + sizes[b], scratch + begin, common + 1, before);
+    uint32_t next[256], end[256]; // where each byte's run fills next, and where it ends
+    for (unsigned b = lowest, sum = 0; b <= highest; ++b) {
+        next[b] = sum;
+        sum += sizes[b];
+        end[b] = sum;
+    }
+    // Each element is moved straight into its byte's run, following the cycle of places it
+    // starts, in place: a second buffer would be megabytes for a long list, which the heap gives
+    // back to the system after each sort and faults in again for the next.
+    for (unsigned b = lowest; b <= highest; ++b) {
+        while (next[b] < end[b]) {
+            KeyedElement moving = first[next[b]];
+            for (unsigned d = headByte(moving.head, common); d != b; d = headByte(moving.head, common))
+                std::swap(moving, first[next[d]++]);
+            first[next[b]++] = moving;
+        }
+    }
+    KeyedElement* run = first;
+    for (unsigned b = lowest; b <= highest; run += sizes[b], ++b)
+        if (sizes[b] > 1) sortByHeads(run, run + sizes[b], common + 1, before);
 }
 
 // The elements sorted by their collation keys. Every element is reached in the list's order,
@@ -146,9 +163,7 @@ std::vector<KeyedElement> collationOrder(const std::vector<Id>& items) {
         std::sort(keyed.begin(), keyed.end(), KeyedBefore{rests.data()});
         return keyed;
     }
-    // Uninitialised on purpose: every element is written before it is read.
-    std::unique_ptr<KeyedElement[]> scratch(new KeyedElement[keyed.size()]);
-    sortByHeads(keyed.data(), keyed.data() + keyed.size(), scratch.get(), 0, KeyedBefore{rests.data()});
+    sortByHeads(keyed.data(), keyed.data() + keyed.size(), 0, KeyedBefore{rests.data()});
     return keyed;
 }
 
