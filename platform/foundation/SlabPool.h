@@ -82,7 +82,7 @@ struct PooledStorage {
     static void* allocate(size_t size) { return pooled && size == sizeof(T) ? pool().allocate() : ::operator new(size); }
     static void deallocate(void* block, size_t size) noexcept {
         if (pooled && size == sizeof(T)) pool().deallocate(block);
-        else ::operator delete(block, size);
+        else ::operator delete(block); // unsized: not every compiler declares the sized form by default
     }
 
 private:
