@@ -112,29 +112,30 @@ nlohmann::json HomeScreen::describeMenu() const { return menu_ ? menu_->describe
 
 Ref<Icon> HomeScreen::findIcon(const std::string& target) const {
     const std::string widgetPrefix = "widget:";
-    // The icons on the pages and in the dock, walked where they stand: a copy of them all would
-    // retain and release every icon of a large home screen for each long-press.
+    // The first icon on the pages or in the dock that matches, walked where it stands: a copy of
+    // them all (or a cast to a reference for each) would retain and release every icon of a large
+    // home screen for each long-press.
     auto firstStanding = [&](auto&& matches) -> Ref<Icon> {
         for (const Folder::List& list : root().lists())
             for (const Ref<Icon>& i : list)
-                if (Ref<Icon> found = matches(i)) return found;
+                if (matches(i.get())) return i;
         for (const Ref<Icon>& i : root().dock())
-            if (Ref<Icon> found = matches(i)) return found;
+            if (matches(i.get())) return i;
         return {};
     };
     if (target.rfind(widgetPrefix, 0) == 0) {
         std::string id = target.substr(widgetPrefix.size());
-        if (Ref<Icon> w = firstStanding([&](const Ref<Icon>& i) -> Ref<Icon> {
-                auto widget = objc::cast<WidgetIcon>(i);
-                return widget && widget->identifier() == id ? Ref<Icon>(widget) : Ref<Icon>();
+        if (Ref<Icon> w = firstStanding([&](const Icon* i) {
+                auto widget = dynamic_cast<const WidgetIcon*>(i);
+                return widget && widget->identifier() == id;
             }))
             return w;
         throw HomeScreenError("no widget \"" + id + "\" on the home screen");
     }
     if (auto app = objc::cast<Icon>(model().applicationIconForBundleIdentifier(ns::str(target)))) return app;
-    if (Ref<Icon> f = firstStanding([&](const Ref<Icon>& i) -> Ref<Icon> {
-            auto folder = objc::cast<FolderIcon>(i);
-            return folder && folder->name() == target ? Ref<Icon>(folder) : Ref<Icon>();
+    if (Ref<Icon> f = firstStanding([&](const Icon* i) {
+            auto folder = dynamic_cast<const FolderIcon*>(i);
+            return folder && folder->name() == target;
         }))
         return f;
     throw HomeScreenError("no app or folder \"" + target + "\" on the home screen");
