@@ -42,11 +42,22 @@ std::vector<Id> items(const Id& o) {
     return a ? a->items() : std::vector<Id>{};
 }
 
-// The kinds an entry without bundle or items can be: a row that works in the app's list itself.
-// A link or a group heading would need a pane or rows of their own.
+// The kinds an entry without bundle or items can be: a row that works in the app's list itself
+// (one of a kind the framework lacks is a plain row, as in a pane). A link or a group heading
+// would need a pane or rows of their own; an entry that names no cell is no row.
 bool isRowOfTheList(const std::string& cell) {
-    const int64_t type = cell == "PSTableCell" ? ps::PSStaticTextCell : Specifier::cellTypeFromName(cell);
-    return type >= 0 && type != ps::PSGroupCell && type != ps::PSLinkCell;
+    const int64_t type = Specifier::cellTypeFromName(cell);
+    return !cell.empty() && type != ps::PSGroupCell && type != ps::PSLinkCell;
+}
+
+// Texts of an entry without a bundle in the device's language, from the strings tables beside
+// its plist and named like it.
+ps::SpecifierPlist::Localizer localizerBeside(const std::string& entryFile) {
+    Ref<ns::Bundle> strings = ns::Bundle::withPath(std::filesystem::path(entryFile).parent_path().string());
+    const Id table = ns::str(std::filesystem::path(entryFile).stem().string());
+    return [strings, table](const Id& text) -> Id {
+        return strings && objc::cast<ns::String>(text) ? strings->localizedString(text, text, table) : text;
+    };
 }
 
 // A pane that cannot open: one line in the app's log, and the same line to whoever asked.
@@ -80,12 +91,8 @@ Ref<ListController> SettingsHost::appList() const {
         Ref<Specifier> s;
         if (e.isRow) {
             // The entry reads as a row of a specifier plist, localized beside its plist.
-            Ref<ns::Bundle> strings = ns::Bundle::withPath(std::filesystem::path(e.file).parent_path().string());
-            const Id table = ns::str(std::filesystem::path(e.file).stem().string());
-            ps::SpecifierPlist::Localizer localize = [&](const Id& text) -> Id {
-                return strings && objc::cast<ns::String>(text) ? strings->localizedString(text, text, table) : text;
-            };
-            auto r = ps::SpecifierPlist::fromValue(ns::dictionary({{"items", ns::array({e.properties})}}), list_, localize);
+            auto r = ps::SpecifierPlist::fromValue(ns::dictionary({{"items", ns::array({e.properties})}}), list_,
+                                                   localizerBeside(e.file));
             s = objc::cast<Specifier>(objc::cast<ns::Array>(r.specifiers)->objectAt(0));
         } else {
             s = objc::make<Specifier>();
@@ -228,16 +235,11 @@ Id SettingsHost::openBundle(const Entry& e) {
 
 Id SettingsHost::openOwnRows(const Entry& e) {
     // A plain list of the entry's own rows, localized from the strings tables beside its plist.
-    const std::string directory = std::filesystem::path(e.file).parent_path().string();
-    Ref<ns::Bundle> strings = ns::Bundle::withPath(directory);
-    const Id table = ns::str(std::filesystem::path(e.file).stem().string());
-    ps::SpecifierPlist::Localizer localize = [&](const Id& text) -> Id {
-        return strings && objc::cast<ns::String>(text) ? strings->localizedString(text, text, table) : text;
-    };
+    Ref<ns::Bundle> strings = ns::Bundle::withPath(std::filesystem::path(e.file).parent_path().string());
     Ref<ListController> controller = objc::cast<ListController>(
         objc::send<Id>(objc::send<Id>(objc::getClass("PSListController"), "alloc"), "init"));
     if (!controller) throw SettingsError("entry \"" + e.label + "\": no list controller");
-    ps::SpecifierPlist::Result r = ps::SpecifierPlist::fromValue(e.rows, controller, localize);
+    ps::SpecifierPlist::Result r = ps::SpecifierPlist::fromValue(e.rows, controller, localizerBeside(e.file));
     controller->specifiersIvar = r.specifiers;
     controller->setTitle(r.title ? r.title : Id(ns::str(e.label)));
     Ref<Specifier> s = objc::make<Specifier>();

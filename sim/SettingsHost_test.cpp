@@ -130,6 +130,13 @@ TEST_F(OtherPackages, AnEntryThatIsASwitchIsThatRowOfTheAppsListReadingAndWritin
     EXPECT_EQ(row(host.describe(), "Quiet hours")["value"], false);
     EXPECT_THROW(host.openEntry("Quiet hours"), SettingsError) << "a switch opens no pane";
     EXPECT_EQ(host.depth(), 0u);
+
+    // An entry row of a kind the framework lacks is a plain row of the list; one of no kind is none.
+    ASSERT_TRUE(device.write("/Library/PreferenceLoader/Preferences/Odd/Odd.plist", "{ entry = { cell = LTDialCell; label = Dial; }; }"));
+    ASSERT_TRUE(device.write("/Library/PreferenceLoader/Preferences/Odd/None.plist", "{ entry = { label = Nothing; }; }"));
+    auto shown = host.describe();
+    EXPECT_EQ(row(shown, "Dial")["cell"], "PSStaticTextCell");
+    for (const auto& r : shown["rows"]) EXPECT_NE(r["label"], "Nothing");
 }
 
 TEST_F(OtherPackages, ASelectionListOpensItsTitlesAndAChoiceIsStoredPostedAndShownInTheRow) {
