@@ -11,6 +11,7 @@
 #include "preferences/Specifier.h"
 #include "preferences/SpecifierPlist.h"
 #include "uikit/BarButtonItem.h"
+#include "uikit/Constants.h"
 #include "uikit/Color.h"
 #include "uikit/ImageView.h"
 #include "uikit/Label.h"
@@ -90,13 +91,48 @@ int64_t sectionOfGroup(ListController* p, const Ref<Specifier>& group) {
 
 } // namespace
 
+json SettingsDescription::describeRow(ListController* p, const Ref<Specifier>& s) {
+    json row;
+    row["label"] = s->name() ? json(ns::text(s->name())) : json(nullptr);
+    row["cell"] = Specifier::cellTypeName(s->cellType());
+    Id key = s->property("key");
+    row["key"] = objc::cast<ns::String>(key) ? json(ns::text(key)) : json(nullptr);
+    auto cell = s->cellType() == ps::PSGroupCell ? Ref<ps::TableCell>() : p->cellFor(s);
+    row["value"] = cell ? valueJson(cell->currentValue()) : json(nullptr);
+    row["enabled"] = cell ? json(cell->isUserInteractionEnabled()) : json(nullptr);
+    if (Id footer = s->property("footerText"); objc::cast<ns::String>(footer)) row["footerText"] = ns::text(footer);
+    if (auto edit = objc::cast<ps::EditableTableCell>(cell)) {
+        row["textFieldAlpha"] = edit->field()->alpha();
+        row["placeholder"] = edit->field()->placeholder() ? json(ns::text(edit->field()->placeholder())) : json(nullptr);
+    }
+    if (auto sw = objc::cast<ps::SwitchTableCell>(cell); sw && sw->switchControl())
+        row["controlEnabled"] = sw->switchControl()->isEnabled();
+    // What the row shows beside its label (a selection list's chosen title), its check mark (a
+    // choice of a list), and whether a tap does something of the pane's own (its action).
+    if (cell && cell->detailText()->text() && s->cellType() == ps::PSLinkListCell)
+        row["detailText"] = ns::text(cell->detailText()->text());
+    if (cell && cell->accessoryType() == ui::UITableViewCellAccessoryCheckmark) row["checked"] = true;
+    if (s->action()) row["action"] = s->action()->name;
+    return row;
+}
+
 json SettingsDescription::describeList(const SettingsHost& host) {
     json rows = json::array();
-    for (const auto& e : host.entries()) {
-        json row{{"label", e.label}, {"cell", "PSLinkCell"}, {"key", nullptr}, {"value", nullptr},
-                 {"enabled", true}, {"visible", true}};
-        if (ps::SpecifierPlist::isPlainName(e.icon))
-            row["icon"] = std::string(SettingsHost::bundlesDirectory) + "/" + e.bundle + ".bundle/" + e.icon;
+    auto list = host.appList();
+    for (const Id& o : items(list->specifiersIvar)) {
+        auto s = objc::cast<Specifier>(o);
+        const SettingsHost::Entry* e = host.entryOfListRow(o);
+        if (!s || !e) continue;
+        json row;
+        if (e->isRow) {
+            // The entry is the row itself: described as a pane's row is.
+            row = describeRow(list.get(), s);
+            row["visible"] = true;
+        } else {
+            row = {{"label", e->label}, {"cell", "PSLinkCell"}, {"key", nullptr}, {"value", nullptr},
+                   {"enabled", true}, {"visible", true}};
+        }
+        if (!e->iconPath.empty()) row["icon"] = e->iconPath;
         rows.push_back(row);
     }
     return {{"pane", nullptr}, {"depth", 0}, {"title", "Settings"}, {"canGoBack", false}, {"titleLabel", nullptr},
@@ -144,14 +180,7 @@ json SettingsDescription::describe(const SettingsHost& host) {
     for (const Id& o : items(p->specifiersIvar)) {
         auto s = objc::cast<Specifier>(o);
         if (!s) continue;
-        json row;
-        row["label"] = s->name() ? json(ns::text(s->name())) : json(nullptr);
-        row["cell"] = Specifier::cellTypeName(s->cellType());
-        Id key = s->property("key");
-        row["key"] = objc::cast<ns::String>(key) ? json(ns::text(key)) : json(nullptr);
-        auto cell = s->cellType() == ps::PSGroupCell ? Ref<ps::TableCell>() : p->cellFor(s);
-        row["value"] = cell ? valueJson(cell->currentValue()) : json(nullptr);
-        row["enabled"] = cell ? json(cell->isUserInteractionEnabled()) : json(nullptr);
+        json row = describeRow(p.get(), s);
         // A group heading shows while any row of its section does.
         bool shown = false;
         if (s->cellType() != ps::PSGroupCell) {
@@ -162,13 +191,6 @@ json SettingsDescription::describe(const SettingsHost& host) {
                 if (member != Id(s) && SettingsHost::isOnScreen(p.get(), member)) shown = true;
         }
         row["visible"] = shown;
-        if (Id footer = s->property("footerText"); objc::cast<ns::String>(footer)) row["footerText"] = ns::text(footer);
-        if (auto edit = objc::cast<ps::EditableTableCell>(cell)) {
-            row["textFieldAlpha"] = edit->field()->alpha();
-            row["placeholder"] = edit->field()->placeholder() ? json(ns::text(edit->field()->placeholder())) : json(nullptr);
-        }
-        if (auto sw = objc::cast<ps::SwitchTableCell>(cell); sw && sw->switchControl())
-            row["controlEnabled"] = sw->switchControl()->isEnabled();
         rows.push_back(row);
     }
     out["rows"] = rows;

@@ -20,6 +20,7 @@
 #include "uikit/BarButtonItem.h"
 #include "uikit/NavigationController.h"
 #include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
 
 #include <dlfcn.h>
 
@@ -41,6 +42,30 @@ std::vector<Id> items(const Id& o) {
     return a ? a->items() : std::vector<Id>{};
 }
 
+// The kinds an entry without bundle or items can be: a row that works in the app's list itself
+// (one of a kind the framework lacks is a plain row, as in a pane). A link or a group heading
+// would need a pane or rows of their own; an entry that names no cell is no row.
+bool isRowOfTheList(const std::string& cell) {
+    const int64_t type = Specifier::cellTypeFromName(cell);
+    return !cell.empty() && type != ps::PSGroupCell && type != ps::PSLinkCell;
+}
+
+// Texts of an entry without a bundle in the device's language, from the strings tables beside
+// its plist and named like it.
+ps::SpecifierPlist::Localizer localizerBeside(const std::string& entryFile) {
+    Ref<ns::Bundle> strings = ns::Bundle::withPath(std::filesystem::path(entryFile).parent_path().string());
+    const Id table = ns::str(std::filesystem::path(entryFile).stem().string());
+    return [strings, table](const Id& text) -> Id {
+        return strings && objc::cast<ns::String>(text) ? strings->localizedString(text, text, table) : text;
+    };
+}
+
+// A pane that cannot open: one line in the app's log, and the same line to whoever asked.
+[[noreturn]] void cannotOpen(const std::string& why) {
+    ns::NSLog("Settings: %s", why);
+    throw SettingsError(why);
+}
+
 void appear(ListController* p) {
     objc::send<Id>(p, "specifiers");
     auto table = objc::cast<ui::TableView>(p->table());
@@ -53,10 +78,48 @@ void appear(ListController* p) {
 
 SettingsHost::SettingsHost() : outer_(objc::make<ui::NavigationController>()), inner_(objc::make<ui::NavigationController>()) {
     // The inner stack starts at the app's list of entries; panes go above it.
-    Ref<ui::ViewController> list = objc::make<ui::ViewController>();
-    list->setTitle(ns::str("Settings"));
-    inner_->push(list, false);
+    list_ = objc::cast<ListController>(objc::send<Id>(objc::send<Id>(objc::getClass("PSListController"), "alloc"), "init"));
+    list_->setTitle(ns::str("Settings"));
+    inner_->push(list_, false);
     outer_->push(inner_, false);
+}
+
+Ref<ListController> SettingsHost::appList() const {
+    listEntries_ = entries();
+    auto rows = ns::mutableArray();
+    for (const Entry& e : listEntries_) {
+        Ref<Specifier> s;
+        if (e.isRow) {
+            // The entry reads as a row of a specifier plist, localized beside its plist.
+            auto r = ps::SpecifierPlist::fromValue(ns::dictionary({{"items", ns::array({e.properties})}}), list_,
+                                                   localizerBeside(e.file));
+            s = objc::cast<Specifier>(objc::cast<ns::Array>(r.specifiers)->objectAt(0));
+        } else {
+            s = objc::make<Specifier>();
+            s->setCellType(ps::PSLinkCell);
+            s->setTarget(list_);
+        }
+        s->setName(ns::str(e.label));
+        rows->add(s);
+    }
+    list_->specifiersIvar = rows;
+    // Shown whole: the app's list is not scrolled here.
+    auto table = objc::cast<ui::TableView>(list_->table());
+    table->setFrame({{0, 0}, {ui::Screen::main()->bounds().size.width, 1e6}});
+    table->reloadData();
+    return list_;
+}
+
+const SettingsHost::Entry* SettingsHost::entryOfListRow(const Id& specifier) const {
+    auto rows = items(list_->specifiersIvar);
+    for (size_t i = 0; i < rows.size() && i < listEntries_.size(); ++i)
+        if (rows[i] == specifier) return &listEntries_[i];
+    return nullptr;
+}
+
+Ref<ListController> SettingsHost::shownList() const {
+    if (auto p = pane(topPane())) return p;
+    return appList();
 }
 
 SettingsHost::~SettingsHost() { closeAll(); }
@@ -84,11 +147,13 @@ std::vector<SettingsHost::Entry> SettingsHost::entries() const {
         Entry e;
         e.label = entry ? entry->stringForKey("label") : std::string();
         e.bundle = entry ? entry->stringForKey("bundle") : std::string();
-        // An entry without a bundle gives its rows itself: the file's own "items".
+        // An entry without a bundle gives its rows itself: the file's own "items"; with no items
+        // either, the entry is one row of the app's list (a switch, a selection list…).
         const bool ownRows = entry && e.bundle.empty() && objc::cast<ns::Array>(top->objectForKey("items"));
-        if (!entry || e.label.empty() || (!ownRows && !ps::SpecifierPlist::isPlainName(e.bundle))) {
-            ns::NSLog("Settings: entry %s is not a dictionary \"entry\" with a label and a plain bundle name or rows "
-                      "of its own; skipped (%s)", devicePath, read.value ? std::string("no usable entry") : read.error);
+        e.isRow = entry && e.bundle.empty() && !ownRows && isRowOfTheList(entry->stringForKey("cell"));
+        if (!entry || e.label.empty() || (!ownRows && !e.isRow && !ps::SpecifierPlist::isPlainName(e.bundle))) {
+            ns::NSLog("Settings: entry %s is not a dictionary \"entry\" with a label and a plain bundle name, rows "
+                      "of its own or a row's cell; skipped (%s)", devicePath, read.value ? std::string("no usable entry") : read.error);
             continue;
         }
         e.cell = entry->stringForKey("cell");
@@ -100,11 +165,13 @@ std::vector<SettingsHost::Entry> SettingsHost::entries() const {
         e.properties = entry;
         if (ownRows) e.rows = top;
         // The label in the device's language, from the bundle's strings table named like the
-        // entry's plist (an entry of its own rows: the one beside its plist).
+        // entry's plist (an entry without a bundle: the one beside its plist); the icon from the
+        // same place.
         const std::string table = file.stem().string();
-        Ref<ns::Bundle> strings = ns::Bundle::withPath(
-            ownRows ? std::filesystem::path(devicePath).parent_path().string()
-                    : std::string(bundlesDirectory) + "/" + e.bundle + ".bundle");
+        const std::string home = e.bundle.empty() ? std::filesystem::path(devicePath).parent_path().string()
+                                                  : std::string(bundlesDirectory) + "/" + e.bundle + ".bundle";
+        if (ps::SpecifierPlist::isPlainName(e.icon)) e.iconPath = home + "/" + e.icon;
+        Ref<ns::Bundle> strings = ns::Bundle::withPath(home);
         if (strings) e.label = ns::text(strings->localizedString(ns::str(e.label), ns::str(e.label), ns::str(table)));
         out.push_back(std::move(e));
     }
@@ -123,48 +190,56 @@ Id SettingsHost::openEntry(const std::string& label) {
     auto it = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.label == label; });
     if (it == all.end()) throw SettingsError("the Settings app has no entry \"" + label + "\"");
     if (it->rows) return openOwnRows(*it);
-    const std::string bundlePath = std::string(bundlesDirectory) + "/" + it->bundle + ".bundle";
+    if (it->isRow) {
+        // A row of the list itself: only a selection list opens a pane of its own.
+        closeAll();
+        return openRow(label);
+    }
+    return openBundle(*it);
+}
+
+Id SettingsHost::openBundle(const Entry& e) {
+    const std::string& label = e.label;
+    const std::string bundlePath = std::string(bundlesDirectory) + "/" + e.bundle + ".bundle";
     Ref<ns::Bundle> bundle = ns::Bundle::withPath(bundlePath);
-    if (!bundle) throw SettingsError("entry \"" + label + "\": no bundle at " + bundlePath);
+    if (!bundle) cannotOpen("entry \"" + label + "\": no bundle at " + bundlePath);
     auto info = objc::cast<ns::Dictionary>(bundle->infoDictionary());
     const std::string executable = info ? info->stringForKey("CFBundleExecutable") : std::string();
     if (!ps::SpecifierPlist::isPlainName(executable))
-        throw SettingsError("entry \"" + label + "\": the bundle's Info.plist names no plain CFBundleExecutable");
-    if (!ns::DynamicLoader::open(bundlePath + "/" + executable, RTLD_NOW | RTLD_GLOBAL))
-        throw SettingsError("entry \"" + label + "\": cannot load " + bundlePath + "/" + executable + ": " +
-                            ns::DynamicLoader::lastError());
+        cannotOpen("entry \"" + label + "\": the bundle's Info.plist names no plain CFBundleExecutable");
+    if (!ns::DynamicLoader::open(bundlePath + "/" + executable, RTLD_NOW | RTLD_GLOBAL)) {
+        const std::string why = ns::DynamicLoader::lastError();
+        if (why.find("built for the phone") != std::string::npos)
+            cannotOpen("entry \"" + label + "\": its pane cannot open on this device: " + why);
+        cannotOpen("entry \"" + label + "\": cannot load " + bundlePath + "/" + executable + ": " + why);
+    }
     std::string className = info ? info->stringForKey("NSPrincipalClass") : std::string();
-    if (className.empty()) className = it->detail;
+    if (className.empty()) className = e.detail;
     objc::Class* cls = objc::getClass(className);
     if (!cls || !cls->isSubclassOf(objc::getClass("PSListController")))
-        throw SettingsError("entry \"" + label + "\": " + (className.empty() ? "no controller class" : className) +
-                            " is no list controller class");
+        cannotOpen("entry \"" + label + "\": " + (className.empty() ? "no controller class" : className) +
+                   " is no list controller class");
 
     Ref<Specifier> s = objc::make<Specifier>();
-    s->setName(ns::str(it->label));
-    s->setCellType(Specifier::cellTypeFromName(it->cell) < 0 ? ps::PSLinkCell : Specifier::cellTypeFromName(it->cell));
+    s->setName(ns::str(e.label));
+    s->setCellType(Specifier::cellTypeFromName(e.cell) < 0 ? ps::PSLinkCell : Specifier::cellTypeFromName(e.cell));
     s->setDetailControllerClass(Id(cls));
-    if (auto entry = objc::cast<ns::Dictionary>(it->properties))
+    if (auto entry = objc::cast<ns::Dictionary>(e.properties))
         for (const auto& [k, v] : entry->entries()) s->setProperty(v, ns::str(k));
 
     closeAll();
     Id controller = objc::send<Id>(objc::send<Id>(cls, "alloc"), "init");
-    if (!controller) throw SettingsError("entry \"" + label + "\": " + className + " init gave no controller");
+    if (!controller) cannotOpen("entry \"" + label + "\": " + className + " init gave no controller");
     return showPane(controller, s, bundle);
 }
 
 Id SettingsHost::openOwnRows(const Entry& e) {
     // A plain list of the entry's own rows, localized from the strings tables beside its plist.
-    const std::string directory = std::filesystem::path(e.file).parent_path().string();
-    Ref<ns::Bundle> strings = ns::Bundle::withPath(directory);
-    const Id table = ns::str(std::filesystem::path(e.file).stem().string());
-    ps::SpecifierPlist::Localizer localize = [&](const Id& text) -> Id {
-        return strings && objc::cast<ns::String>(text) ? strings->localizedString(text, text, table) : text;
-    };
+    Ref<ns::Bundle> strings = ns::Bundle::withPath(std::filesystem::path(e.file).parent_path().string());
     Ref<ListController> controller = objc::cast<ListController>(
         objc::send<Id>(objc::send<Id>(objc::getClass("PSListController"), "alloc"), "init"));
     if (!controller) throw SettingsError("entry \"" + e.label + "\": no list controller");
-    ps::SpecifierPlist::Result r = ps::SpecifierPlist::fromValue(e.rows, controller, localize);
+    ps::SpecifierPlist::Result r = ps::SpecifierPlist::fromValue(e.rows, controller, localizerBeside(e.file));
     controller->specifiersIvar = r.specifiers;
     controller->setTitle(r.title ? r.title : Id(ns::str(e.label)));
     Ref<Specifier> s = objc::make<Specifier>();
@@ -180,6 +255,7 @@ Id SettingsHost::showPane(Id controller, Id specifier, Id bundle) {
     auto p = pane(controller);
     if (!p) throw SettingsError("not a list controller: " + (controller ? controller->description() : std::string("none")));
     p->setBundle(std::move(bundle));
+    p->setParentController(inner_->topViewController());
     objc::send<void>(p, "setSpecifier:", specifier);
     inner_->push(p, true);
     appear(p.get());
@@ -188,7 +264,7 @@ Id SettingsHost::showPane(Id controller, Id specifier, Id bundle) {
 
 Id SettingsHost::topPane() const {
     Id top = inner_->topViewController();
-    return pane(top) ? top : Id();
+    return depth() > 0 && pane(top) ? top : Id();
 }
 
 Id SettingsHost::belowTopPane() const {
@@ -227,14 +303,15 @@ void requireUsable(ListController* p, const Ref<Specifier>& s, const std::string
 } // namespace
 
 Id SettingsHost::openRow(const std::string& label) {
-    auto p = requirePane(topPane());
+    auto p = shownList();
     auto s = rowWithLabel(p.get(), label);
-    if (!s) throw SettingsError("the pane has no row \"" + label + "\"");
+    if (!s) throw SettingsError((p == list_ ? "the Settings app has no entry \"" : "the pane has no row \"") + label + "\"");
+    if (const Entry* e = p == list_ ? entryOfListRow(s) : nullptr; e && !e->isRow) return openEntry(label);
     requireUsable(p.get(), s, "row \"" + label + "\"");
     Id cls = s->detailControllerClass();
     if (!cls) throw SettingsError("row \"" + label + "\" opens no pane");
     Id controller = objc::send<Id>(objc::send<Id>(cls, "alloc"), "init");
-    if (!controller) throw SettingsError("row \"" + label + "\": its pane's init gave no controller");
+    if (!controller) cannotOpen("row \"" + label + "\": its pane's init gave no controller");
     return showPane(controller, s, p->bundle());
 }
 
@@ -244,14 +321,15 @@ void SettingsHost::back() {
 }
 
 void SettingsHost::set(const std::string& key, const std::string& text) {
-    auto p = requirePane(topPane());
+    auto p = shownList();
     Ref<Specifier> s;
     for (const Id& o : items(p->specifiersIvar))
         if (auto sp = objc::cast<Specifier>(o); sp && ns::equals(sp->property("key"), key)) {
             s = sp;
             break;
         }
-    if (!s) throw SettingsError("the pane has no row with key \"" + key + "\"");
+    if (!s) throw SettingsError((p == list_ ? "the Settings app's list" : std::string("the pane")) + " has no row with key \"" +
+                                key + "\"");
     requireUsable(p.get(), s, "row \"" + key + "\"");
     auto cell = p->cellFor(s);
     Id value;
@@ -282,28 +360,33 @@ void SettingsHost::scroll(double y) {
 }
 
 void SettingsHost::tap(const std::string& title) {
-    if (!topPane()) {
-        // The app's own list: its rows are the entries.
+    auto p = shownList();
+    if (p != list_) {
+        auto item = objc::cast<ui::NavigationItem>(p->navigationItem());
+        for (const Id& button : {item->rightBarButtonItem(), item->leftBarButtonItem()})
+            if (auto b = objc::cast<ui::BarButtonItem>(button); b && ns::text(b->title()) == title) {
+                b->tap();
+                return;
+            }
+    }
+    auto s = rowWithLabel(p.get(), title);
+    if (!s) throw SettingsError(p == list_ ? "the Settings app has no entry \"" + title + "\""
+                                           : "no bar button or row \"" + title + "\" on the pane");
+    if (const Entry* e = p == list_ ? entryOfListRow(s) : nullptr; e && !e->isRow) {
         openEntry(title);
         return;
     }
-    auto p = requirePane(topPane());
-    auto item = objc::cast<ui::NavigationItem>(p->navigationItem());
-    for (const Id& button : {item->rightBarButtonItem(), item->leftBarButtonItem()})
-        if (auto b = objc::cast<ui::BarButtonItem>(button); b && ns::text(b->title()) == title) {
-            b->tap();
-            return;
-        }
-    auto s = rowWithLabel(p.get(), title);
-    if (s && s->detailControllerClass() && (s->cellType() == ps::PSLinkCell || s->cellType() == ps::PSLinkListCell)) {
+    if (s->detailControllerClass() && (s->cellType() == ps::PSLinkCell || s->cellType() == ps::PSLinkListCell)) {
         openRow(title);
         return;
     }
-    if (!s || s->cellType() != ps::PSButtonCell)
-        throw SettingsError("no bar button, button row or link row \"" + title + "\" on the pane");
-    requireUsable(p.get(), s, "button \"" + title + "\"");
-    Id target = s->target();
-    if (s->action() && target && objc::respondsTo(target.get(), s->action())) objc::send<void>(target, s->action(), Id(s));
+    // Any other row is selected as the table would select it: its pane does what the row asks
+    // (a button's or plain row's action, a list's choice).
+    const bool selectable = s->action() || s->cellType() == ps::PSButtonCell || s->cellType() == ps::PSListItemCell;
+    if (!selectable) throw SettingsError("row \"" + title + "\" does nothing when tapped");
+    requireUsable(p.get(), s, "row \"" + title + "\"");
+    Id keep = p; // a choice may close the pane
+    objc::send<void>(p, "tableView:didSelectRowAtIndexPath:", p->table(), p->indexPathForSpecifier(s));
 }
 
 

@@ -368,9 +368,10 @@ const std::vector<Command>& commands() {
          "the Settings app on the Corbelle pane (or another entry's)",
          "  open [<entry>] [<row>...]  bring up Settings on an entry's pane (Corbelle's), then open each named row's pane\n"
          "  show                the pane's rows, values, greyed rows, header, bar button\n"
-         "  set <key> <value>   change a row as the user would\n"
+         "  set <key> <value>   change a row as the user would (with no pane open: a row of the app's list)\n"
          "  scroll <y>          the pane's content offset\n"
-         "  tap <title>         a bar button or button row; Respring returns when the new home screen answers\n"
+         "  tap <title>         a bar button or a row: a link opens its pane, a list's choice or a row's action\n"
+         "                      is taken; Respring returns when the new home screen answers\n"
          "  back                the pane's back button\n",
          Needs::device, settings},
         {"log", "[--follow] [--json] [<process>]", "the device's logs, or one process's",

@@ -1,6 +1,7 @@
 #include "DynamicLoader.h"
 
 #include "DeviceRoot.h"
+#include "MachOHeader.h"
 
 #include <dlfcn.h>
 
@@ -20,6 +21,11 @@ void* DynamicLoader::open(const std::string& devicePath, int mode) {
     if (!handle) {
         const char* e = ::dlerror();
         lastErrorText = e ? e : "cannot load " + host;
+        // A phone's binary fails with an ELF loader's words; say what it is instead.
+        if (const std::string kind = MachOHeader::describe(host); !kind.empty())
+            lastErrorText = devicePath + " is " +
+                            (MachOHeader::isForThePhone(kind) ? "built for the phone" : "built for another system") +
+                            " (" + kind + "), not for this device";
         return nullptr;
     }
     lastErrorText.clear();

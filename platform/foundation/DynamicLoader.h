@@ -11,7 +11,8 @@ public:
     // is never unloaded (it is opened with RTLD_NODELETE as well), so its classes and functions
     // stay valid for the life of the process. Thread-safe.
     static void* open(const std::string& devicePath, int mode);
-    // Why the last open on this thread failed; empty after a success.
+    // Why the last open on this thread failed; empty after a success. A Mach-O file (a phone's
+    // binary) is named as one: "<path> is built for the phone (Mach-O arm64), not for this device".
     static std::string lastError();
 };
 

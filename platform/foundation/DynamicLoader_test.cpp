@@ -1,4 +1,5 @@
 #include "foundation/DynamicLoader.h"
+#include "foundation/MachOHeader.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
@@ -33,4 +34,43 @@ TEST(DynamicLoader, LoadsByDevicePathUnderTheRootOnly) {
         EXPECT_EQ(DynamicLoader::open(p, RTLD_LAZY), nullptr) << p;
         EXPECT_NE(DynamicLoader::lastError(), "") << p;
     }
+}
+
+// The phone's binaries, thin and universal, in either byte order, named by what they were built
+// for; other files are no Mach-O. A load names a phone's binary instead of the ELF loader's words.
+TEST(DynamicLoader, APhonesBinaryIsNamedAsOne) {
+    const test::TemporaryDeviceRoot device("dynamicloader_macho");
+    auto le = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const std::string pad(24, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* described;
+    } cases[] = {
+        {"arm64", le(0xfeedfacf) + le(0x0100000c) + le(0) + pad, "Mach-O arm64"},
+        {"arm64e", le(0xfeedfacf) + le(0x0100000c) + le(0x80000002) + pad, "Mach-O arm64e"},
+        {"armv7", le(0xfeedface) + le(12) + le(9) + pad, "Mach-O armv7"},
+        {"big-endian ppc", be(0xfeedface) + be(18) + be(0) + pad, "Mach-O ppc"},
+        {"universal", be(0xcafebabe) + be(2) + be(12) + be(9) + be(0x4000) + be(0) + be(14) + be(0x0100000c) + be(0) +
+                          be(0x8000) + be(0) + be(14), "Mach-O universal (armv7, arm64)"},
+        {"x86_64", le(0xfeedfacf) + le(0x01000007) + le(3) + pad, "Mach-O x86_64"},
+        {"a Java class", be(0xcafebabe) + be(0x00000034) + pad, ""},
+        {"universal, cut short", be(0xcafebabe) + be(2) + be(12) + be(9), ""},
+        {"ELF", std::string("\x7f" "ELF\x02\x01\x01", 7) + pad, ""},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(device.write("/usr/lib/bin", c.bytes));
+        EXPECT_EQ(MachOHeader::describe(device.path("/usr/lib/bin")), c.described) << c.name;
+    }
+    EXPECT_TRUE(MachOHeader::isForThePhone("Mach-O universal (armv7, arm64)"));
+    EXPECT_FALSE(MachOHeader::isForThePhone("Mach-O x86_64"));
+
+    ASSERT_TRUE(device.write("/usr/lib/Phone.dylib", cases[0].bytes));
+    EXPECT_EQ(DynamicLoader::open("/usr/lib/Phone.dylib", RTLD_NOW), nullptr);
+    EXPECT_EQ(DynamicLoader::lastError(), "/usr/lib/Phone.dylib is built for the phone (Mach-O arm64), not for this device");
+    ASSERT_TRUE(device.write("/usr/lib/Mac.dylib", cases[5].bytes));
+    EXPECT_EQ(DynamicLoader::open("/usr/lib/Mac.dylib", RTLD_NOW), nullptr);
+    EXPECT_EQ(DynamicLoader::lastError(), "/usr/lib/Mac.dylib is built for another system (Mach-O x86_64), not for this device");
 }

@@ -16,6 +16,7 @@
 #include "uikit/Screen.h"
 
 #include <limits>
+#include <set>
 
 namespace ps {
 
@@ -161,9 +162,26 @@ std::string ListController::cellClassFor(int64_t type) {
     }
 }
 
+namespace {
+// The class a row's cell is made of: its "cellClass" when this process has it as a PSTableCell,
+// else the plain cell of its kind.
+objc::Class* cellClassOf(const Specifier& s) {
+    objc::Class* plain = objc::getClass(ListController::cellClassFor(s.cellType()));
+    Id named = s.property("cellClass");
+    if (!objc::cast<ns::String>(named)) return plain;
+    objc::Class* cls = objc::getClass(ns::text(named));
+    if (cls && cls->isSubclassOf(objc::getClass("PSTableCell"))) return cls;
+    static std::set<std::string> told; // main thread only
+    if (told.insert(ns::text(named)).second)
+        ns::NSLog("PSListController: cell class %@ is %s; its rows are drawn as plain rows", named,
+                  cls ? "no PSTableCell" : "not in this process");
+    return plain;
+}
+} // namespace
+
 Ref<TableCell> ListController::makeCell(const Id& specifier) {
     auto s = specifierOf(specifier);
-    Id made = objc::send<Id>(objc::getClass(cellClassFor(s->cellType())), "new");
+    Id made = objc::send<Id>(cellClassOf(*s), "new");
     Ref<TableCell> cell = objc::cast<TableCell>(made);
     if (!cell) cell = objc::make<TableCell>();
     cell->setSpecifier(specifier);
@@ -208,6 +226,14 @@ Id ListController::cellForRow(Id, Id indexPath) {
         if (target && objc::respondsTo(target.get(), s->getter())) cell->showValue(objc::send<Id>(target, s->getter(), specifier));
     }
     return cell;
+}
+
+void ListController::didSelectRow(Id, Id indexPath) {
+    auto s = specifierOf(specifierAtIndexPath(indexPath));
+    if (!s || !s->action()) return;
+    Id target = s->target();
+    if (target && objc::respondsTo(target.get(), s->action())) objc::send<void>(target, s->action(), Id(s));
+    else ns::NSLog("PSListController: %@ has an action its target does not answer; nothing done", Id(s));
 }
 
 } // namespace ps

@@ -10,7 +10,12 @@
 // setSpecifier:, reloadSpecifiers, reloadSpecifier:, shouldReloadSpecifiersOnResume, bundle,
 // loadView, and the table's data source and delegate messages (numberOfSectionsInTableView:,
 // tableView:numberOfRowsInSection:, tableView:cellForRowAtIndexPath:,
-// tableView:willDisplayCell:forRowAtIndexPath:, scrollViewDidScroll:).
+// tableView:willDisplayCell:forRowAtIndexPath:, tableView:didSelectRowAtIndexPath:,
+// scrollViewDidScroll:), parentController, setParentController:.
+//
+// Selecting a row with an "action" sends the action to the row's target (the pane) with the
+// specifier. A row's "cellClass" names its cell's class; one this process lacks (or that is no
+// PSTableCell) gives the row its kind's plain cell, told once per class in the system log.
 //
 // Values: the base reads a row's value from its "defaults" domain through the platform's
 // preference calls (cfprefs), else its "default"; it sets a change there, synchronises the
@@ -56,6 +61,11 @@ public:
     void reloadSpecifier(Id specifier);
     bool shouldReloadSpecifiersOnResume() const { return true; }
 
+    // The pane this one was opened from (weak: that pane is below this one on the stack, and
+    // outlives it there); none for a first pane.
+    Id parentController() const { return Id(parent_); }
+    void setParentController(Id parent) { parent_ = parent.get(); }
+
     // The bundle the pane's plists come from (an NSBundle); the settings host sets it when it
     // makes the pane, and panes opened from a row inherit it.
     Id bundle() const { return bundle_; }
@@ -67,6 +77,8 @@ public:
     int64_t numberOfSections(Id table);
     int64_t numberOfRows(Id table, int64_t section);
     Id cellForRow(Id table, Id indexPath);
+    // Table delegate: the user tapped the row.
+    void didSelectRow(Id table, Id indexPath);
 
     // The cell made for a specifier, or none (for drivers).
     Ref<TableCell> cellFor(const Id& specifier) const;
@@ -85,6 +97,7 @@ private:
 
     Ref<ui::TableView> table_;
     Id bundle_;
+    objc::Object* parent_ = nullptr; // weak
     Id cellsFor_; // the specifier list the cells below were made for
     std::vector<std::pair<Id, Ref<TableCell>>> cells_;
 };

@@ -4,6 +4,7 @@
 #include "ControlTableCell.h"
 #include "EditableTableCell.h"
 #include "ListController.h"
+#include "ListItemsController.h"
 #include "Specifier.h"
 
 #include "foundation/Dictionary.h"
@@ -86,7 +87,15 @@ void registerPreferencesClasses() {
         .method<&ListController::numberOfRows>("tableView:numberOfRowsInSection:")
         .method<&ListController::cellForRow>("tableView:cellForRowAtIndexPath:")
         .method("tableView:willDisplayCell:forRowAtIndexPath:", +[](Object*, Sel, Id, Id, Id) {})
+        .method<&ListController::didSelectRow>("tableView:didSelectRowAtIndexPath:")
+        .property<&ListController::parentController, &ListController::setParentController>("parentController")
         .method("scrollViewDidScroll:", +[](Object*, Sel, Id) {});
+
+    define<ListItemsController>("PSListItemsController", "PSListController")
+        .method<&ListItemsController::specifiers>("specifiers")
+        .method<&ListItemsController::cellForRow>("tableView:cellForRowAtIndexPath:")
+        .method<&ListItemsController::didSelectRow>("tableView:didSelectRowAtIndexPath:")
+        .method<&ListItemsController::listItemSelected>("listItemSelected:");
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "Specifier.h"
 
+#include "foundation/Array.h"
 #include "foundation/Dictionary.h"
 #include "foundation/String.h"
 
@@ -76,6 +77,26 @@ void Specifier::removePropertyForKey(Id key) {
 Id Specifier::identifier() const {
     Id id = property("id");
     return id ? id : name_;
+}
+
+void Specifier::setValues(Id values, Id titles, Id shortTitles) {
+    values_ = objc::cast<ns::Array>(values) ? values : Id();
+    titles_ = objc::cast<ns::Array>(titles) ? titles : Id();
+    shortTitles_ = objc::cast<ns::Array>(shortTitles) ? shortTitles : Id();
+}
+
+Id Specifier::titleForValue(const Id& value, bool preferShort) const {
+    auto values = objc::cast<ns::Array>(values_);
+    if (!values || !value) return nullptr;
+    for (size_t i = 0; i < values->count(); ++i) {
+        Id candidate = values->objectAt(i);
+        if (!candidate || !candidate->isEqual(value.get())) continue;
+        for (const Id& list : preferShort ? std::vector<Id>{shortTitles_, titles_} : std::vector<Id>{titles_})
+            if (auto a = objc::cast<ns::Array>(list); a && i < a->count() && objc::cast<ns::String>(a->objectAt(i)))
+                return a->objectAt(i);
+        return nullptr;
+    }
+    return nullptr;
 }
 
 std::string Specifier::description() const {

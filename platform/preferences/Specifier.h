@@ -2,12 +2,13 @@
 // PSSpecifier: one row of a settings pane (or a group heading), as a specifier plist describes
 // it. Its properties hold every entry of the row's plist dictionary; the framework reads the
 // ones it knows ("cell", "label", "key", "default", "defaults", "PostNotification", "detail",
-// "placeholder", "action", "enabled", "footerText") and leaves the rest to the pane
-// (propertyForKey:).
+// "placeholder", "action", "enabled", "footerText"; a selection list's "validValues",
+// "validTitles", "shortTitles") and leaves the rest to the pane (propertyForKey:).
 //
 // Registered as "PSSpecifier" with properties, propertyForKey:, setProperty:forKey:,
 // removePropertyForKey:, cellType, setCellType:, name, setName:, identifier, target, setTarget:,
-// detailControllerClass, setDetailControllerClass:, +preferenceSpecifierNamed:target:set:get:detail:cell:edit:,
+// detailControllerClass, setDetailControllerClass:, values, setValues:titles:shortTitles:,
+// +preferenceSpecifierNamed:target:set:get:detail:cell:edit:,
 // +groupSpecifierWithName:, +emptyGroupSpecifier.
 #include "objc/objc.h"
 
@@ -75,6 +76,16 @@ public:
     Id detailControllerClass() const { return detail_; }
     void setDetailControllerClass(Id cls) { detail_ = std::move(cls); }
 
+    // A selection list's choices: its values with their titles (and short titles, shown in the
+    // row that opens the list), paired by position; none when the row offers no choices.
+    Id values() const { return values_; }
+    Id titles() const { return titles_; }
+    Id shortTitles() const { return shortTitles_; }
+    void setValues(Id values, Id titles, Id shortTitles);
+    // The title of a value among the choices (the short one when asked and there is one), or
+    // none when the value is not one of them.
+    Id titleForValue(const Id& value, bool preferShort) const;
+
     // "<PSSpecifier 0x…: name "Enabled", key "enabled", cell PSSwitchCell>"
     std::string description() const override;
 
@@ -87,6 +98,7 @@ private:
     objc::Sel setter_ = nullptr;
     objc::Sel action_ = nullptr;
     Id detail_;
+    Id values_, titles_, shortTitles_; // NSArray each, or none
 };
 
 } // namespace ps

@@ -10,7 +10,26 @@
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
 
+#include <set>
+
 namespace ps {
+
+namespace {
+// A cell kind the framework lacks is told once per process, however many rows and panes use it.
+void logUnknownCellOnce(const Id& cell) {
+    static std::set<std::string> told; // main thread only, as the framework
+    if (told.insert(ns::text(cell)).second)
+        ns::NSLog("specifier plist: cell %@ is not a kind this framework has; its rows are drawn as plain rows", cell);
+}
+
+Id localizedList(const Id& list, const std::function<Id(const Id&)>& localized) {
+    auto a = objc::cast<ns::Array>(list);
+    if (!a) return nullptr;
+    auto out = ns::mutableArray();
+    for (const Id& item : a->items()) out->add(localized(item));
+    return out;
+}
+} // namespace
 
 bool SpecifierPlist::isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -70,9 +89,10 @@ SpecifierPlist::Result SpecifierPlist::fromValue(const Id& value, const Id& targ
             s->setProperty(k == "label" || k == "footerText" || k == "title" ? localized(v) : v, ns::str(k));
         int64_t type = PSStaticTextCell;
         if (Id cell = row->objectForKey("cell"); objc::cast<ns::String>(cell)) {
-            type = Specifier::cellTypeFromName(ns::text(cell));
+            // "PSTableCell" names the plain cell itself: a row with a label (and maybe an action).
+            type = ns::text(cell) == "PSTableCell" ? PSStaticTextCell : Specifier::cellTypeFromName(ns::text(cell));
             if (type < 0) {
-                ns::NSLog("specifier plist: item %d has unknown cell %@; shown as static text", int64_t(index), cell);
+                logUnknownCellOnce(cell);
                 type = PSStaticTextCell;
             }
         }
@@ -84,6 +104,15 @@ SpecifierPlist::Result SpecifierPlist::fromValue(const Id& value, const Id& targ
         if (Id detail = row->objectForKey("detail"); objc::cast<ns::String>(detail)) {
             if (objc::Class* cls = objc::getClass(ns::text(detail))) s->setDetailControllerClass(Id(cls));
             else ns::NSLog("specifier plist: item %d opens unknown class %@", int64_t(index), detail);
+        }
+        if (Id values = row->objectForKey("validValues"); objc::cast<ns::Array>(values)) {
+            Id titles = row->objectForKey("validTitles");
+            auto t = objc::cast<ns::Array>(titles);
+            if (!t || t->count() != objc::cast<ns::Array>(values)->count())
+                ns::NSLog("specifier plist: item %d has %d validValues but %d validTitles; values without a title are "
+                          "not offered", int64_t(index), int64_t(objc::cast<ns::Array>(values)->count()),
+                          int64_t(t ? t->count() : 0));
+            s->setValues(values, localizedList(titles, localized), localizedList(row->objectForKey("shortTitles"), localized));
         }
         if (Id action = row->objectForKey("action"); objc::cast<ns::String>(action) && !ns::text(action).empty())
             s->setAction(objc::sel(ns::text(action)));

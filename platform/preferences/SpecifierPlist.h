@@ -2,13 +2,15 @@
 // Specifier plists: { items = ( { cell = PSSwitchCell; label = …; key = …; … }, … ); title = …; }
 // read into PSSpecifier objects. Every entry of a row goes into its specifier's properties; the
 // framework also takes from it the name ("label"), the kind ("cell"), the class a link row opens
-// ("detail", looked up by name) and a button's action ("action"). Rows that show a value get the
-// target's readPreferenceValue: and setPreferenceValue:specifier: as getter and setter.
+// ("detail", looked up by name), a row's action ("action") and a selection list's choices
+// ("validValues" with "validTitles" and "shortTitles", titles localized). Rows that show a value
+// get the target's readPreferenceValue: and setPreferenceValue:specifier: as getter and setter.
 //
 // Bad input never stops the caller: a file that is missing, unreadable or not a property list,
 // or whose top level is not a dictionary with an "items" array, gives no specifiers; an item
-// that is not a dictionary is skipped; a row without "cell", or with a kind the framework does
-// not know, is a static text row. Each problem is written to the system log.
+// that is not a dictionary is skipped; a row without "cell", with "PSTableCell" (the plain cell)
+// or with a kind the framework does not know, is a plain static text row. Each problem is written
+// to the system log; an unknown kind once per process.
 #include "objc/objc.h"
 
 #include <functional>

@@ -53,6 +53,35 @@ TEST(SpecifierPlist, RowsBecomeSpecifiersWithEveryEntryKept) {
     EXPECT_TRUE(ns::equals(specs[5]->name(), "Plain"));
 }
 
+// A selection list's titles by value: the short title first where there is one, a value that is
+// not offered has none, and values beyond the titles are not offered at all.
+TEST(SpecifierPlist, ASelectionListPairsValuesWithTitlesByPosition) {
+    auto values = ns::array({ns::integer(0), ns::integer(1), str("two"), ns::integer(3)});
+    auto specs = load({
+        row({{"cell", str("PSLinkListCell")}, {"label", str("Speed")}, {"validValues", values},
+             {"validTitles", ns::array({str("Slow"), str("Normal"), str("Fast")})}, {"shortTitles", ns::array({str("S")})}}),
+        row({{"cell", str("PSTableCell")}, {"label", str("Plain")}, {"action", str("go:")}}),
+    });
+    ASSERT_EQ(specs.size(), 2u);
+    const struct {
+        Id value;
+        bool preferShort;
+        const char* title; // nullptr: none
+    } cases[] = {
+        {ns::integer(0), true, "S"},      {ns::integer(0), false, "Slow"}, {ns::integer(1), true, "Normal"},
+        {str("two"), true, "Fast"},       {ns::real(1.0), false, "Normal"}, {ns::integer(3), true, nullptr},
+        {ns::integer(7), true, nullptr},  {str("1"), true, nullptr},       {Id(), true, nullptr},
+    };
+    for (const auto& c : cases) {
+        Id title = specs[0]->titleForValue(c.value, c.preferShort);
+        if (c.title) EXPECT_TRUE(ns::equals(title, c.title)) << (c.value ? c.value->description() : "none");
+        else EXPECT_FALSE(title) << (c.value ? c.value->description() : "none");
+    }
+    EXPECT_EQ(specs[1]->cellType(), PSStaticTextCell) << "the plain cell";
+    EXPECT_EQ(specs[1]->action(), objc::sel("go:"));
+    EXPECT_FALSE(specs[1]->values());
+}
+
 TEST(SpecifierPlist, AnOpenStepPlistIsLocalizedFromTheTableNamedLikeIt) {
     ns::test::TemporaryDeviceRoot device("specifier-plist");
     const std::string bundle = "/Library/PreferenceBundles/Other.bundle";

@@ -1,10 +1,19 @@
 #include "TableCell.h"
 
+#include "Specifier.h"
+
 #include "foundation/String.h"
 
 namespace ps {
 
 void TableCell::showValue(const Id& value) {
+    value_ = value;
+    if (type_ == PSLinkListCell) {
+        // The title of the value chosen (its short title first); nothing for a value not offered.
+        auto s = objc::cast<Specifier>(specifier_);
+        detailText()->setText(s ? s->titleForValue(value, true) : Id());
+        return;
+    }
     // Title-value rows show their value beside the label; other plain rows show nothing.
     if (!value) {
         detailText()->setText(nullptr);

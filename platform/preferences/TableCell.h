@@ -17,12 +17,14 @@ public:
     int64_t type() const { return type_; }
     void setType(int64_t type) { type_ = type; }
 
-    // Shows a row value the way this kind of cell shows it (none clears it).
+    // Shows a row value the way this kind of cell shows it (none clears it): a selection list's
+    // row shows the chosen value's title, a title-value row the value itself.
     virtual void showValue(const Id& value);
     // The value the row shows, as the user set it (none for cells without one).
-    virtual Id currentValue() const { return nullptr; }
+    virtual Id currentValue() const { return value_; }
 
 private:
+    Id value_;
     Id specifier_; // the pane's specifier list owns it too; a specifier never holds its cell
     int64_t type_ = 0;
 };

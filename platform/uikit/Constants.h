@@ -40,6 +40,9 @@ inline constexpr int64_t UIImageRenderingModeAlwaysOriginal = 1;
 inline constexpr int64_t UIImageRenderingModeAlwaysTemplate = 2;
 
 inline constexpr int64_t UITableViewRowAnimationNone = 5;
+inline constexpr int64_t UITableViewCellAccessoryNone = 0;
+inline constexpr int64_t UITableViewCellAccessoryDisclosureIndicator = 1;
+inline constexpr int64_t UITableViewCellAccessoryCheckmark = 3;
 inline constexpr int64_t UIScrollViewKeyboardDismissModeOnDrag = 1;
 
 // void (^)(void): presentation and dismissal completions.

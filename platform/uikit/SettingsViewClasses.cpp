@@ -166,7 +166,8 @@ void registerSettingsViewClasses() {
 
     define<TableViewCell>("UITableViewCell", "UIView")
         .method<&TableViewCell::textLabel>("textLabel")
-        .method<&TableViewCell::detailTextLabel>("detailTextLabel");
+        .method<&TableViewCell::detailTextLabel>("detailTextLabel")
+        .property<&TableViewCell::accessoryType, &TableViewCell::setAccessoryType>("accessoryType");
 
     define<IndexPath>("NSIndexPath", "NSObject")
         .classMethod<&IndexPath::make>("indexPathForRow:inSection:")

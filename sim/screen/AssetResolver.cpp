@@ -91,7 +91,10 @@ std::optional<Asset> AssetResolver::deviceImage(std::string_view devicePath) con
     bool inBundle = false;
     for (size_t i = 0; i + 1 < real->size(); ++i)
         if ((*real)[i].size() > 7 && (*real)[i].ends_with(".bundle")) inBundle = true;
-    if (!inBundle) return std::nullopt;
+    // The Settings app's entries without a bundle keep their icons beside their plists.
+    const bool besideAnEntry = real->size() > 4 && (*real)[0] == "Library" && (*real)[1] == "PreferenceLoader" &&
+                               (*real)[2] == "Preferences";
+    if (!inBundle && !besideAnEntry) return std::nullopt;
     std::string type = contentTypeFor(real->back());
     if ((type != "image/png" && type != "image/jpeg") || !startsAsImage(*file, type)) return std::nullopt;
     return Asset{*file, type};

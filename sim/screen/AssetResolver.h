@@ -28,7 +28,8 @@ public:
     // A device path of an image inside a bundle directory
     // ("/Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png"), judged after
     // symbolic links are resolved: the file reached lies in the device, some directory on its own
-    // way is "<name>.bundle", and it is a PNG or JPEG by name and by its first bytes.
+    // way is "<name>.bundle" (or it lies below /Library/PreferenceLoader/Preferences, beside
+    // the Settings app's entries), and it is a PNG or JPEG by name and by its first bytes.
     std::optional<Asset> deviceImage(std::string_view devicePath) const;
 
     // The content type for a file name's extension among the kinds served, else empty.

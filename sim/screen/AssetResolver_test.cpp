@@ -27,6 +27,9 @@ protected:
         write("device/Library/Application Support/CorbelleBundle.bundle/corbelleIcon.png", png);
         write("device/Library/PreferenceBundles/CorbellePrefs.bundle/header.png", png);
         write("device/var/mobile/Library/photo.png", png); // not in a bundle
+        write("device/Library/PreferenceLoader/Preferences/Vendor/icon.png", png); // beside an entry
+        write("device/Library/PreferenceLoader/Preferences/Vendor/Entry.plist", "{ entry = {}; }");
+        fs::create_symlink(base / "device/var/mobile/Library/photo.png", base / "device/Library/PreferenceLoader/Preferences/photo.png");
         write("device/var/mobile/Library/Preferences/com.velmaro.corbelle.plist", "bplist00...");
         write("device/Library/X.bundle/text.png", "not an image");
         // Links named as images inside a bundle, whose targets are no images of a bundle.
@@ -76,13 +79,15 @@ TEST_F(AssetResolverTest, ServesOnlyImagesOfBundlesOnTheDevice) {
     EXPECT_TRUE(r.deviceImage("/Library/PreferenceBundles/CorbellePrefs.bundle/header.png"));
     // A link may lead elsewhere inside the device, never out of it.
     EXPECT_TRUE(r.deviceImage("/Library/X.bundle/inside.png"));
+    EXPECT_TRUE(r.deviceImage("/Library/PreferenceLoader/Preferences/Vendor/icon.png"));
 
     for (const char* path : {"/var/mobile/Library/photo.png", "/Library/X.bundle/Info.plist", "/Library/X.bundle/leak.png",
                              "/Library/X.bundle/domain.png", "/Library/X.bundle/photo.png", "/Library/X.bundle/info.png",
                              "/Library/X.bundle/text.png",
                              "/Library/X.bundle/huge.png", "/Library/X.bundle/../../../secret.png",
                              "Library/PreferenceBundles/CorbellePrefs.bundle/header.png", "/.bundle/x.png",
-                             "/Library/PreferenceBundles/CorbellePrefs.bundle/missing.png", "/Library/PreferenceBundles/CorbellePrefs.bundle"})
+                             "/Library/PreferenceBundles/CorbellePrefs.bundle/missing.png", "/Library/PreferenceBundles/CorbellePrefs.bundle",
+                             "/Library/PreferenceLoader/Preferences/Vendor/Entry.plist", "/Library/PreferenceLoader/Preferences/photo.png"})
         EXPECT_FALSE(r.deviceImage(path)) << path;
 }
 

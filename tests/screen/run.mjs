@@ -4,10 +4,15 @@
 //
 //   SIMDEVICE=build/default/bin/simdevice node tests/screen/run.mjs [name filter]
 //
+// OTHER_PACKAGES and LANTERN_PANE (CTest sets both) give other makers' settings to install on a
+// device (sim/testdata/other-packages and the Lantern pane's executable); without them the test
+// of those is skipped.
+//
 // Without Chromium the tests are skipped (exit 77) unless CI is set; in CI they must run.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { findChromium, launchBrowser, placeOf, Screen, TempDevice } from './ScreenDriver.mjs';
 
@@ -45,11 +50,13 @@ async function drawnIn(page, appearance) {
 }
 
 // Each test gets a fresh device and browser, shut down whatever happens. Options: systemVersion
-// and createArgs for the device, browser for launchBrowser, beforeOpen(page) before the page loads.
+// and createArgs for the device, beforeBoot(device) once it is made, browser for launchBrowser,
+// beforeOpen(page) before the page loads.
 async function withScreen(name, fn, options = {}) {
   const device = new TempDevice(simdevice, options);
   let browser;
   try {
+    if (options.beforeBoot) options.beforeBoot(device);
     device.boot();
     browser = await launchBrowser(chromium, options.browser);
     const screen = new Screen(browser.page);
@@ -299,6 +306,52 @@ test('the Title row is drawn as transparent as the device reports it', () => wit
   await page.waitForFunction((a) => Number(getComputedStyle(document.querySelector('#settings .cell[data-key="corbelleLocalizedTitle"] input')).opacity) === a, off);
   await shot('1-off');
 }));
+
+// Other makers' settings: the switch entry in the app's list, a selection list, a plain row's
+// action, and rows of cells the framework lacks drawn as plain rows.
+const otherPackages = process.env.OTHER_PACKAGES, lanternPane = process.env.LANTERN_PANE;
+const installOtherPackages = (device) => {
+  cpSync(otherPackages, device.root, { recursive: true });
+  copyFileSync(lanternPane, join(device.root, 'Library/PreferenceBundles/LanternPrefs.bundle/LanternPrefs'));
+};
+test('other makers\' settings: a switch in the list, a selection list, a plain row\'s action', () => {
+  if (!otherPackages || !lanternPane) {
+    console.log('# SKIP other makers\' settings: OTHER_PACKAGES and LANTERN_PANE are not set');
+    return;
+  }
+  return withScreen('other-packages', async ({ device, screen, page, shot }) => {
+    const cell = (label) => page.locator(`#settings .cell[data-label="${label}"]`);
+    const valueIs = (label, text) => page.waitForFunction(([l, t]) =>
+      document.querySelector(`#settings .cell[data-label="${l}"] .value`)?.textContent === t, [label, text]);
+    await screen.tap('com.apple.Preferences');
+    const quiet = cell('Quiet hours').locator('input');
+    await quiet.waitFor();
+    assert.ok(await quiet.isChecked(), 'the entry\'s default');
+    const iconLoaded = await cell('Quiet hours').locator('img.entry-icon').evaluate((img) => img.decode().then(() => img.naturalWidth, () => 0));
+    assert.equal(iconLoaded, 29, 'the icon beside the entry\'s plist is served');
+    await shot('1-list');
+    await quiet.click();
+    await page.waitForFunction(() => !document.querySelector('#settings .cell[data-label="Quiet hours"] input').checked);
+    assert.equal(device.json('defaults', 'read', 'com.example.lantern', 'quietHours'), false);
+
+    await cell('Lantern').click();
+    await valueIs('Brightness', 'Mid');
+    await shot('2-pane');
+    await cell('Brightness').click();
+    await page.locator('#settings .cell.choice.checked[data-label="Medium"]').waitFor();
+    assert.equal(await page.locator('#settings .cell.choice').count(), 3);
+    assert.equal(await page.locator('#settings .title-label').textContent(), 'Brightness');
+    await shot('3-list');
+    await cell('Bright').click();
+    await valueIs('Brightness', 'Hi');
+    assert.equal(device.json('defaults', 'read', 'com.example.lantern', 'brightness'), 2);
+
+    await cell('Ring the bell').click();
+    await valueIs('Rings', '1');
+    for (const label of ['Made by Lantern', 'Fancy']) assert.equal(await cell(label).textContent(), label, 'a plain row with its label');
+    await shot('4-rang');
+  }, { beforeBoot: installOtherPackages });
+});
 
 // The status bar shows the device's time in its locale's form; the page's own clock is fixed at
 // 21:05 UTC so the expected text follows from the device's offset.

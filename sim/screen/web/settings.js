@@ -28,7 +28,7 @@ function paneShape(pane) {
   if (!pane || typeof pane !== 'object') return null;
   const rows = Array.isArray(pane.rows) ? pane.rows : [];
   return [pane.pane, pane.depth, pane.title, pane.canGoBack, pane.backTitle, Array.isArray(pane.headerImageFrame),
-    typeof pane.iconAlpha === 'number', rows.map((r) => r && [r.label, r.cell, r.key, r.icon, r.placeholder, r.footerText])];
+    typeof pane.iconAlpha === 'number', rows.map((r) => r && [r.label, r.cell, r.key, r.icon, r.placeholder, r.footerText, r.action, r.value != null && typeof r.value !== 'object'])];
 }
 
 export function drawSettings(pane) {
@@ -163,6 +163,9 @@ function patchSettings(pane) {
     const enabled = row.enabled !== false;
     c.classList.toggle('disabled', !enabled);
     c.dataset.visible = row.visible === false ? 'false' : 'true';
+    c.classList.toggle('checked', row.checked === true);
+    const value = c.querySelector('.value');
+    if (value) value.textContent = row.cell === 'PSLinkListCell' ? (row.detailText || '') : (row.value == null ? '' : String(row.value));
     const input = c.querySelector('input');
     if (!input) continue;
     input.disabled = !enabled || row.controlEnabled === false;
@@ -219,11 +222,25 @@ function settingsCell(row) {
     case 'PSLinkListCell':
       c.classList.add('link');
       c.append(label);
+      // A selection list's row shows the title of the value chosen.
+      if (row.cell === 'PSLinkListCell') c.append(el('span', 'value', row.detailText || ''));
+      c.addEventListener('click', () => { if (usable()) send({ kind: 'settings-tap', title: row.label }); });
+      break;
+    case 'PSListItemCell':
+      // One choice of a selection list; the chosen one carries the check mark.
+      c.classList.add('choice');
+      c.append(label);
       c.addEventListener('click', () => { if (usable()) send({ kind: 'settings-tap', title: row.label }); });
       break;
     default:
+      // A plain row (a cell kind the page does not draw otherwise too): its label, its value, and
+      // a tap when it has an action of its pane's.
       c.append(label);
       if (row.value != null && typeof row.value !== 'object') c.append(el('span', 'value', String(row.value)));
+      if (row.action) {
+        c.classList.add('tappable');
+        c.addEventListener('click', () => { if (usable()) send({ kind: 'settings-tap', title: row.label }); });
+      }
   }
   return c;
 }
