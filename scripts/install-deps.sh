@@ -13,6 +13,7 @@ PACKAGES=(
     gobjc libgnustep-base-dev libcpp-httplib-dev
     chromium fonts-noto-color-emoji fonts-inter nodejs npm
     python3
+    clang libclang-rt-14-dev
 )
 
 # The browser tests' npm packages, pinned in package-lock.json.
