@@ -1,7 +1,8 @@
 # cmake -DIN=<built file> -DOUT=<stripped copy> -DDEBUG_DIR=<dir> -P StripForDevice.cmake
 #
-# What goes onto a device is the built file without its debug information (its symbol table
-# stays, so a crash report still names functions). The debug information is kept in the build at
+# What goes onto a device is the built file stripped of its debug information and its symbol
+# table, as a package ships (the dynamic symbols, which the dynamic loader needs, stay). Both are
+# kept in the build at
 # DEBUG_DIR/<name>.debug and under DEBUG_DIR/.build-id/xx/yyyy.debug, where gdb and elfutils look
 # for it (`set debug-file-directory DEBUG_DIR`), and the stripped copy links to it by name.
 cmake_minimum_required(VERSION 3.25)
@@ -21,7 +22,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objcopy could not extract the debug information of ${IN}")
 endif()
 # Written beside the target and renamed over it, so a device being refreshed never sees half a file.
-execute_process(COMMAND ${OBJCOPY} --strip-debug "--add-gnu-debuglink=${debugFile}" "${IN}" "${OUT}.tmp" RESULT_VARIABLE rc)
+execute_process(COMMAND ${OBJCOPY} --strip-all "--add-gnu-debuglink=${debugFile}" "${IN}" "${OUT}.tmp" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   file(REMOVE "${OUT}.tmp")
   message(FATAL_ERROR "objcopy could not strip ${IN}")
