@@ -48,7 +48,7 @@ public:
     static std::string file(const sim::DeviceLayout& layout) { return layout.path("/var/run/screen.json"); }
 
     // Parses "--host H", "--port P" (also "--port=P") from boot's arguments. Throws ConfigError for
-    // anything else, naming it.
+    // anything else, naming it, and for an option given twice.
     static ScreenConfig fromArguments(const std::vector<std::string>& args);
 };
 
