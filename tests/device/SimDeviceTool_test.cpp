@@ -26,6 +26,7 @@
 #include <iterator>
 #include <map>
 #include <thread>
+#include <tuple>
 
 extern char** environ;
 
@@ -463,6 +464,16 @@ TEST(SimDeviceTool, ScreenshotAtTheModelsPixelSize) {
     };
     EXPECT_EQ(be32(16), 1170u);
     EXPECT_EQ(be32(20), 2532u);
+
+    // The Home-button models, whose frame is taller, at their pixels too.
+    for (const auto& [model, width, height] : {std::tuple{"iphone-8", 750, 1334}, std::tuple{"ipad", 1620, 2160}}) {
+        TempDevice other;
+        ASSERT_TRUE(other.create({"--model", model}));
+        ASSERT_TRUE(other.boot());
+        json taken = other.json({"screenshot", other.parent() + "/shot.png"});
+        EXPECT_EQ(taken["width"], width) << model << taken.dump();
+        EXPECT_EQ(taken["height"], height) << model;
+    }
 }
 
 TEST(SimDeviceTool, ATakenPortIsAnErrorThatLeavesTheDeviceDown) {
