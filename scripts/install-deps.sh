@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # The one list of packages.
 PACKAGES=(
-    cmake ninja-build g++ pkg-config binutils
+    cmake ninja-build g++ pkg-config binutils patchelf
     libplist-dev libicu-dev libpng-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     gobjc libgnustep-base-dev libcpp-httplib-dev
