@@ -239,6 +239,17 @@ TEST(SimDeviceTool, TheScreensInputFromATerminal) {
     json shown = device.json({"settings", "show"});
     EXPECT_TRUE(shown.contains("rows")) << shown.dump();
     EXPECT_GT(device.json({"launch", "com.apple.Preferences"})["result"].value("opened", false), false);
+
+    // The status bar's overrides join one another and reach what the home screen describes.
+    device.json({"status-bar", "--battery-level", "40", "--battery-state", "charging"});
+    device.json({"status-bar", "--wifi-bars", "0", "--cellular-bars", "4"});
+    const json bar = device.json({"screen"})["statusBar"];
+    EXPECT_EQ(bar["batteryLevel"], 40) << bar.dump();
+    EXPECT_EQ(bar["batteryState"], "charging");
+    EXPECT_EQ(bar["wifiBars"], 0);
+    EXPECT_EQ(bar["cellularBars"], 4);
+    device.json({"status-bar", "--clear"});
+    EXPECT_EQ(device.json({"screen"})["statusBar"]["batteryLevel"], nullptr);
 }
 
 // Devices by name in the data folder, and the commands that take every device.
