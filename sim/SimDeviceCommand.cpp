@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -421,7 +422,13 @@ int screenshot(Context& c, const Args& args) {
     return 0;
 }
 
-int defaults(Context& c, const Args& args) { return c.device().runDefaults(args); }
+// The device's tool reads its own arguments; a "--" (which kept simdevice's options off the words
+// after it) is not one of them.
+int defaults(Context& c, const Args& args) {
+    Args toolArgs = args;
+    if (auto dashes = std::find(toolArgs.begin(), toolArgs.end(), "--"); dashes != toolArgs.end()) toolArgs.erase(dashes);
+    return c.device().runDefaults(toolArgs);
+}
 
 int settings(Context& c, const Args& all) {
     using P = ControlProtocol::Process;

@@ -304,6 +304,7 @@ TEST(SimDeviceTool, DefaultsWritesEveryTypeOfThePlatformsTool) {
         {{"-data", "0fbd7777"}, "{length = 4, bytes = 0x0fbd7777}"},
         {{"-array", "a", "-int", "2", "-bool", "no"}, json::array({"a", 2, false})},
         {{"-dict", "k", "v", "n", "-float", "0.25"}, json{{"k", "v"}, {"n", 0.25}}},
+        {{"--", "--help"}, "--help"}, // after "--", a value like an option is the value
     };
     int i = 0;
     for (const Case& c : cases) {
