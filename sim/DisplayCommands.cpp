@@ -92,8 +92,8 @@ void writeOverrides(const DeviceLayout& layout, const CommandOptions& options) {
     const std::string path = layout.path(StatusBar::overridesFile);
     std::error_code ec;
     if (options.has("--clear")) {
-        if (options.any() && (options.has("--time") || options.has("--battery-level") || options.has("--battery-state") ||
-                              options.has("--wifi-bars") || options.has("--cellular-bars")))
+        if (options.has("--time") || options.has("--battery-level") || options.has("--battery-state") || options.has("--wifi-bars") ||
+            options.has("--cellular-bars"))
             throw std::invalid_argument("status-bar: --clear takes no other option");
         std::filesystem::remove(path, ec);
         if (ec) throw std::runtime_error("cannot clear the status bar's overrides: " + ec.message());
