@@ -24,6 +24,17 @@ function(corbelle_device_file)
   set_property(GLOBAL APPEND PROPERTY CORBELLE_DEVICE_TARGETS ${ARGN})
 endfunction()
 
+# corbelle_device_dir(target dir): the device folder a device file is installed in. Its stripped
+# copy's RUNPATH is the way from there to the device's /usr/lib, relative to $ORIGIN, so a device
+# runs on its own libraries whatever becomes of the build (see DeviceLayout::systemLibraries()).
+function(corbelle_device_dir target dir)
+  set_property(TARGET ${target} PROPERTY CORBELLE_DEVICE_DIR ${dir})
+endfunction()
+
+# The platform's shared libraries a device carries in its /usr/lib (DeviceLayout::systemLibraries()).
+set(CORBELLE_DEVICE_LIBRARIES objcrt foundation loader cfprefs settingskit uikit springboard preferences settingskitui
+    simcore screencore screenserver)
+
 # _corbelle_deb(name output manifest-text depends...): a package built from a manifest (see BuildPackage.cmake).
 function(_corbelle_deb name output manifest)
   set(manifestFile ${CMAKE_BINARY_DIR}/packaging/${name}.manifest)
@@ -74,15 +85,30 @@ endfunction()
 function(corbelle_add_packages)
   # The stripped copies: the device's executables (registered by sim/), the deliverables and the
   # maker's debug client.
-  corbelle_device_file(Corbelle CorbellePrefs VLDebugClient)
+  corbelle_device_file(Corbelle CorbellePrefs VLDebugClient ${CORBELLE_DEVICE_LIBRARIES})
+  corbelle_device_dir(Corbelle /Library/MobileSubstrate/DynamicLibraries)
+  corbelle_device_dir(CorbellePrefs /Library/PreferenceBundles/CorbellePrefs.bundle)
+  foreach(t VLDebugClient ${CORBELLE_DEVICE_LIBRARIES})
+    corbelle_device_dir(${t} /usr/lib)
+  endforeach()
   get_property(targets GLOBAL PROPERTY CORBELLE_DEVICE_TARGETS)
   set(stripped "")
   foreach(t IN LISTS targets)
     _corbelle_file_name(${t} fileName)
+    get_target_property(deviceDir ${t} CORBELLE_DEVICE_DIR)
+    if(NOT deviceDir)
+      message(FATAL_ERROR "${t} goes onto devices but has no corbelle_device_dir()")
+    endif()
+    file(RELATIVE_PATH toLibraries ${deviceDir} /usr/lib)
+    if(toLibraries STREQUAL "")
+      set(runpath "$ORIGIN")
+    else()
+      set(runpath "$ORIGIN/${toLibraries}")
+    endif()
     set(out ${CORBELLE_DEVICE_FILES_DIR}/${fileName})
     add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -DIN=$<TARGET_FILE:${t}> -DOUT=${out} -DDEBUG_DIR=${CORBELLE_DEBUG_DIR}
-                -P ${CMAKE_SOURCE_DIR}/cmake/StripForDevice.cmake
+                -DRUNPATH=${runpath} -P ${CMAKE_SOURCE_DIR}/cmake/StripForDevice.cmake
         DEPENDS ${t} $<TARGET_FILE:${t}> ${CMAKE_SOURCE_DIR}/cmake/StripForDevice.cmake
         COMMENT "Stripping ${t} for the device"
         VERBATIM)

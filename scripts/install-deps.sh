@@ -7,12 +7,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # The one list of packages.
 PACKAGES=(
-    cmake ninja-build g++ pkg-config binutils
+    cmake ninja-build g++ pkg-config binutils patchelf
     libplist-dev libicu-dev libpng-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     gobjc libgnustep-base-dev libcpp-httplib-dev
     chromium fonts-noto-color-emoji fonts-inter nodejs npm
     python3
+    clang libclang-rt-14-dev
 )
 
 # The browser tests' npm packages, pinned in package-lock.json.

@@ -2,8 +2,14 @@
 // The device's `defaults` tool, a process of the device (root from SIMDEVICE_ROOT) that reads
 // and changes preference domains through the platform's preference layer (cfprefs):
 //
-//   defaults read <domain> [<key>]          prints the domain, or the key's value, as JSON
-//   defaults write <domain> <key> <value>   value: -bool B | -string S | -int N | a bare string
+//   defaults read <domain> [<key>]          prints the domain, or the key's value, as JSON (dates
+//                                           and data in the platform's text form:
+//                                           "2027-01-03 13:05:00 +0000", "{length = 2, bytes = 0x0fbd}")
+//   defaults write <domain> <key> <value>   value: -string S | -int[eger] N | -float F | -bool[ean] B |
+//                                           -date D | -data HEX | a bare string, or
+//                                           -array V... | -array-add V... (appends) |
+//                                           -dict K V... | -dict-add K V... (merges); their
+//                                           elements are strings unless typed ("-int 3")
 //   defaults delete <domain> [<key>]        removes the key, or every key of the domain
 //
 // Writes are synchronised before the tool ends, so every process that follows the domain sees

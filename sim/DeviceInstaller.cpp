@@ -79,8 +79,9 @@ bool DeviceInstaller::installExecutable(const std::string& from, const std::stri
 
 int DeviceInstaller::refresh() {
     int installed = 0;
-    for (const auto& e : DeviceLayout::executables())
-        installed += installExecutable(std::string(SIM_DEVICE_FILES_DIR) + "/" + e.name, layout_.path(e.devicePath));
+    for (const auto* list : {&DeviceLayout::systemLibraries(), &DeviceLayout::executables()})
+        for (const auto& e : *list)
+            installed += installExecutable(std::string(SIM_DEVICE_FILES_DIR) + "/" + e.name, layout_.path(e.devicePath));
     const std::string debugClient = layout_.path("/usr/lib/VLDebugClient.dylib");
     if (fs::exists(debugClient)) installed += installExecutable(SIM_BUILD_DEBUG_CLIENT, debugClient);
     return installed;

@@ -41,6 +41,17 @@ const std::vector<DeviceExecutable>& DeviceLayout::executables() {
     return all;
 }
 
+const std::vector<DeviceExecutable>& DeviceLayout::systemLibraries() {
+    static const std::vector<DeviceExecutable> all = [] {
+        std::vector<DeviceExecutable> libs;
+        for (const char* name : {"objcrt", "foundation", "loader", "cfprefs", "settingskit", "uikit", "springboard", "preferences",
+                                 "settingskitui", "simcore", "screencore", "screenserver"})
+            libs.push_back({std::string("lib") + name + ".so", std::string("/usr/lib/lib") + name + ".so"});
+        return libs;
+    }();
+    return all;
+}
+
 const DeviceExecutable* DeviceLayout::executable(const std::string& name) {
     for (const auto& e : executables())
         if (e.name == name) return &e;

@@ -47,6 +47,10 @@ public:
 
     // Every executable the device carries, and the processes launchd keeps running.
     static const std::vector<DeviceExecutable>& executables();
+    // The platform's shared libraries the device's processes and the packages' binaries link,
+    // installed in the device's /usr/lib: every binary on a device finds them there by a RUNPATH
+    // relative to its own place ($ORIGIN), never in the build that made the device.
+    static const std::vector<DeviceExecutable>& systemLibraries();
     static const DeviceExecutable* executable(const std::string& name);
     std::string executablePath(const std::string& name) const;
 

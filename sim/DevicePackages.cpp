@@ -56,8 +56,9 @@ std::string dpkgReason(const HostCommandResult& r) {
 // Paths of the device that no package may touch: its own executables and system files, the
 // database and the run and log folders.
 bool isDeviceOwn(const std::string& path) {
-    for (const auto& e : DeviceLayout::executables())
-        if ("/" + path == e.devicePath) return true;
+    for (const auto* list : {&DeviceLayout::executables(), &DeviceLayout::systemLibraries()})
+        for (const auto& e : *list)
+            if ("/" + path == e.devicePath) return true;
     for (const char* prefix : {"var/lib/dpkg", "var/run", "var/log", "System/Library/CoreServices/SystemVersion.plist"}) {
         const std::string p = prefix;
         if (path == p || path.rfind(p + "/", 0) == 0) return true;

@@ -1,6 +1,6 @@
 #include "DeviceSystemFiles.h"
 
-#include "sim/BuildPaths.h"
+#include "sim/ToolFiles.h"
 
 #include <dlfcn.h>
 
@@ -11,7 +11,7 @@ namespace sim {
 
 DeviceSystemFiles& DeviceSystemFiles::load() {
     static DeviceSystemFiles* instance = [] {
-        void* module = ::dlopen(SIM_BUILD_SYSTEM_FILES_MODULE, RTLD_NOW | RTLD_LOCAL);
+        void* module = ::dlopen(ToolFiles::systemFilesModule().c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             const char* why = ::dlerror();
             throw std::runtime_error(std::string("cannot load this build's system files module: ") + (why ? why : "?"));

@@ -2,7 +2,7 @@
 
 #include "HostCommand.h"
 
-#include "sim/BuildPaths.h"
+#include "sim/ToolFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +38,7 @@ void Screenshot::take(const std::string& url, const ui::DeviceModel& model, cons
     const std::string node = program("NODE", {"node", "nodejs"},
                                      "screenshot needs Node.js, and there is none on PATH (nor $NODE): "
                                      "scripts/install-deps.sh installs it");
-    const auto r = HostCommand::run(node, {SIM_SCREENSHOT_SCRIPT, url, target.string(), std::to_string(int(model.points.width)),
+    const auto r = HostCommand::run(node, {ToolFiles::screenshotScript(), url, target.string(), std::to_string(int(model.points.width)),
                                            std::to_string(int(model.points.height)), std::to_string(int(model.scale)), chromium});
     if (r.status != 0) {
         const std::string why = r.lastErrorLine();

@@ -29,7 +29,9 @@ try {
     headless: true,
     // Chromium's sandbox cannot start as root; anyone else keeps it.
     chromiumSandbox: process.getuid?.() !== 0,
-    viewport: { width: Number(width) + 40, height: Number(height) + 120 },
+    // Room for the device's frame around the screen (the page scales the device down to fit a
+    // smaller window: see fit() in looks.js), the Home button's chin included.
+    viewport: { width: Number(width) + 40, height: Number(height) + 280 },
     deviceScaleFactor: Number(scale),
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],

@@ -1,5 +1,7 @@
 #include "SimDevice.h"
 
+#include "ToolFiles.h"
+
 #include "ControlClient.h"
 #include "ControlProtocol.h"
 #include "CrashReport.h"
@@ -267,6 +269,11 @@ SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& scree
     o.executable = layout_.executablePath("launchd");
     o.args = {"launchd"};
     o.env = Spawn::environmentWithRoot(layout_.root());
+    // The screen's page comes from this simdevice's tree (ToolFiles), wherever it now is; every
+    // process of the boot inherits the variable through launchd.
+    const std::string assets = std::string(screen::ScreenConfig::assetsVariable) + "=";
+    std::erase_if(o.env, [&](const std::string& e) { return e.rfind(assets, 0) == 0; });
+    o.env.push_back(assets + ToolFiles::screenAssetsDir());
     o.workingDir = layout_.root();
     o.logFile = layout_.logFile("launchd");
     std::string error;

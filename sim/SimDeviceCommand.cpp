@@ -1,7 +1,10 @@
 #include "SimDeviceCommand.h"
 
+#include "CommandOptions.h"
 #include "ControlProtocol.h"
+#include "DeviceProcesses.h"
 #include "DisplayCommands.h"
+#include "KnownLocales.h"
 #include "MessageText.h"
 #include "SimDevice.h"
 #include "uikit/DeviceModel.h"
@@ -13,12 +16,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -77,15 +83,6 @@ void noArgs(const std::string& command, const Args& args) {
     if (!args.empty()) throw UsageError(command + " takes no arguments (got " + quoted(args[0]) + ")");
 }
 
-// "--flag V" or "--flag=V" at args[i]; advances i past the value.
-std::optional<std::string> option(const Args& args, size_t& i, const std::string& flag) {
-    const std::string& a = args[i];
-    if (a.rfind(flag + "=", 0) == 0) return a.substr(flag.size() + 1);
-    if (a != flag) return std::nullopt;
-    if (i + 1 >= args.size()) throw UsageError(flag + " needs a value");
-    return args[++i];
-}
-
 // A malformed command line from the display's commands is a usage error too.
 template <class F> auto usage(F&& run) {
     try {
@@ -95,20 +92,75 @@ template <class F> auto usage(F&& run) {
     }
 }
 
+// The command's options wherever they stand, and its other words (see CommandOptions).
+CommandOptions parse(const std::string& command, const Args& args, std::vector<CommandOptions::Option> options = {}) {
+    return usage([&] { return CommandOptions(command, args, std::move(options)); });
+}
+
+// The command's words, none of them an option; exactly count of them, else the usage line.
+Args words(const std::string& command, const Args& args, size_t count, const std::string& synopsis) {
+    Args w = parse(command, args).arguments();
+    if (w.size() != count) throw UsageError("usage: simdevice " + command + synopsis);
+    return w;
+}
+
+// A device's name in the data folder: one path component of text, not hidden.
+bool isDeviceName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name[0] == '.' || name[0] == '-') return false;
+    for (unsigned char ch : name)
+        if (ch == '/' || ch < 0x20 || ch == 0x7f) return false;
+    return true;
+}
+
+// Every device in the data folder, for the commands given "all".
+std::vector<SimDevice> allDevices(const Context& c) {
+    std::vector<SimDevice> out;
+    for (const auto& d : SimDevice::list(c.dataDir)) out.emplace_back(d["device"].get<std::string>());
+    return out;
+}
+
+// "all" in place of the device: only without --device, and alone.
+bool forAll(const Context& c, const std::string& command, const Args& args) {
+    const Args w = parse(command, args).arguments();
+    if (w.empty()) return false;
+    if (w.size() != 1 || w[0] != "all") throw UsageError("usage: simdevice " + command + " [all]");
+    if (!c.isDefault) throw UsageError(command + " all: every device of the data folder; give no --device");
+    return true;
+}
+
+// For erase all and delete all: none of the devices may be booted, else nothing is touched.
+void requireNoneBooted(const std::vector<SimDevice>& devices, const std::string& command) {
+    std::string booted;
+    for (const auto& d : devices)
+        if (d.booted()) booted += (booted.empty() ? "" : ", ") + fs::path(d.root()).filename().string();
+    if (!booted.empty()) throw std::runtime_error(command + " all: shut these devices down first: " + booted);
+}
+
 int create(Context& c, const Args& args) {
+    const CommandOptions opts = parse("create", args,
+                                      {{"--system-version", true}, {"--appearance", true}, {"--locale", true}, {"--model", true},
+                                       {"--layout", true}, {"--debug-client"}, {"--debug-server"}});
     DeviceOptions o;
-    std::optional<std::string> appearance;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (auto v = option(args, i, "--system-version")) o.systemVersion = *v;
-        else if (auto v = option(args, i, "--appearance")) appearance = *v;
-        else if (auto v = option(args, i, "--locale")) o.locale = *v;
-        else if (auto v = option(args, i, "--model")) o.model = *v;
-        else if (auto v = option(args, i, "--layout")) o.layoutFile = *v;
-        else if (args[i] == "--debug-client") o.debugClient = true;
-        else if (args[i] == "--debug-server") o.debugServer = true;
-        else throw UsageError("create: unknown option " + quoted(args[i]) + " (see simdevice help create)");
+    o.systemVersion = opts.value("--system-version").value_or(o.systemVersion);
+    o.locale = opts.value("--locale").value_or(o.locale);
+    o.model = opts.value("--model").value_or(o.model);
+    o.layoutFile = opts.value("--layout").value_or("");
+    o.debugClient = opts.has("--debug-client");
+    o.debugServer = opts.has("--debug-server");
+    const std::optional<std::string> appearance = opts.value("--appearance");
+    if (opts.arguments().size() > 1) throw UsageError("usage: simdevice create [NAME] [options] (see simdevice help create)");
+    if (opts.arguments().size() == 1) {
+        const std::string& name = opts.arguments()[0];
+        if (!c.isDefault) throw UsageError("create: give the device a NAME or a --device, not both");
+        if (!isDeviceName(name))
+            throw UsageError("create: " + quoted(name) + " is no device name (one word of the data folder, no \"/\", not hidden)");
+        c.sim.emplace(c.dataDir + "/" + name);
     }
     if (appearance) usage([&] { DisplayCommands::checkAppearance(*appearance); return 0; });
+    // The locales the platform's own ICU data knows, as the Settings app offers them.
+    if (opts.has("--locale") && !KnownLocales::contains(o.locale))
+        throw std::runtime_error("create: unknown locale " + MessageText::quoted(o.locale) + ": ICU has no such locale (" +
+                                 KnownLocales::examples() + ", ...)");
     json made = c.device().create(o);
     if (appearance) {
         DisplayCommands::setAppearance(c.device(), *appearance);
@@ -119,17 +171,27 @@ int create(Context& c, const Args& args) {
 }
 
 int appearance(Context& c, const Args& args) {
-    return usage([&] { return DisplayCommands::appearance(c.device(), args); });
+    const Args w = parse("appearance", args).arguments();
+    return usage([&] { return DisplayCommands::appearance(c.device(), w); });
 }
 
 int statusBar(Context& c, const Args& args) {
-    return usage([&] { return DisplayCommands::statusBar(c.device(), args); });
+    const CommandOptions opts = parse("status-bar", args,
+                                      {{"--time", true}, {"--battery-level", true}, {"--battery-state", true},
+                                       {"--wifi-bars", true}, {"--cellular-bars", true}, {"--clear"}});
+    if (!opts.arguments().empty()) throw UsageError("status-bar takes only options (got " + quoted(opts.arguments()[0]) + ")");
+    return usage([&] { return DisplayCommands::statusBar(c.device(), opts); });
 }
 
 int boot(Context& c, const Args& args) {
+    const CommandOptions opts = parse("boot", args, {{"--port", true}, {"--host", true}});
+    if (!opts.arguments().empty()) throw UsageError("boot takes only --port and --host (got " + quoted(opts.arguments()[0]) + ")");
     std::optional<screen::ScreenConfig> config;
     try {
-        if (!args.empty()) config = screen::ScreenConfig::fromArguments(args);
+        Args screenArgs;
+        for (const char* o : {"--port", "--host"})
+            if (auto v = opts.value(o)) screenArgs.insert(screenArgs.end(), {o, *v});
+        if (opts.any()) config = screen::ScreenConfig::fromArguments(screenArgs);
     } catch (const screen::ConfigError& e) {
         throw UsageError(e.what());
     }
@@ -144,38 +206,61 @@ int boot(Context& c, const Args& args) {
 }
 
 int shutdown(Context& c, const Args& args) {
-    noArgs("shutdown", args);
+    if (forAll(c, "shutdown", args)) {
+        json all = json::array();
+        for (auto& d : allDevices(c)) all.push_back({{"device", d.root()}, {"booted", false}, {"wasBooted", d.shutdown()}});
+        printJson(all);
+        return 0;
+    }
     const bool was = c.device().shutdown();
     printJson({{"device", c.device().root()}, {"booted", false}, {"wasBooted", was}});
     return 0;
 }
 
 int respring(Context& c, const Args& args) {
-    noArgs("respring", args);
+    noArgs("respring", parse("respring", args).arguments());
     printJson({{"device", c.device().root()}, {"springBoardPid", c.device().respring()}});
     return 0;
 }
 
 int status(Context& c, const Args& args) {
-    noArgs("status", args);
+    noArgs("status", parse("status", args).arguments());
     printJson(c.device().status());
     return 0;
 }
 
 int list(Context& c, const Args& args) {
-    noArgs("list", args);
+    // -j as simctl takes it: the list is JSON either way.
+    noArgs("list", parse("list", args, {{"--json", false, "-j"}}).arguments());
     printJson(SimDevice::list(c.dataDir));
     return 0;
 }
 
 int erase(Context& c, const Args& args) {
-    noArgs("erase", args);
+    if (forAll(c, "erase", args)) {
+        auto devices = allDevices(c);
+        requireNoneBooted(devices, "erase");
+        json all = json::array();
+        for (auto& d : devices) all.push_back(d.erase());
+        printJson(all);
+        return 0;
+    }
     printJson(c.device().erase());
     return 0;
 }
 
 int deleteDevice(Context& c, const Args& args) {
-    noArgs("delete", args);
+    if (forAll(c, "delete", args)) {
+        auto devices = allDevices(c);
+        requireNoneBooted(devices, "delete");
+        json all = json::array();
+        for (auto& d : devices) {
+            d.deleteDevice();
+            all.push_back({{"device", d.root()}, {"deleted", true}});
+        }
+        printJson(all);
+        return 0;
+    }
     SimDevice& device = c.device();
     device.deleteDevice();
     printJson({{"device", device.root()}, {"deleted", true}});
@@ -186,10 +271,10 @@ int deleteDevice(Context& c, const Args& args) {
 // turn given as a string under the argument's name.
 int forward(Context& c, const char* name, const char* command, std::initializer_list<const char*> arguments,
             const char* synopsis, const Args& args) {
-    if (args.size() != arguments.size()) throw UsageError(std::string("usage: simdevice ") + name + synopsis);
+    const Args w = words(name, args, arguments.size(), synopsis);
     json request = json::object();
     size_t i = 0;
-    for (const char* a : arguments) request[a] = args[i++];
+    for (const char* a : arguments) request[a] = w[i++];
     printJson(c.device().call(ControlProtocol::Process::springBoard, ControlProtocol::request(command, std::move(request))));
     return 0;
 }
@@ -204,7 +289,8 @@ int press(Context& c, const Args& a) { return forward(c, "press", C::press, {A::
 int type(Context& c, const Args& a) { return forward(c, "type", C::type, {A::text}, " <text>", a); }
 
 // The screen's own input, as the page sends it.
-int tap(Context& c, const Args& args) {
+int tap(Context& c, const Args& all) {
+    const Args args = parse("tap", all).arguments();
     if (args.size() > 1) throw UsageError("usage: simdevice tap [<icon>]");
     json event{{"kind", "tap"}};
     if (!args.empty()) event[A::target] = args[0];
@@ -212,38 +298,152 @@ int tap(Context& c, const Args& args) {
     return 0;
 }
 
-int swipe(Context& c, const Args& args) {
+int swipe(Context& c, const Args& all) {
+    const Args args = parse("swipe", all).arguments();
     if (args.size() != 1 || (args[0] != "left" && args[0] != "right")) throw UsageError("usage: simdevice swipe left|right");
     printJson(c.device().input({{"kind", "swipe"}, {"direction", args[0]}}));
     return 0;
 }
 
 int home(Context& c, const Args& args) {
-    noArgs("home", args);
+    noArgs("home", parse("home", args).arguments());
     printJson(c.device().input({{"kind", "home"}}));
     return 0;
 }
 
+// Opens an app as its icon would. An app that opens nothing (only the Settings app has a screen
+// on this device) is an error, as the platform's tool fails to launch an app it cannot run.
+json openApp(Context& c, const std::string& bundleId) {
+    json r = c.device().input({{"kind", "open-app"}, {"bundleId", bundleId}});
+    const json& result = r.is_object() && r.contains("result") ? r["result"] : json();
+    if (!result.is_object() || !result.value("opened", false))
+        throw std::runtime_error(bundleId + " opens nothing on this device: only the Settings app (com.apple.Preferences) has a screen");
+    return r;
+}
+
 int open(Context& c, const Args& args) {
-    if (args.size() != 1) throw UsageError("usage: simdevice open <bundle-id>");
-    printJson(c.device().input({{"kind", "open-app"}, {"bundleId", args[0]}}));
+    printJson(openApp(c, words("open", args, 1, " <bundle-id>")[0]));
+    return 0;
+}
+
+int launch(Context& c, const Args& args) {
+    printJson(openApp(c, words("launch", args, 1, " <bundle-id>")[0]));
+    return 0;
+}
+
+// Ends a running app. Only the Settings app runs as a process of its own on this device.
+int terminate(Context& c, const Args& args) {
+    using namespace std::chrono_literals;
+    const std::string bundleId = words("terminate", args, 1, " <bundle-id>")[0];
+    SimDevice& device = c.device();
+    if (!device.booted()) throw std::runtime_error("the device is not booted: " + device.root());
+    const DeviceProcesses processes(device.layout());
+    const pid_t pid = bundleId == "com.apple.Preferences" ? processes.signal(ControlProtocol::Process::settings, SIGTERM) : 0;
+    if (pid == 0) throw std::runtime_error("terminate: found nothing to terminate: " + bundleId + " is not running");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (processes.isDeviceProcess(pid, ControlProtocol::Process::settings) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    if (processes.isDeviceProcess(pid, ControlProtocol::Process::settings))
+        throw std::runtime_error("terminate: " + bundleId + " (pid " + std::to_string(pid) + ") did not end in 10 s");
+    printJson({{"device", device.root()}, {"bundleId", bundleId}, {"terminated", true}, {"pid", pid}});
+    return 0;
+}
+
+// %XX escapes of a URL's part; a malformed escape is kept as it is.
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The URL schemes the device's stock apps answer to.
+std::optional<std::string> appForScheme(const std::string& scheme) {
+    static const std::pair<const char*, const char*> schemes[] = {
+        {"http", "com.apple.mobilesafari"},   {"https", "com.apple.mobilesafari"},  {"maps", "com.apple.Maps"},
+        {"tel", "com.apple.mobilephone"},     {"sms", "com.apple.MobileSMS"},       {"mailto", "com.apple.mobilemail"},
+        {"message", "com.apple.mobilemail"},  {"music", "com.apple.Music"},         {"podcasts", "com.apple.podcasts"},
+        {"itms-apps", "com.apple.AppStore"},  {"calshow", "com.apple.mobilecal"},   {"mobilenotes", "com.apple.mobilenotes"},
+        {"x-apple-reminderkit", "com.apple.reminders"}, {"photos-redirect", "com.apple.mobileslideshow"},
+        {"clock-alarm", "com.apple.mobiletimer"}, {"weather", "com.apple.weather"}, {"stocks", "com.apple.stocks"},
+        {"x-apple-health", "com.apple.Health"}, {"findmy", "com.apple.findmy"}, {"voicememos", "com.apple.VoiceMemos"},
+    };
+    for (const auto& [s, app] : schemes)
+        if (scheme == s) return app;
+    return std::nullopt;
+}
+
+// A URL as the device opens it: prefs:root=<entry>[&path=<row>/<row>] opens the Settings app on
+// that entry's pane (and the rows' panes), an app's URL opens the app.
+int openUrl(Context& c, const Args& args) {
+    const std::string url = words("openurl", args, 1, " <url>")[0];
+    const size_t colon = url.find(':');
+    std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
+    for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (scheme.empty() || scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+.-") != std::string::npos)
+        throw UsageError("openurl: " + quoted(url) + " is no URL (scheme:...)");
+    if (scheme == "prefs" || scheme == "app-prefs") {
+        std::vector<std::string> rows;
+        for (size_t at = colon + 1; at <= url.size();) {
+            const size_t end = std::min(url.find('&', at), url.size());
+            const std::string part = url.substr(at, end - at);
+            if (part.rfind("root=", 0) == 0) rows.insert(rows.begin(), percentDecoded(part.substr(5)));
+            else if (part.rfind("path=", 0) == 0) {
+                const std::string path = part.substr(5);
+                for (size_t p = 0; p <= path.size();) {
+                    const size_t slash = std::min(path.find('/', p), path.size());
+                    if (slash > p) rows.push_back(percentDecoded(path.substr(p, slash - p)));
+                    p = slash + 1;
+                }
+            }
+            at = end + 1;
+        }
+        if (rows.empty()) throw UsageError("openurl: " + quoted(url) + " names no pane (prefs:root=<entry>)");
+        printJson(c.device().openSettings(rows));
+        return 0;
+    }
+    const auto app = appForScheme(scheme);
+    if (!app) throw std::runtime_error("openurl: no app on the device opens " + scheme + ": URLs");
+    json r = openApp(c, *app);
+    r["url"] = url;
+    printJson(r);
     return 0;
 }
 
 int screenshot(Context& c, const Args& args) {
-    if (args.size() != 1) throw UsageError("usage: simdevice screenshot FILE.png");
-    printJson(c.device().screenshot(args[0]));
+    printJson(c.device().screenshot(words("screenshot", args, 1, " FILE.png")[0]));
     return 0;
 }
 
-int defaults(Context& c, const Args& args) { return c.device().runDefaults(args); }
+// The device's tool reads its own arguments; a "--" (which kept simdevice's options off the words
+// after it) is not one of them.
+int defaults(Context& c, const Args& args) {
+    Args toolArgs = args;
+    if (auto dashes = std::find(toolArgs.begin(), toolArgs.end(), "--"); dashes != toolArgs.end()) toolArgs.erase(dashes);
+    return c.device().runDefaults(toolArgs);
+}
 
-int settings(Context& c, const Args& args) {
+int settings(Context& c, const Args& all) {
     using P = ControlProtocol::Process;
+    const Args args = parse("settings", all).arguments();
     const std::string sub = args.empty() ? "" : args[0];
     const Args rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+    // The pane's commands bring the Settings app up on the Corbelle pane when it is not running,
+    // as `settings open` would.
+    auto ensureRunning = [&] {
+        SimDevice& device = c.device();
+        if (device.booted() && DeviceProcesses(device.layout()).runningPid(P::settings) == 0) device.openSettings({});
+    };
     auto call = [&](const char* command, std::initializer_list<const char*> arguments, const char* synopsis) {
         if (rest.size() != arguments.size()) throw UsageError(std::string("usage: simdevice settings ") + sub + synopsis);
+        if (std::string(command) != C::settingsScroll && std::string(command) != C::settingsBack) ensureRunning();
         json request = json::object();
         size_t i = 0;
         for (const char* a : arguments) request[a] = rest[i++];
@@ -257,6 +457,7 @@ int settings(Context& c, const Args& args) {
     if (sub == "back") return call(C::settingsBack, {}, "");
     if (sub == "tap") {
         if (rest.size() != 1) throw UsageError("usage: simdevice settings tap <title>");
+        ensureRunning();
         printJson(c.device().settingsTap(rest[0]));
         return 0;
     }
@@ -266,14 +467,9 @@ int settings(Context& c, const Args& args) {
 
 // A process's log, or every log of the device (each under a "==> name <==" heading).
 int log(Context& c, const Args& args) {
-    bool follow = false, asJson = false;
-    Args processes;
-    for (const auto& a : args) {
-        if (a == "--follow" || a == "-f") follow = true;
-        else if (a == "--json") asJson = true;
-        else if (!a.empty() && a[0] == '-') throw UsageError("log: unknown option " + quoted(a) + " (see simdevice help log)");
-        else processes.push_back(a);
-    }
+    const CommandOptions opts = parse("log", args, {{"--follow", false, "-f"}, {"--json"}});
+    const bool follow = opts.has("--follow"), asJson = opts.has("--json");
+    const Args& processes = opts.arguments();
     if (processes.size() > 1) throw UsageError("usage: simdevice log [--follow] [--json] [<process>]");
     const DeviceLog log = c.device().log();
     if (follow) {
@@ -295,8 +491,7 @@ int log(Context& c, const Args& args) {
 // The live instances of every class of a process that serves a control socket.
 int heap(Context& c, const Args& args) {
     using P = ControlProtocol::Process;
-    if (args.size() != 1) throw UsageError("usage: simdevice heap <process>");
-    const std::string& process = args[0];
+    const std::string process = words("heap", args, 1, " <process>")[0];
     if (process != P::springBoard && process != P::settings && process != P::backboardd)
         throw UsageError("heap: no such process on the device: " + quoted(process) + " (SpringBoard, Preferences, backboardd)");
     printJson(c.device().call(process, ControlProtocol::request(ControlProtocol::Command::heap)));
@@ -304,20 +499,18 @@ int heap(Context& c, const Args& args) {
 }
 
 int install(Context& c, const Args& args) {
-    if (args.size() != 1) throw UsageError("usage: simdevice install FILE.deb");
-    printJson(c.device().installPackage(args[0]));
+    printJson(c.device().installPackage(words("install", args, 1, " FILE.deb")[0]));
     return 0;
 }
 
 int packages(Context& c, const Args& args) {
-    noArgs("packages", args);
+    noArgs("packages", parse("packages", args).arguments());
     printJson(c.device().packages());
     return 0;
 }
 
 int remove(Context& c, const Args& args) {
-    if (args.size() != 1) throw UsageError("usage: simdevice remove <package>");
-    printJson(c.device().removePackage(args[0]));
+    printJson(c.device().removePackage(words("remove", args, 1, " <package>")[0]));
     return 0;
 }
 
@@ -326,10 +519,11 @@ int helpCommand(Context&, const Args& args);
 // Every command and its help, in the order `simdevice help` shows them.
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
-        {"create", "[--system-version V] [--locale L] [--model M] [--appearance A] [--layout FILE] [--debug-client] [--debug-server]",
+        {"create", "[NAME] [--system-version V] [--locale L] [--model M] [--appearance A] [--layout FILE] [--debug-client] [--debug-server]",
          "make a new device (default 14.4.1, en_US, iphone-12) with the deliverables' package installed",
+         "  NAME                the device's name in the data folder (then --device NAME finds it)\n"
          "  --system-version V  a release from 12.0 to 14.8.1 (see the list below)\n"
-         "  --locale L          AppleLocale, and AppleLanguages from its language (en_US, ar_SA, ...)\n"
+         "  --locale L          AppleLocale, and AppleLanguages from its language: a locale of ICU's (en_US, ar_SA, ...)\n"
          "  --model M           the hardware (see the list below)\n"
          "  --appearance A      dark or light (the default): AppleInterfaceStyle in .GlobalPreferences\n"
          "  --layout FILE       an IconState.plist to start from (as the platform reads it) instead of the stock layout\n"
@@ -341,13 +535,15 @@ const std::vector<Command>& commands() {
          "  prints the screen's address (\"screen\"); default 127.0.0.1:8420, --port 0 picks a free port.\n"
          "  A port that is taken is an error, and the device is not left running.\n",
          Needs::device, boot},
-        {"shutdown", "", "stop the device's processes", "", Needs::device, shutdown},
+        {"shutdown", "[all]", "stop the device's processes (all: of every device in the data folder)", "", Needs::device, shutdown},
         {"respring", "", "restart the home screen; returns when the new one answers", "", Needs::device, respring},
         {"status", "", "processes, pids, injected libraries, replaced methods, the screen's address", "", Needs::device, status},
-        {"list", "", "the devices in the data folder: version, model, booted, screen", "", Needs::nothing, list},
-        {"erase", "", "back to the stock layout, settings and packages, keeping version, locale and model (not booted)", "",
-         Needs::existing, erase},
-        {"delete", "", "remove the device and its folder (not booted)", "", Needs::existing, deleteDevice},
+        {"list", "[-j]", "the devices in the data folder: name, version, model, booted, screen (JSON, also with -j)", "",
+         Needs::nothing, list},
+        {"erase", "[all]", "back to the stock layout, settings and packages, keeping version, locale and model (not booted)",
+         "  all                 every device in the data folder; none may be booted\n", Needs::existing, erase},
+        {"delete", "[all]", "remove the device and its folder (not booted)",
+         "  all                 every device in the data folder; none may be booted\n", Needs::existing, deleteDevice},
         {"screen", "", "what the home screen shows: pages, dock, folders, the open menu and alerts", "", Needs::device,
          screenCommand},
         {"long-press", "<icon>", "open an icon's context menu (a bundle id, a folder's name or widget:<id>)", "", Needs::device,
@@ -359,11 +555,21 @@ const std::vector<Command>& commands() {
          Needs::device, tap},
         {"swipe", "left|right", "the next (left) or previous (right) page, of the open folder if one is", "", Needs::device, swipe},
         {"home", "", "the home button", "", Needs::device, home},
-        {"open", "<bundle-id>", "open an app as its icon would", "", Needs::device, open},
+        {"open", "<bundle-id>", "open an app as its icon would (an app that opens nothing is an error)", "", Needs::device, open},
+        {"launch", "<bundle-id>", "the same as open", "", Needs::device, launch},
+        {"terminate", "<bundle-id>", "end a running app (the Settings app, com.apple.Preferences)", "", Needs::device, terminate},
+        {"openurl", "<url>", "open a URL: prefs:root=<entry>[&path=<row>] the Settings app's pane, an app's URL the app",
+         "  prefs:root=Corbelle           the Corbelle pane (an entry's label, %20 for a space)\n"
+         "  prefs:root=Corbelle&path=More%20options   and its sub-pane\n"
+         "  https:, maps:, tel:, sms:, mailto:, music:, ...   the stock app of the scheme\n",
+         Needs::device, openUrl},
         {"screenshot", "FILE.png", "the screen as the browser draws it, at the model's pixel size (needs Chromium)", "",
          Needs::device, screenshot},
-        {"defaults", "read|write|delete <domain> [<key> [-bool B | -int N | -float F | -string S | <value>]]",
-         "the device's defaults tool, on its preference domains", "", Needs::device, defaults},
+        {"defaults", "read|write|delete <domain> [<key> [<type> <value>...]]",
+         "the device's defaults tool, on its preference domains",
+         "  types: -string S, -int N, -float F, -bool B, -date D, -data HEX, -array V..., -array-add V...,\n"
+         "         -dict K V..., -dict-add K V..., or a value in the text form of property lists\n",
+         Needs::device, defaults},
         {"settings", "open [<entry>] [<row>...] | show | set <key> <value> | scroll <y> | tap <title> | back",
          "the Settings app on the Corbelle pane (or another entry's)",
          "  open [<entry>] [<row>...]  bring up Settings on an entry's pane (Corbelle's), then open each named row's pane\n"
@@ -378,10 +584,17 @@ const std::vector<Command>& commands() {
          "  --follow            stream new lines until interrupted (Ctrl-C)\n"
          "  --json              each line as {time, process, pid, message}\n",
          Needs::device, log},
-        {"appearance", "dark|light", "the device's appearance, as the Settings app sets it (AppleInterfaceStyle)", "",
-         Needs::device, appearance},
-        {"status-bar", "--time <text> | --clear", "fix the status bar's clock at a text (kept until cleared), or let it run",
-         "", Needs::device, statusBar},
+        {"appearance", "[dark|light]", "the device's appearance, as the Settings app sets it (AppleInterfaceStyle); none: print it",
+         "", Needs::device, appearance},
+        {"status-bar", "[--time T] [--battery-level N] [--battery-state S] [--wifi-bars N] [--cellular-bars N] | --clear",
+         "fix what the status bar shows (kept until cleared), or let it run",
+         "  --time T            the clock's text (9:41)\n"
+         "  --battery-level N   0 to 100 (percent)\n"
+         "  --battery-state S   charging, charged or discharging\n"
+         "  --wifi-bars N       0 to 3\n"
+         "  --cellular-bars N   0 to 4\n"
+         "  --clear             every override goes\n",
+         Needs::device, statusBar},
         {"heap", "<process>", "the live instances of every class of SpringBoard, Preferences or backboardd", "", Needs::device,
          heap},
         {"install", "FILE.deb", "install a package with the platform's layout, then respring a booted device", "",
@@ -475,47 +688,60 @@ int SimDeviceCommand::run(const std::vector<std::string>& all) {
         // Arguments travel as JSON to the device's processes and into messages: they are text.
         if (size_t bad = MessageText::firstMalformed(all); bad != std::string::npos)
             throw UsageError("argument " + std::to_string(bad + 1) + " is not valid UTF-8");
-        std::string path;
-        size_t i = 0;
-        for (; i < all.size(); ++i) {
+        // simdevice's own options stand anywhere before "--" (`status --device D`); the first
+        // other word is the command, the rest its arguments.
+        std::optional<std::string> path;
+        bool wantsHelp = false;
+        const Command* command = nullptr;
+        Args args;
+        bool literal = false;
+        for (size_t i = 0; i < all.size(); ++i) {
             const std::string& a = all[i];
-            if (a == "--device") {
-                if (i + 1 >= all.size() || all[i + 1].empty()) throw UsageError("--device needs a directory");
-                path = all[++i];
-            } else if (a.rfind("--device=", 0) == 0) {
+            if (!literal && (a == "--device" || a.rfind("--device=", 0) == 0)) {
+                if (path) throw UsageError("--device is given more than once");
                 // Empty is a mistake (an unset variable in a script), never the default device.
-                path = a.substr(9);
-                if (path.empty()) throw UsageError("--device needs a directory");
-            } else if (a == "--help" || a == "-h") {
-                std::cout << help();
-                return 0;
-            } else if (a == "--version") {
+                if (a == "--device" && (i + 1 >= all.size() || all[i + 1].empty())) throw UsageError("--device needs a directory");
+                path = a == "--device" ? all[++i] : a.substr(9);
+                if (path->empty()) throw UsageError("--device needs a directory");
+            } else if (!literal && (a == "--help" || a == "-h")) {
+                wantsHelp = true;
+            } else if (!literal && !command && a == "--version") {
                 std::cout << "simdevice " << SIM_VERSION << "\n";
                 return 0;
+            } else if (!command) {
+                if (a == "--") {
+                    literal = true;
+                    continue;
+                }
+                command = findCommand(a);
+                // Known before anything else happens: a typo makes no device.
+                if (!command) throw UsageError("unknown command: " + quoted(a) + " (see simdevice help)");
             } else {
-                break;
+                if (a == "--") literal = true;
+                args.push_back(a); // the command's own parser reads the "--" too
             }
         }
-        if (i >= all.size()) throw UsageError("no command given (see simdevice help)");
-        const Command* command = findCommand(all[i]);
-        // Known before anything else happens: a typo makes no device.
-        if (!command) throw UsageError("unknown command: " + quoted(all[i]) + " (see simdevice help)");
-        const Args args(all.begin() + static_cast<long>(i) + 1, all.end());
-        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-            std::cout << help(command->name);
+        if (wantsHelp) {
+            std::cout << help(command ? command->name : "");
             return 0;
         }
+        if (!command) throw UsageError("no command given (see simdevice help)");
 
         Context context;
         if (command->needs == Needs::nothing) {
             if (command->run == list) context.dataDir = defaultDataDir();
             return command->run(context, args);
         }
-        if (path.empty())
+        if (!path)
             if (const char* env = std::getenv("SIMDEVICE_DEVICE"); env && *env) path = env;
         context.needs = command->needs;
-        context.isDefault = path.empty();
-        context.sim.emplace(absolute(context.isDefault ? defaultDataDir() + "/default" : path));
+        context.isDefault = !path;
+        // A word without "/" names a device in the data folder (made by `create NAME`); a path is
+        // a directory.
+        const bool named = path && path->find('/') == std::string::npos && *path != "." && *path != "..";
+        if (context.isDefault || named) context.dataDir = defaultDataDir();
+        if (named && !isDeviceName(*path)) throw UsageError("--device " + MessageText::quoted(*path) + " is no device name or directory");
+        context.sim.emplace(absolute(context.isDefault ? context.dataDir + "/default" : named ? context.dataDir + "/" + *path : *path));
         return command->run(context, args);
     } catch (const UsageError& e) {
         return fail(e, 2);

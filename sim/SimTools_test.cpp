@@ -3,6 +3,8 @@
 #include "MessageText.h"
 #include "PidFile.h"
 
+#include "foundation/Data.h"
+#include "foundation/Date.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
@@ -50,7 +52,26 @@ TEST(DefaultsTool, ParsesTypedValuesStrictly) {
         EXPECT_THROW(DefaultsTool::parseValue("-int", t), std::invalid_argument) << t;
 
     EXPECT_EQ(ns::text(DefaultsTool::parseValue("-string", "")), "");
-    EXPECT_THROW(DefaultsTool::parseValue("-float", "1"), std::invalid_argument);
+
+    auto asReal = [](const char* t) { return objc::cast<ns::Number>(DefaultsTool::parseValue("-float", t))->doubleValue(); };
+    EXPECT_EQ(asReal("1"), 1.0);
+    EXPECT_EQ(asReal("-0.25"), -0.25);
+    EXPECT_EQ(asReal("1e3"), 1000.0);
+    for (const char* t : {"", "1.5x", " 1", "nan", "inf", "1e999"})
+        EXPECT_THROW(DefaultsTool::parseValue("-float", t), std::invalid_argument) << t;
+
+    // Dates as the tool prints them or in ISO 8601, in any offset; only days that exist.
+    auto asDate = [](const char* t) { return objc::cast<ns::Date>(DefaultsTool::parseValue("-date", t))->description(); };
+    EXPECT_EQ(asDate("2024-02-29 23:30:00 -0130"), "2024-03-01 01:00:00 +0000");
+    EXPECT_EQ(asDate("1969-12-31T23:59:59Z"), "1969-12-31 23:59:59 +0000");
+    EXPECT_EQ(asDate("2001-01-01"), "2001-01-01 00:00:00 +0000");
+    for (const char* t : {"", "2023-02-29", "2027-13-01", "2027-01-03 24:00:00 +0000", "2027-01-03 13:05", "2027-1-3",
+                          "2027-01-03 13:05:00 +01", "yesterday"})
+        EXPECT_THROW(DefaultsTool::parseValue("-date", t), std::invalid_argument) << t;
+
+    EXPECT_EQ(objc::cast<ns::Data>(DefaultsTool::parseValue("-data", "00fF"))->bytes(), std::string("\x00\xff", 2));
+    EXPECT_EQ(objc::cast<ns::Data>(DefaultsTool::parseValue("-data", ""))->length(), 0u);
+    for (const char* t : {"0", "0g", "0x00", "00 11"}) EXPECT_THROW(DefaultsTool::parseValue("-data", t), std::invalid_argument) << t;
 }
 
 // What an argument holds never splits a message or reaches the terminal as a control; text that

@@ -3,6 +3,7 @@
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Locale.h"
+#include "foundation/Number.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
 
@@ -29,9 +30,24 @@ nlohmann::json StatusBar::describe() {
     std::tm local{};
     ::localtime_r(&now, &local);
     const auto time = timeOverride();
-    return {{"timeOverride", time ? nlohmann::json(*time) : nlohmann::json(nullptr)},
-            {"locale", ns::Locale::current()->identifier()},
-            {"utcOffsetMinutes", local.tm_gmtoff / 60}};
+    nlohmann::json out = {{"timeOverride", time ? nlohmann::json(*time) : nlohmann::json(nullptr)},
+                          {"locale", ns::Locale::current()->identifier()},
+                          {"utcOffsetMinutes", local.tm_gmtoff / 60}};
+    const std::string path = ns::DeviceRoot::resolve(overridesFile);
+    auto overrides = path.empty() ? objc::Ref<ns::Dictionary>() : objc::cast<ns::Dictionary>(ns::PropertyList::readFile(path).value);
+    // A value out of range (a hand-edited file) is no override.
+    auto number = [&](const char* key, long long high) {
+        auto n = overrides ? objc::cast<ns::Number>(overrides->objectForKey(key)) : objc::Ref<ns::Number>();
+        const long long v = n ? static_cast<long long>(n->integerValue()) : -1;
+        out[key] = v >= 0 && v <= high ? nlohmann::json(v) : nlohmann::json(nullptr);
+    };
+    number(batteryLevelKey, 100);
+    number(wifiBarsKey, 3);
+    number(cellularBarsKey, 4);
+    const Id state = overrides ? overrides->objectForKey(batteryStateKey) : Id();
+    const std::string text = objc::cast<ns::String>(state) ? ns::text(state) : "";
+    out[batteryStateKey] = text == "charging" || text == "charged" || text == "discharging" ? nlohmann::json(text) : nlohmann::json(nullptr);
+    return out;
 }
 
 } // namespace sim

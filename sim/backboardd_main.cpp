@@ -5,11 +5,14 @@
 #include "DeviceProcess.h"
 #include "InjectionReport.h"
 #include "screen/AssetDir.h"
+#include "screen/ScreenConfig.h"
 #include "screen/ScreenService.h"
 
 #include "loader/Loader.h"
 
 #include <malloc.h>
+
+#include <cstdlib>
 
 int main() {
     // The screen's threads share one heap, so that what one of them freed serves the next request
@@ -19,7 +22,8 @@ int main() {
     if (!process.onDevice()) return 2;
     loader::Loader::process().injectInto("backboardd", {"com.apple.backboardd"});
     process.setStatusReport(&sim::InjectionReport::current);
-    screen::ScreenService display(process.layout(), SCREEN_ASSET_DIR);
+    const char* assets = std::getenv(screen::ScreenConfig::assetsVariable);
+    screen::ScreenService display(process.layout(), assets && assets[0] == '/' ? assets : SCREEN_ASSET_DIR);
     // The page's input from a terminal too (simdevice tap, swipe, home, open).
     process.on(sim::ControlProtocol::Command::event, [&display](const nlohmann::json& r) { return display.input(r); });
     display.start();

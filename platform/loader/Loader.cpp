@@ -1,6 +1,7 @@
 #include "Loader.h"
 
 #include "CoreFoundationVersion.h"
+#include "MachOFile.h"
 
 #include "foundation/Array.h"
 #include "foundation/DeviceRoot.h"
@@ -211,6 +212,12 @@ void Loader::injectInto(const Process& process) {
         for (const std::string& problem : verdict.problems)
             ns::NSLog("Loader: the filter %s of %s.dylib has a key that cannot be read: %s", filterPath, name, problem);
         if (!verdict.matches) continue;
+        // A library built for the phone is refused by name, as a phone refuses one built for
+        // another architecture; the process goes on without it.
+        if (auto architectures = MachOFile::architectures(hostDir + "/" + name + ".dylib")) {
+            failed_.push_back({name, devicePath, "built for the phone (Mach-O, " + *architectures + "), not for this device"});
+            continue;
+        }
         if (ns::DynamicLoader::open(devicePath, RTLD_LAZY | RTLD_GLOBAL)) {
             loaded_.push_back({name, devicePath, {}});
         } else {

@@ -19,7 +19,10 @@
 // `Filter` dictionary in it) means "not loaded" and is recorded; it and a key the loader cannot
 // read (of the wrong type) are written to the system log with the reason. Such a key never
 // matches, so a filter never selects more processes than it plainly says. A library that fails
-// to load is recorded with the dynamic loader's message; it never stops the process.
+// to load is recorded with the dynamic loader's message; it never stops the process. A library
+// built for the phone (a Mach-O file) is not handed to the dynamic loader: it is recorded as
+// "built for the phone (Mach-O, arm64), not for this device", as a phone's loader skips a library
+// of another architecture.
 #include "objc/objc.h"
 
 #include <functional>

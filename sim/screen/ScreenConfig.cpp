@@ -103,9 +103,14 @@ void ScreenConfig::write(const sim::DeviceLayout& layout) const {
 
 ScreenConfig ScreenConfig::fromArguments(const std::vector<std::string>& args) {
     ScreenConfig config;
+    bool portGiven = false, hostGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const std::string& flag) -> std::string {
+            // Given twice, which one was meant is anyone's guess.
+            bool& given = flag == "--port" ? portGiven : hostGiven;
+            if (given) throw ConfigError(flag + " is given more than once");
+            given = true;
             if (a.size() > flag.size() && a.compare(0, flag.size() + 1, flag + "=") == 0) return a.substr(flag.size() + 1);
             if (i + 1 >= args.size()) throw ConfigError(flag + " needs a value");
             return args[++i];

@@ -22,6 +22,9 @@ public:
 class ScreenConfig {
 public:
     static constexpr int defaultPort = 8420;
+    // The environment variable by which simdevice tells the boot's backboardd where the page's
+    // files are (its own tree's share/screen/web); without it, this build's.
+    static constexpr const char* assetsVariable = "SIMDEVICE_SCREEN_ASSETS";
     static constexpr const char* defaultHost = "127.0.0.1";
 
     std::string host = defaultHost; // an IP address literal or "localhost"
@@ -48,7 +51,7 @@ public:
     static std::string file(const sim::DeviceLayout& layout) { return layout.path("/var/run/screen.json"); }
 
     // Parses "--host H", "--port P" (also "--port=P") from boot's arguments. Throws ConfigError for
-    // anything else, naming it.
+    // anything else, naming it, and for an option given twice.
     static ScreenConfig fromArguments(const std::vector<std::string>& args);
 };
 

@@ -69,9 +69,10 @@ json packageNamed(const json& list, const std::string& name) {
     return json();
 }
 
-bool hasDebugInfo(const std::string& file) {
-    return SimDeviceRunner::run("/usr/bin/readelf", {"-S", file}).out.find(".debug_info") != std::string::npos;
+bool hasSection(const std::string& file, const std::string& section) {
+    return SimDeviceRunner::run("/usr/bin/readelf", {"-SW", file}).out.find(" " + section + " ") != std::string::npos;
 }
+bool hasDebugInfo(const std::string& file) { return hasSection(file, ".debug_info"); }
 
 TEST(Package, CarriesTheControlFieldsAndThePlatformsLayoutStripped) {
     CommandResult info = SimDeviceRunner::run("/usr/bin/dpkg-deb",
@@ -91,15 +92,22 @@ TEST(Package, CarriesTheControlFieldsAndThePlatformsLayoutStripped) {
         EXPECT_NE(listing.find(std::string(path) + "\n"), std::string::npos) << path;
     EXPECT_NE(listing.find(" root/root "), std::string::npos) << "files belong to root, whoever built it";
 
-    // What goes onto a device carries no debug information; the build keeps it beside.
+    // What goes onto a device carries no debug information and no symbol table; the build keeps
+    // both beside.
     TempDevice device;
     ASSERT_TRUE(device.create());
     sim::DeviceLayout layout(device.root());
     for (const std::string& file : {layout.injectionDir() + "/Corbelle.dylib", layout.path("/Library/PreferenceBundles/CorbellePrefs.bundle/CorbellePrefs"),
                                    layout.executablePath("SpringBoard"), layout.executablePath("launchd")})
+    {
         EXPECT_FALSE(hasDebugInfo(file)) << file;
-    for (const char* name : {"Corbelle.dylib", "CorbellePrefs", "SpringBoard", "backboardd"})
+        EXPECT_FALSE(hasSection(file, ".symtab")) << file;
+        EXPECT_TRUE(hasSection(file, ".dynsym")) << file;
+    }
+    for (const char* name : {"Corbelle.dylib", "CorbellePrefs", "SpringBoard", "backboardd"}) {
         EXPECT_TRUE(hasDebugInfo(std::string(CORBELLE_DEBUG_DIR) + "/" + name + ".debug")) << name;
+        EXPECT_TRUE(hasSection(std::string(CORBELLE_DEBUG_DIR) + "/" + name + ".debug", ".symtab")) << name;
+    }
 }
 
 TEST(Package, InstallsListsAndRemovesOnADeviceAfterWhichNothingIsInjected) {

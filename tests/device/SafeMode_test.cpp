@@ -239,4 +239,24 @@ TEST(SafeMode, RequestedRestartsAreNotCountedAsCrashes) {
 }
 
 } // namespace
+// A library built for the phone (a Mach-O file for arm64, as the phone build makes) is refused
+// with one line naming it; the home screen runs on, Corbelle injected.
+TEST(SafeMode, ALibraryBuiltForThePhoneIsRefusedAndTheHomeScreenRunsOn) {
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    const sim::DeviceLayout layout(device.root());
+    std::string macho = std::string("\xcf\xfa\xed\xfe\x0c\x00\x00\x01\x00\x00\x00\x00\x06\x00\x00\x00", 16) + std::string(64, '\0');
+    std::ofstream(layout.injectionDir() + "/APhoneBuild.dylib", std::ios::binary) << macho;
+    std::ofstream(layout.injectionDir() + "/APhoneBuild.plist") << "{ Filter = { Bundles = ( com.apple.springboard ); }; }\n";
+    ASSERT_TRUE(device.boot());
+    const json home = device.process("SpringBoard");
+    ASSERT_EQ(home["injected"].size(), 1u) << home.dump();
+    EXPECT_EQ(device.run({"long-press", "com.apple.Maps"}).status, 0);
+    const std::string log = device.run({"log", "SpringBoard"}).out;
+    const std::string line = "/Library/MobileSubstrate/DynamicLibraries/APhoneBuild.dylib: built for the phone (Mach-O, arm64), not for this device";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "one line";
+}
+
 } // namespace devicetest

@@ -21,10 +21,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <thread>
+#include <tuple>
 
 extern char** environ;
 
@@ -69,11 +71,35 @@ TEST(SimDeviceTool, HelpAndErrorsWithoutTouchingAnyDevice) {
         {{onIdle, "tap", "Utilities"}, 1, "not booted"},
         {{onIdle, "screenshot", "/tmp/x.png"}, 1, "not booted"},
         {{onIdle, "log", "../../etc/passwd"}, 1, "no such process"},
-        {{onIdle, "remove", "--force-all"}, 1, "no package name"},
+        {{onIdle, "remove", "--force-all"}, 2, "remove: unknown option \"--force-all\""},
+        {{onIdle, "remove", "--", "--force-all"}, 1, "no package name"}, // never an option of dpkg's
         {{onIdle, "remove", "com.example.absent"}, 1, "no package com.example.absent"},
         {{onIdle, "install", "/nonexistent/x.deb"}, 1, "no such package file"},
         {{"--device=" + scratch.root() + "/none", "erase"}, 1, "no such device"},
         {{"--device=" + scratch.root() + "/none", "delete"}, 1, "no such device"},
+        // Options where a user puts them; "--" ends them; one given twice is an error.
+        {{"status", onIdle}, 0, "\"booted\": false"},
+        {{"list", "-j"}, 0, "[]"},
+        {{onIdle, "appearance"}, 0, "\"appearance\": \"light\""},
+        {{onIdle, "type", "--", "--help"}, 1, "not booted"},
+        {{onIdle, "boot", "--port", "0", "--port=1"}, 2, "--port is given more than once"},
+        {{onIdle, "status", onIdle}, 2, "--device is given more than once"},
+        {{onIdle, "log", "-f", "--follow"}, 2, "--follow is given more than once"},
+        {{onIdle, "status-bar", "--battery-level", "101"}, 2, "from 0 to 100"},
+        {{onIdle, "status-bar", "--battery-state", "full"}, 2, "charging, charged or discharging"},
+        {{onIdle, "status-bar", "--clear", "--wifi-bars", "1"}, 2, "--clear takes no other option"},
+        {{onIdle, "terminate", "com.apple.Preferences"}, 1, "not booted"},
+        {{onIdle, "openurl", "no url"}, 2, "is no URL"},
+        {{onIdle, "defaults", "write", "com.example.t", "k", "-date", "yesterday"}, 2, "-date takes a date"},
+        {{onIdle, "defaults", "write", "com.example.t", "k", "-data", "0g"}, 2, "-data takes pairs of hex digits"},
+        {{onIdle, "defaults", "write", "com.example.t", "k", "-float", "1e999"}, 2, "-float takes a finite number"},
+        {{onIdle, "defaults", "write", "com.example.t", "k", "-dict", "a"}, 2, "pairs of a key and a value"},
+        // Named devices and every device: names are one word; "all" goes without --device.
+        {{"create", "a/b"}, 2, "is no device name"},
+        {{"create", "x", onIdle}, 2, "a NAME or a --device, not both"},
+        {{"create", "--locale", "xx_QQ"}, 1, "ICU has no such locale"},
+        {{"shutdown", "all", onIdle}, 2, "give no --device"},
+        {{"erase", "everything"}, 2, "usage: simdevice erase [all]"},
     };
     for (const auto& c : cases) {
         CommandResult r = SimDeviceRunner::simdevice(c.args, env);
@@ -191,6 +217,115 @@ TEST(SimDeviceTool, TheScreensInputFromATerminal) {
     CommandResult unknown = device.run({"open", "com.example.nothing"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_TRUE(isOneLine(unknown.err)) << unknown.err;
+
+    // An app that opens nothing, by its bundle id or its URL, is an error; prefs: URLs open panes.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"open", "com.apple.Maps"}, {"launch", "com.apple.Maps"}, {"openurl", "maps:?q=Paris"}, {"openurl", "https://example.com"}}) {
+        CommandResult nothing = device.run(args);
+        EXPECT_EQ(nothing.status, 1) << args[1];
+        EXPECT_NE(nothing.err.find("opens nothing on this device"), std::string::npos) << nothing.err;
+    }
+    EXPECT_EQ(device.run({"openurl", "nosuchscheme:x"}).status, 1);
+    json pane = device.json({"openurl", "prefs:root=Corbelle&path=More%20options"});
+    EXPECT_EQ(pane["title"], "More options") << pane.dump();
+    EXPECT_EQ(device.json({"home"})["foreground"], "home");
+
+    // terminate ends the Settings app; the pane's commands start it again.
+    json ended = device.json({"terminate", "com.apple.Preferences"});
+    EXPECT_EQ(ended["terminated"], true);
+    CommandResult again = device.run({"terminate", "com.apple.Preferences"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("found nothing to terminate"), std::string::npos) << again.err;
+    json shown = device.json({"settings", "show"});
+    EXPECT_TRUE(shown.contains("rows")) << shown.dump();
+    EXPECT_GT(device.json({"launch", "com.apple.Preferences"})["result"].value("opened", false), false);
+
+    // The status bar's overrides join one another and reach what the home screen describes.
+    device.json({"status-bar", "--battery-level", "40", "--battery-state", "charging"});
+    device.json({"status-bar", "--wifi-bars", "0", "--cellular-bars", "4"});
+    const json bar = device.json({"screen"})["statusBar"];
+    EXPECT_EQ(bar["batteryLevel"], 40) << bar.dump();
+    EXPECT_EQ(bar["batteryState"], "charging");
+    EXPECT_EQ(bar["wifiBars"], 0);
+    EXPECT_EQ(bar["cellularBars"], 4);
+    device.json({"status-bar", "--clear"});
+    EXPECT_EQ(device.json({"screen"})["statusBar"]["batteryLevel"], nullptr);
+}
+
+// Devices by name in the data folder, and the commands that take every device.
+TEST(SimDeviceTool, NamedDevicesAndAll) {
+    ns::test::TemporaryDeviceRoot data("simdevice-named", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", data.root()}, {"SIMDEVICE_DEVICE", ""}};
+    auto run = [&](const std::vector<std::string>& args) { return SimDeviceRunner::simdevice(args, env); };
+    struct Shutdown {
+        std::function<CommandResult(const std::vector<std::string>&)> run;
+        ~Shutdown() { run({"shutdown", "all"}); }
+    } guard{run};
+    for (const char* name : {"alpha", "beta"}) ASSERT_EQ(run({"create", name, "--model", "iphone-8"}).status, 0) << name;
+    EXPECT_EQ(run({"create", "alpha"}).status, 1) << "a name is taken once";
+    EXPECT_TRUE(fs::exists(data.root() + "/simdevice/alpha"));
+    CommandResult booted = run({"boot", "--device", "beta", "--port", "0"});
+    ASSERT_EQ(booted.status, 0) << booted.describe();
+    json listed = parsed(run({"list", "-j"}));
+    ASSERT_EQ(listed.size(), 2u) << listed.dump();
+    EXPECT_EQ(listed[0]["name"], "alpha");
+    EXPECT_EQ(listed[1]["name"], "beta");
+    EXPECT_EQ(listed[1]["booted"], true);
+    EXPECT_EQ(parsed(run({"status", "--device", "beta"}))["booted"], true);
+
+    // Every device must be down before erase all or delete all touches any.
+    for (const char* c : {"erase", "delete"}) {
+        CommandResult r = run({c, "all"});
+        EXPECT_EQ(r.status, 1) << c;
+        EXPECT_NE(r.err.find("beta"), std::string::npos) << r.err;
+    }
+    json down = parsed(run({"shutdown", "all"}));
+    ASSERT_EQ(down.size(), 2u);
+    EXPECT_EQ(down[1]["wasBooted"], true);
+    EXPECT_EQ(parsed(run({"erase", "all"})).size(), 2u);
+    EXPECT_EQ(parsed(run({"delete", "all"})).size(), 2u);
+    EXPECT_EQ(parsed(run({"list"})), json::array());
+}
+
+// The platform's defaults types, written and read back (dates and data in its text form).
+TEST(SimDeviceTool, DefaultsWritesEveryTypeOfThePlatformsTool) {
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    const std::string d = "com.example.types";
+    struct Case {
+        std::vector<std::string> write; // after "defaults write <domain> <key>"
+        json read;
+    } cases[] = {
+        {{"-float", "1.5"}, 1.5},
+        {{"-integer", "-3"}, -3},
+        {{"-boolean", "YES"}, true},
+        {{"-date", "2027-01-03 13:05:00 +0100"}, "2027-01-03 12:05:00 +0000"},
+        {{"-date", "2027-01-03T13:05:00Z"}, "2027-01-03 13:05:00 +0000"},
+        {{"-data", "0fbd7777"}, "{length = 4, bytes = 0x0fbd7777}"},
+        {{"-array", "a", "-int", "2", "-bool", "no"}, json::array({"a", 2, false})},
+        {{"-dict", "k", "v", "n", "-float", "0.25"}, json{{"k", "v"}, {"n", 0.25}}},
+        {{"--", "--help"}, "--help"}, // after "--", a value like an option is the value
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string key = "k" + std::to_string(i++);
+        std::vector<std::string> args = {"defaults", "write", d, key};
+        args.insert(args.end(), c.write.begin(), c.write.end());
+        CommandResult w = device.run(args);
+        ASSERT_EQ(w.status, 0) << c.write[0] << ": " << w.describe();
+        EXPECT_EQ(device.json({"defaults", "read", d, key}), c.read) << c.write[0];
+    }
+    // The -add forms extend what is there, and refuse a value of another kind.
+    ASSERT_EQ(device.run({"defaults", "write", d, "list", "-array", "a"}).status, 0);
+    ASSERT_EQ(device.run({"defaults", "write", d, "list", "-array-add", "b", "c"}).status, 0);
+    EXPECT_EQ(device.json({"defaults", "read", d, "list"}), json::array({"a", "b", "c"}));
+    ASSERT_EQ(device.run({"defaults", "write", d, "dict", "-dict", "a", "1"}).status, 0);
+    ASSERT_EQ(device.run({"defaults", "write", d, "dict", "-dict-add", "b", "2", "a", "3"}).status, 0);
+    EXPECT_EQ(device.json({"defaults", "read", d, "dict"}), (json{{"a", "3"}, {"b", "2"}}));
+    CommandResult wrong = device.run({"defaults", "write", d, "list", "-dict-add", "x", "y"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("is not a dictionary"), std::string::npos) << wrong.err;
+    EXPECT_EQ(device.json({"defaults", "read", d, "list"}), json::array({"a", "b", "c"})) << "nothing changed";
 }
 
 // `simdevice log --follow`, read as it streams, ended as a person ends it (Ctrl-C).
@@ -341,6 +476,16 @@ TEST(SimDeviceTool, ScreenshotAtTheModelsPixelSize) {
     };
     EXPECT_EQ(be32(16), 1170u);
     EXPECT_EQ(be32(20), 2532u);
+
+    // The Home-button models, whose frame is taller, at their pixels too.
+    for (const auto& [model, width, height] : {std::tuple{"iphone-8", 750, 1334}, std::tuple{"ipad", 1620, 2160}}) {
+        TempDevice other;
+        ASSERT_TRUE(other.create({"--model", model}));
+        ASSERT_TRUE(other.boot());
+        json taken = other.json({"screenshot", other.parent() + "/shot.png"});
+        EXPECT_EQ(taken["width"], width) << model << taken.dump();
+        EXPECT_EQ(taken["height"], height) << model;
+    }
 }
 
 TEST(SimDeviceTool, ATakenPortIsAnErrorThatLeavesTheDeviceDown) {

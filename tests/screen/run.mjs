@@ -372,8 +372,21 @@ for (const { locale, hours } of [{ locale: 'en_US', hours: 12 }, { locale: 'de_D
   device.run('respring');
   await page.locator('#phone:not(.dark) #pages .icon').first().waitFor({ timeout: 60000 });
   assert.equal(await page.locator('#clock').textContent(), '9:41', 'kept through a respring');
+  // The bars and the battery follow their overrides too, and all go with --clear.
+  const faint = (sel) => page.locator(`#statusbar ${sel}.sb-off`).count();
+  device.run('status-bar', '--cellular-bars', '1', '--wifi-bars', '2', '--battery-level', '15');
+  await page.locator('#statusbar .sb-battery.sb-low[data-level="15"]').waitFor();
+  assert.equal(await faint('.sb-signal rect'), 3, 'one of four cellular bars lit');
+  assert.equal(await faint('.sb-wifi path'), 1, 'two of three Wi-Fi bars lit');
+  assert.equal(Number(await page.locator('#statusbar .sb-battery .level').getAttribute('width')), 2.94, 'the fill at 15 %');
+  device.run('status-bar', '--battery-state', 'charging');
+  await page.locator('#statusbar .sb-battery.sb-charging:not(.sb-low)').waitFor();
+  assert.equal(await page.locator('#clock').textContent(), '9:41', 'the other overrides stay');
+  await shot('2-indicators');
   device.run('status-bar', '--clear');
   await page.waitForFunction(() => document.querySelector('#clock').textContent !== '9:41');
+  assert.equal(await faint('*'), 0, 'every bar lit again');
+  assert.equal(await page.locator('#statusbar .sb-battery.sb-charging, #statusbar .sb-battery.sb-low').count(), 0);
 }, { createArgs: ['--locale', locale], beforeOpen: (page) => page.clock.install({ time: fixedNow }).then(() => page.clock.pauseAt(fixedNow)) }));
 
 test('appearance: a dark device draws dark, and a switch to light shows without reloading', () => withScreen('appearance', async ({ device, screen, page, shot }) => {

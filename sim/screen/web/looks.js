@@ -64,6 +64,7 @@ export function fit() {
 export function applyClock(statusBar) {
   clock = statusBar && typeof statusBar === 'object' ? statusBar : null;
   drawClock();
+  drawIndicators(clock || {});
   clearInterval(clockTimer);
   if (!clock || !clock.timeOverride) clockTimer = setInterval(drawClock, 1000);
 }
@@ -91,4 +92,28 @@ function drawClock() {
   const text = clock ? clockText(clock) : '';
   const c = $('clock');
   if (c.textContent !== text) c.textContent = text;
+}
+
+// The bars and the battery: the device's overrides (simdevice status-bar), else full bars and a
+// full battery. A bar that is not lit is drawn faint; the battery's fill follows its level, green
+// while charging or charged, red at 20 % or less otherwise.
+const whole = (v, max) => (Number.isInteger(v) && v >= 0 && v <= max ? v : null);
+function drawIndicators(statusBar) {
+  const bar = $('statusbar');
+  const light = (selector, count, max) => {
+    const lit = whole(count, max);
+    bar.querySelectorAll(selector).forEach((part, i) => part.classList.toggle('sb-off', lit !== null && i >= lit));
+  };
+  light('.sb-signal rect', statusBar.cellularBars, 4);
+  light('.sb-wifi path', statusBar.wifiBars, 3);
+  const level = whole(statusBar.batteryLevel, 100);
+  const fill = bar.querySelector('.sb-battery .level');
+  if (fill) fill.setAttribute('width', String(+(19.6 * (level === null ? 100 : level) / 100).toFixed(2)));
+  const state = ['charging', 'charged', 'discharging'].includes(statusBar.batteryState) ? statusBar.batteryState : null;
+  const battery = bar.querySelector('.sb-battery');
+  if (!battery) return;
+  battery.classList.toggle('sb-charging', state === 'charging' || state === 'charged');
+  battery.classList.toggle('sb-low', state !== 'charging' && state !== 'charged' && level !== null && level <= 20);
+  battery.dataset.level = level === null ? '' : String(level);
+  battery.dataset.state = state || '';
 }
