@@ -23,7 +23,8 @@ std::string errnoText(const std::string& what) { return what + ": " + std::strer
 class FileLock {
 public:
     explicit FileLock(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link: a lock file linked elsewhere would be made wherever it points.
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd_ < 0) {
             error_ = errnoText("cannot open lock file " + path);
             return;
