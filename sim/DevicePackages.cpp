@@ -479,6 +479,9 @@ void DevicePackages::ensureArchitectures() const {
 
 void DevicePackages::ensurePhoneDatabase(const std::string& release) const {
     ensureArchitectures();
+    // A device whose SystemVersion.plist is unreadable has no release to record; packages that
+    // depend on firmware say so when they are installed.
+    if (release.empty()) return;
     for (const auto& p : list())
         if (p["package"] == "firmware" && p["status"] == "installed" && p["version"] == release) return;
     // As on a jailbroken phone: a package without files whose version is the release.
