@@ -156,7 +156,7 @@ void TarStream::header(char* block) {
                        "), more than any extension needs");
 
     // What dpkg unpacks carries no set-ID bits, nor a sticky bit on a file.
-    m.mode = static_cast<unsigned>(mode) & (m.type == 'd' ? 01777u : m.type == '-' ? 0777u : 07777u);
+    m.mode = static_cast<unsigned>(mode) & (m.type == 'd' ? 01777u : 0777u);
     if (m.mode != mode) {
         char digits[9];
         std::snprintf(digits, sizeof digits, "%07o", m.mode);
