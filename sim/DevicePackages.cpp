@@ -1,7 +1,6 @@
 #include "DevicePackages.h"
 
 #include "HostCommand.h"
-#include "PackageFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -328,7 +327,8 @@ std::vector<std::string> DevicePackages::architectures() {
     return all;
 }
 
-DevicePackages::Inspected DevicePackages::inspect(const std::string& file, const std::string& out, Origin origin) const {
+DevicePackages::Inspected DevicePackages::inspect(const std::string& file, const std::string& out, Origin origin,
+                                                  PackageFiles& packageFiles) const {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) throw std::runtime_error("no such package file: " + file);
     Inspected p;
@@ -427,7 +427,7 @@ DevicePackages::Inspected DevicePackages::inspect(const std::string& file, const
     p.file = out;
 
     if (std::string why = checkEntries(dataTar.members()); !why.empty()) throw std::runtime_error("refused " + p.package + ": " + why);
-    if (std::string why = PackageFiles(layout_.root()).checkInstall(dataTar.members()); !why.empty())
+    if (std::string why = packageFiles.checkInstall(dataTar.members()); !why.empty())
         throw std::runtime_error("refused " + p.package + ": " + why);
     return p;
 }
@@ -435,9 +435,10 @@ DevicePackages::Inspected DevicePackages::inspect(const std::string& file, const
 std::vector<std::string> DevicePackages::install(const std::vector<std::string>& files, Origin origin) const {
     PrivateDir dir;
     std::vector<Inspected> batch;
+    PackageFiles packageFiles(layout_.root()); // dpkg unpacks them in this order
     for (size_t i = 0; i < files.size(); ++i) {
         try {
-            batch.push_back(inspect(files[i], dir.path() + "/" + std::to_string(i) + ".deb", origin));
+            batch.push_back(inspect(files[i], dir.path() + "/" + std::to_string(i) + ".deb", origin, packageFiles));
         } catch (const TarError& e) {
             throw std::runtime_error("refused " + files[i] + ": " + e.what());
         }

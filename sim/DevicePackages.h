@@ -17,6 +17,7 @@
 // dependencies must already be installed, so a refused package leaves nothing unpacked and the
 // database as it was. Every failure throws std::runtime_error with one line.
 #include "DeviceLayout.h"
+#include "PackageFiles.h"
 #include "TarStream.h"
 
 #include <nlohmann/json.hpp>
@@ -75,7 +76,7 @@ private:
     };
     // A package file's fields, once its scripts and files passed the checks; the package as read
     // is written into dir.
-    Inspected inspect(const std::string& file, const std::string& dir, Origin origin) const;
+    Inspected inspect(const std::string& file, const std::string& out, Origin origin, PackageFiles& files) const;
     std::vector<std::string> dpkgOptions() const;
     void checkDependencies(const std::vector<Inspected>& batch) const;
     void ensureArchitectures() const;

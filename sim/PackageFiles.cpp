@@ -118,8 +118,8 @@ std::optional<std::string> PackageFiles::resolve(const std::string& dir, const s
     return current;
 }
 
-std::string PackageFiles::checkInstall(const std::vector<TarStream::Member>& members) const {
-    Made made;
+std::string PackageFiles::checkInstall(const std::vector<TarStream::Member>& members) {
+    Made made = made_;
     for (const auto& m : members) {
         if (m.path.empty()) continue;
         const std::string shown = "/" + m.path;
@@ -147,6 +147,7 @@ std::string PackageFiles::checkInstall(const std::vector<TarStream::Member>& mem
             made[where] = {m.type, {}};
         }
     }
+    made_ = std::move(made);
     return {};
 }
 

@@ -20,8 +20,9 @@ public:
     // root: the device's root, canonical.
     explicit PackageFiles(std::string root) : root_(std::move(root)) {}
 
-    // Why the members may not be unpacked on the device in this order; empty when they may.
-    std::string checkInstall(const std::vector<TarStream::Member>& members) const;
+    // Why the members may not be unpacked on the device in this order, after what the packages
+    // checked before by this object (installed together) unpacked; empty when they may.
+    std::string checkInstall(const std::vector<TarStream::Member>& members);
     // Why removing these installed paths (dpkg's list of a package: "/Library/x") would reach
     // outside the device or delete the user's data; empty when it may go.
     std::string checkRemoval(const std::vector<std::string>& paths) const;
@@ -47,6 +48,7 @@ private:
                                        const Made& made, std::string* why) const;
 
     std::string root_;
+    Made made_; // what the packages checked so far unpack
 };
 
 } // namespace sim

@@ -5,6 +5,7 @@
 
 #include "foundation/testing/TemporaryDeviceRoot.h"
 #include "sim/DeviceLayout.h"
+#include "sim/DevicePackages.h"
 #include "sim/HostCommand.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,15 @@ TEST(Package, HostilePackagesReachNothingOutsideTheDevice) {
     EXPECT_FALSE(fs::exists(layout.path("/Library/huge.bin")));
     EXPECT_FALSE(fs::exists(layout.path("/Library/many")));
 
-    // Harmless alone, each of these is refused once what the one before left would carry it out.
+    // Harmless alone, each of these is refused once what the one before left would carry it out:
+    // installed together in one run of dpkg, and one after the other.
+    try {
+        sim::DevicePackages(layout).install({deb("com.example.loop"), deb("com.example.loop-escape")});
+        ADD_FAILURE() << "the pair was installed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("links outside the device"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(packageNamed(device.json({"packages"}), "com.example.loop").is_null());
     ASSERT_EQ(device.run({"install", deb("com.example.loop")}).status, 0);
     CommandResult escape = device.run({"install", deb("com.example.loop-escape")});
     EXPECT_EQ(escape.status, 1);
