@@ -122,10 +122,10 @@ private:
     bool booted_ = false;
 };
 
-// One kept-alive HTTP/1.1 connection with the screen's cookie.
+// One kept-alive HTTP/1.1 connection with the screen's token.
 class Client {
 public:
-    Client(int port, const std::string& token) : port_(port), cookie_("screen-" + std::to_string(port) + "=" + token) {
+    Client(int port, const std::string& token) : port_(port), token_(token) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -140,7 +140,7 @@ public:
     // POSTs the event; returns the status and leaves the body in body().
     int post(const std::string& event) {
         const std::string host = "127.0.0.1:" + std::to_string(port_);
-        std::string req = "POST /api/events HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host + "\r\nCookie: " + cookie_ +
+        std::string req = "POST /api/events HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host + "\r\nX-Screen-Token: " + token_ +
                           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(event.size()) + "\r\n\r\n" + event;
         if (::send(fd_, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) throw std::runtime_error("send");
         std::string in;
@@ -163,7 +163,7 @@ private:
     }
     int fd_;
     int port_;
-    std::string cookie_;
+    std::string token_;
     std::string body_;
 };
 

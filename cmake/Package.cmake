@@ -72,12 +72,18 @@ function(_corbelle_file_name target out)
 endfunction()
 
 function(_corbelle_control out)
-  cmake_parse_arguments(C "" "Package;Name;Description;Section;Depends;Maintainer" "" ${ARGN})
+  cmake_parse_arguments(C "" "Package;Name;Description;Section;Depends;Maintainer;Architecture;Extra" "" ${ARGN})
+  if(NOT C_Architecture)
+    set(C_Architecture ${CORBELLE_PACKAGE_ARCH})
+  endif()
   set(text "control\tPackage\t${C_Package}\ncontrol\tName\t${C_Name}\ncontrol\tVersion\t${PROJECT_VERSION}\n")
-  string(APPEND text "control\tArchitecture\t${CORBELLE_PACKAGE_ARCH}\ncontrol\tDescription\t${C_Description}\n")
+  string(APPEND text "control\tArchitecture\t${C_Architecture}\ncontrol\tDescription\t${C_Description}\n")
   string(APPEND text "control\tMaintainer\t${C_Maintainer}\ncontrol\tAuthor\t${C_Maintainer}\ncontrol\tSection\t${C_Section}\n")
   if(C_Depends)
     string(APPEND text "control\tDepends\t${C_Depends}\n")
+  endif()
+  if(C_Extra)
+    string(APPEND text "${C_Extra}")
   endif()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -121,21 +127,24 @@ function(corbelle_add_packages)
   # directories the deliverables install into.
   set(base "")
   set(maker "Corbelle developers <${CORBELLE_BUGREPORT_MAIL}>")
-  _corbelle_control(substrate Package mobilesubstrate Name Substrate Section System Maintainer "${maker}"
+  # They are the phone's packages (Architecture iphoneos-arm), and Multi-Arch foreign so that
+  # packages of every architecture the device takes may depend on them.
+  set(phone Architecture iphoneos-arm Extra "control\tMulti-Arch\tforeign\n")
+  _corbelle_control(substrate Package mobilesubstrate Name Substrate Section System Maintainer "${maker}" ${phone}
       Description "The device's method-hooking loader\\n It injects the libraries of /Library/MobileSubstrate/DynamicLibraries into\\n the processes their filters match.")
   string(APPEND substrate "dir\t/Library/MobileSubstrate/DynamicLibraries\n")
-  _corbelle_control(loader Package preferenceloader Name PreferenceLoader Section System Maintainer "${maker}"
+  _corbelle_control(loader Package preferenceloader Name PreferenceLoader Section System Maintainer "${maker}" ${phone}
       Depends mobilesubstrate
       Description "Settings entries for extensions\\n The Settings app lists the entries of /Library/PreferenceLoader/Preferences and\\n loads their bundles from /Library/PreferenceBundles.")
   string(APPEND loader "dir\t/Library/PreferenceLoader/Preferences\ndir\t/Library/PreferenceBundles\n")
-  _corbelle_control(cephei Package com.hbang.cephei Name Cephei Section System Maintainer "${maker}"
+  _corbelle_control(settingskit Package ws.hbang.common Name Cephei Section System Maintainer "${maker}" ${phone}
       Depends mobilesubstrate
       Description "The settings package extensions build on\\n Its preferences store (HBPreferences) and root list controller.")
-  foreach(p substrate:mobilesubstrate loader:preferenceloader cephei:com.hbang.cephei)
+  foreach(p substrate:mobilesubstrate loader:preferenceloader settingskit:ws.hbang.common)
     string(REPLACE ":" ";" fields ${p})
     list(GET fields 0 var)
     list(GET fields 1 id)
-    set(file ${CORBELLE_BASE_PACKAGES_DIR}/${id}_${PROJECT_VERSION}_${CORBELLE_PACKAGE_ARCH}.deb)
+    set(file ${CORBELLE_BASE_PACKAGES_DIR}/${id}_${PROJECT_VERSION}_iphoneos-arm.deb)
     _corbelle_deb(${id} ${file} "${${var}}")
     list(APPEND base ${file})
   endforeach()
@@ -144,8 +153,13 @@ function(corbelle_add_packages)
   # The deliverables' package.
   set(res ${CMAKE_SOURCE_DIR}/resources)
   file(GLOB_RECURSE resourceFiles CONFIGURE_DEPENDS ${res}/CorbelleBundle.bundle/* ${res}/CorbellePrefs.bundle/*)
+  # The simulated build: binaries of this machine, so its Architecture is this machine's (a phone
+  # refuses it; a device takes it), and it says so in a field of its own, "Simulator: yes".
+  # Its firmware bound is the oldest release a device runs: the library keeps its behaviour
+  # below 13.0, and devices of 12.x run it.
   _corbelle_control(m Package ${CORBELLE_PACKAGE_ID} Name Corbelle Section Tweaks Maintainer "${CORBELLE_MAKER}"
-      Depends "mobilesubstrate, preferenceloader, com.hbang.cephei"
+      Depends "mobilesubstrate, preferenceloader, ws.hbang.common, firmware (>= 12.0)"
+      Extra "control\tSimulator\tyes\n"
       Description "Move an app into a folder from its icon's menu\\n A long-press on an app icon offers one more entry, which lists the home\\n screen's folders and moves the app into the one you pick. A pane in Settings\\n switches it on and off, places the entry and names it.")
   set(dylib /Library/MobileSubstrate/DynamicLibraries)
   string(APPEND m "file\t${CORBELLE_DEVICE_FILES_DIR}/Corbelle.dylib\t${dylib}/Corbelle.dylib\t0755\n")

@@ -27,6 +27,8 @@ struct Fd {
     }
 };
 
+constexpr const char* notRunning = "nothing listens on its socket";
+
 int connectTo(const std::string& path, std::string* error) {
     ns::UnixAddress addr(path);
     if (!addr.valid()) {
@@ -39,7 +41,9 @@ int connectTo(const std::string& path, std::string* error) {
         return -1;
     }
     if (::connect(fd, addr.get(), addr.size()) != 0) {
-        *error = "cannot connect to " + path + ": " + std::strerror(errno);
+        // No socket, or one a process that ended left behind: nothing runs there.
+        if (errno == ECONNREFUSED || errno == ENOENT) *error = notRunning;
+        else *error = "cannot connect to " + path + ": " + std::strerror(errno);
         ::close(fd);
         return -1;
     }
@@ -109,6 +113,7 @@ json ControlClient::call(const DeviceLayout& layout, const std::string& process,
         return call(layout.socketFile(process), request, timeout);
     } catch (const ControlError& e) {
         if (!e.unavailable()) throw;
+        if (std::string(e.what()) == notRunning) throw ControlError(process + " is not running", true);
         throw ControlError(process + " is not answering: " + e.what(), true);
     }
 }

@@ -23,14 +23,15 @@ namespace {
 constexpr auto executableMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec;
 
-// The platform's packages every device has.
-constexpr const char* basePackages[] = {"mobilesubstrate", "preferenceloader", "com.hbang.cephei"};
+// The platform's packages every device has, built with the device (firmware is made for each
+// device's release).
+constexpr const char* basePackages[] = {"mobilesubstrate", "preferenceloader", "ws.hbang.common"};
 
 std::string builtPackage(const std::string& dir, const std::string& id) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind(id + "_", 0) == 0 && e.path().extension() == ".deb") return e.path().string();
+        if (name.rfind(id + "_", 0) == 0 && name.size() > 17 && name.ends_with("_iphoneos-arm.deb")) return e.path().string();
     }
     throw InstallError("this build has no package " + id + " in " + dir + " (build the simdevice target)");
 }
@@ -90,14 +91,21 @@ int DeviceInstaller::refresh() {
 void DeviceInstaller::installPackages(bool withDeliverables) {
     DevicePackages packages(layout_);
     packages.createDatabase();
+    packages.ensurePhoneDatabase(layout_.systemVersion());
     std::vector<std::string> files;
     for (const char* id : basePackages) files.push_back(builtPackage(SIM_BUILD_BASE_PACKAGES_DIR, id));
-    if (withDeliverables) files.push_back(SIM_BUILD_PACKAGE);
-    packages.install(files);
+    packages.install(files, DevicePackages::Origin::platform);
+    if (withDeliverables) packages.install({SIM_BUILD_PACKAGE});
 }
 
 void DeviceInstaller::ensurePackageDatabase() {
-    if (!fs::exists(layout_.dpkgAdminDir() + "/status")) installPackages(false);
+    if (!fs::exists(layout_.dpkgAdminDir() + "/status")) return installPackages(false);
+    // A device made before its database was a phone's gets the phone's architectures, the
+    // firmware package and the settings package under its own name.
+    DevicePackages packages(layout_);
+    packages.ensurePhoneDatabase(layout_.systemVersion());
+    if (!packages.isInstalled("ws.hbang.common"))
+        packages.install({builtPackage(SIM_BUILD_BASE_PACKAGES_DIR, "ws.hbang.common")}, DevicePackages::Origin::platform);
 }
 
 DeviceOptions DeviceInstaller::recordedOptions() const {

@@ -7,46 +7,36 @@ namespace {
 
 using Entry = DevicePackages::Entry;
 
-TEST(DevicePackages, ReadsDpkgDebsFileList) {
-    const std::string listing =
-        "drwxr-xr-x root/root         0 2024-05-01 12:00 ./\n"
-        "drwxr-xr-x root/root         0 2024-05-01 12:00 ./Library/Application Support/\n"
-        "-rw-r--r-- root/root      1234 2024-05-01 12:00 ./Library/Application Support/A B.png\n"
-        "lrwxrwxrwx root/root         0 2024-05-01 12:00 ./usr/lib/x.dylib -> ../../Library/x.dylib\n";
-    const auto entries = DevicePackages::parseListing(listing);
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0].path, "");
-    EXPECT_EQ(entries[1].path, "Library/Application Support");
-    EXPECT_EQ(entries[1].type, 'd');
-    EXPECT_EQ(entries[2].path, "Library/Application Support/A B.png");
-    EXPECT_EQ(entries[3].type, 'l');
-    EXPECT_EQ(entries[3].path, "usr/lib/x.dylib");
-    EXPECT_EQ(entries[3].target, "../../Library/x.dylib");
-    EXPECT_THROW(DevicePackages::parseListing("garbage\n"), std::runtime_error);
-}
-
 TEST(DevicePackages, LetsOnlyThePlatformsLayoutOntoTheDevice) {
+    auto entry = [](char type, const char* path, const char* target) {
+        Entry e;
+        e.type = type;
+        e.path = path;
+        e.target = target;
+        return e;
+    };
     struct Case {
         Entry entry;
         const char* refusal; // part of the reason; "" when the entry may go onto the device
     };
     const Case cases[] = {
-        {{'-', "Library/MobileSubstrate/DynamicLibraries/X.dylib", ""}, ""},
-        {{'d', "Library/PreferenceBundles/X.bundle", ""}, ""},
-        {{'-', "usr/lib/libx.dylib", ""}, ""},
-        {{'l', "usr/lib/y.dylib", "libx.dylib"}, ""},
-        {{'l', "Library/a/b", "../c"}, ""},
-        {{'-', "tmp/x", ""}, "outside the platform's layout"},
-        {{'-', "home/user/.bashrc", ""}, "outside the platform's layout"},
-        {{'-', "Library/../../etc/passwd", ""}, "not a plain path"},
-        {{'l', "Library/x", "/etc/passwd"}, "absolute path"},
-        {{'l', "Library/x", "../../../etc"}, "outside the device"},
-        {{'c', "Library/null", ""}, "not a plain file"},
-        {{'h', "Library/x", ""}, "not a plain file"},
-        {{'-', "sbin/launchd", ""}, "outside the platform's layout"},
-        {{'-', "usr/bin/killall", ""}, "belongs to the device"},
-        {{'-', "var/lib/dpkg/status", ""}, "belongs to the device"},
-        {{'-', "System/Library/CoreServices/SystemVersion.plist", ""}, "belongs to the device"},
+        {entry('-', "Library/MobileSubstrate/DynamicLibraries/X.dylib", ""), ""},
+        {entry('d', "Library/PreferenceBundles/X.bundle", ""), ""},
+        {entry('-', "usr/lib/libx.dylib", ""), ""},
+        {entry('l', "usr/lib/y.dylib", "libx.dylib"), ""},
+        {entry('l', "Library/a/b", "../c"), ""},
+        {entry('-', "tmp/x", ""), "outside the platform's layout"},
+        {entry('-', "home/user/.bashrc", ""), "outside the platform's layout"},
+        {entry('-', "Library/../../etc/passwd", ""), "not a plain path"},
+        {entry('d', "Library/..", ""), "not a plain path"},
+        {entry('l', "Library/x", "/etc/passwd"), "absolute path"},
+        {entry('l', "Library/x", "../../../etc"), "outside the device"},
+        {entry('c', "Library/null", ""), "not a plain file"},
+        {entry('h', "Library/x", ""), "not a plain file"},
+        {entry('-', "sbin/launchd", ""), "outside the platform's layout"},
+        {entry('-', "usr/bin/killall", ""), "belongs to the device"},
+        {entry('-', "var/lib/dpkg/status", ""), "belongs to the device"},
+        {entry('-', "System/Library/CoreServices/SystemVersion.plist", ""), "belongs to the device"},
     };
     for (const auto& c : cases) {
         const std::string why = DevicePackages::checkEntries({c.entry});

@@ -147,7 +147,25 @@ HostCommandResult HostCommand::run(const std::string& program, const std::vector
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[8192];
             const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
-            if (got > 0) {
+            if (got > 0 && i == 0 && options.onOutput) {
+                bool more = false;
+                try {
+                    more = options.onOutput(buf, static_cast<size_t>(got));
+                } catch (...) {
+                    for (auto& f : fds)
+                        if (f.fd >= 0) ::close(f.fd);
+                    if (!reaped) {
+                        ::kill(pid, SIGKILL);
+                        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
+                    }
+                    throw;
+                }
+                if (!more) {
+                    result.stopped = true;
+                    open = 0;
+                    break;
+                }
+            } else if (got > 0) {
                 sinks[i]->append(buf, static_cast<size_t>(got));
             } else if (got == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
@@ -159,7 +177,7 @@ HostCommandResult HostCommand::run(const std::string& program, const std::vector
     for (auto& f : fds)
         if (f.fd >= 0) ::close(f.fd);
     if (!reaped) {
-        if (result.timedOut) ::kill(pid, SIGKILL);
+        if (result.timedOut || result.stopped) ::kill(pid, SIGKILL);
         while (::waitpid(pid, &st, 0) < 0)
             if (errno != EINTR) throw std::runtime_error("lost " + program);
     }

@@ -5,6 +5,7 @@
 // holding them (a process that inherited them) is seen: with a time limit, as streamsHeldOpen
 // rather than a hang.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct HostCommandResult {
     std::string err;
     bool timedOut = false;        // killed, or given up on, at the time limit
     bool streamsHeldOpen = false; // it ended, but something it started kept its output open
+    bool stopped = false;         // killed because onOutput asked to stop
     // The last non-empty line of err, for one-line messages ("" when there is none).
     std::string lastErrorLine() const;
     // Status, flags and both streams, for failure messages.
@@ -33,6 +35,10 @@ struct HostCommandOptions {
     // call waits as long as the streams stay open.
     std::optional<std::chrono::milliseconds> timeout;
     std::chrono::milliseconds heldOpenGrace{5000};
+    // With it, standard output goes to it as it comes instead of into out, so a large output is
+    // never held whole; it returns false to stop the program (SIGKILL), and may throw, which
+    // kills the program and reaches the caller.
+    std::function<bool(const char* data, size_t size)> onOutput;
 };
 
 class HostCommand {

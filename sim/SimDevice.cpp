@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -187,14 +188,29 @@ json SimDevice::erase() {
     requireShutDown("erasing");
     DeviceOptions options = DeviceInstaller(layout_).recordedOptions();
     // The new device is made beside the old one; the old one goes only once the new one stands.
-    const std::string fresh = root_ + ".erasing", old = root_ + ".erased";
+    // Both folders are new ones of this erase (mkdtemp): whatever else stands beside the device
+    // is not ours to touch.
+    auto madeBeside = [&](const char* what) {
+        std::string name = root_ + "." + what + ".XXXXXX";
+        if (!::mkdtemp(name.data())) throw std::runtime_error("cannot erase " + root_ + ": " + std::strerror(errno));
+        return name;
+    };
+    const std::string fresh = madeBeside("erasing");
     std::error_code ec;
-    fs::remove_all(fresh, ec);
-    fs::remove_all(old, ec);
-    DeviceInstaller(DeviceLayout(fresh)).create(options);
+    std::string old;
+    try {
+        old = madeBeside("erased");
+        DeviceInstaller(DeviceLayout(fresh)).create(options);
+    } catch (...) {
+        fs::remove_all(fresh, ec);
+        if (!old.empty()) fs::remove(old, ec);
+        throw;
+    }
+    // The old device takes the place of the empty folder made for it.
     fs::rename(root_, old, ec);
     if (ec) {
         fs::remove_all(fresh, ec);
+        fs::remove(old, ec);
         throw std::runtime_error("cannot erase " + root_ + ": " + ec.message());
     }
     fs::rename(fresh, root_, ec);
@@ -249,6 +265,20 @@ std::string SimDevice::waitForScreenAddress(int port) {
     throw std::runtime_error("backboardd has not announced the screen's address; see " + layout_.logFile(Process::backboardd));
 }
 
+// A save the device was killed in the middle of leaves its temporary file (".IconState.plist.Ab3xYz",
+// ".<domain>.plist.Ab3xYz", see ns::AtomicFile) beside the file it was replacing; no process of a
+// device that is not booted is writing one, so a boot clears them.
+void SimDevice::clearLeftoverSaves() const {
+    static const std::regex leftover(R"(\..+\.plist\.[A-Za-z0-9]{6})");
+    for (const std::string& dir : {layout_.preferencesDir(), fs::path(layout_.iconStatePlist()).parent_path().string()}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec)) {
+            std::error_code ignored;
+            if (std::regex_match(e.path().filename().string(), leftover) && e.is_regular_file(ignored)) fs::remove(e.path(), ignored);
+        }
+    }
+}
+
 SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& screenConfig) {
     OperationLock lock(layout_);
     if (booted()) {
@@ -258,6 +288,7 @@ SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& scree
         return {true, pid, waitForScreenAddress(screen::ScreenConfig::read(layout_).port)};
     }
     DeviceInstaller(layout_).refresh();
+    clearLeftoverSaves();
     std::error_code ec;
     fs::create_directories(layout_.runDir(), ec);
     fs::create_directories(layout_.logDir(), ec);

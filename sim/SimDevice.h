@@ -94,6 +94,7 @@ private:
     nlohmann::json modelDescription() const;
     std::string waitForScreenAddress(int port);
     nlohmann::json respringIfBooted();
+    void clearLeftoverSaves() const;
 
     std::string root_;
     DeviceLayout layout_;

@@ -219,6 +219,21 @@ TEST_F(AppDomainTest, WritesThatWouldMakeTheDomainUnreadableAreRefusedAndChangeN
     }
 }
 
+// Each unreadable file is kept, the later ones numbered: a second bad file never replaces the first.
+TEST_F(AppDomainTest, EveryUnreadableFileIsKeptBesideTheOnesBefore) {
+    const fs::path file = prefsDir() / "com.velmaro.badagain.plist";
+    AppDomain* prefs = AppDomain::forAppId("com.velmaro.badagain");
+    ASSERT_TRUE(prefs);
+    for (const char* bad : {"first bad", "second bad", "third bad"}) {
+        writeBytes(file, bad);
+        prefs->setValue("title", ns::str(bad));
+        ASSERT_TRUE(prefs->synchronize());
+    }
+    EXPECT_EQ(readBytes(file.string() + ".corrupt"), "first bad");
+    EXPECT_EQ(readBytes(file.string() + ".corrupt.1"), "second bad");
+    EXPECT_EQ(readBytes(file.string() + ".corrupt.2"), "third bad");
+}
+
 // A bad copy kept earlier, of another kind than the file now unreadable, takes no part in the
 // next write: the new bad copy goes beside it, and the write goes through.
 TEST_F(AppDomainTest, ABadCopyOfAnotherKindNeverBlocksAGoodWrite) {

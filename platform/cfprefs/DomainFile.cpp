@@ -1,6 +1,7 @@
 #include "DomainFile.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/KeptCopy.h"
 #include "foundation/PropertyList.h"
 
 #include <cerrno>
@@ -22,7 +23,8 @@ std::string errnoText(const std::string& what) { return what + ": " + std::strer
 class FileLock {
 public:
     explicit FileLock(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link: a lock file linked elsewhere would be made wherever it points.
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd_ < 0) {
             error_ = errnoText("cannot open lock file " + path);
             return;
@@ -70,25 +72,8 @@ DomainFile::Snapshot DomainFile::read() const {
 }
 
 std::string DomainFile::keepAside() const {
-    // A bad copy of the same kind is replaced by the newer one, as before.
-    if (::rename(path_.c_str(), corruptPath().c_str()) == 0) return {};
-    if (errno != EISDIR && errno != ENOTDIR && errno != ENOTEMPTY && errno != EEXIST)
-        return errnoText("cannot keep unreadable " + path_ + " as " + corruptPath());
-    // Something else is in the way: the next name that nothing holds, never replacing anything.
-    constexpr int maxCopies = 1000;
-    for (int n = 1; n <= maxCopies; ++n) {
-        const std::string aside = corruptPath() + "." + std::to_string(n);
-        int rc = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
-        if (rc != 0 && errno == EINVAL) { // a file system without the flag: look first (we hold the lock)
-            struct stat st{};
-            if (::lstat(aside.c_str(), &st) == 0) continue;
-            rc = ::rename(path_.c_str(), aside.c_str());
-        }
-        if (rc == 0) return {};
-        if (errno != EEXIST) return errnoText("cannot keep unreadable " + path_ + " as " + aside);
-    }
-    return "cannot keep unreadable " + path_ + ": " + corruptPath() + ".1 to ." + std::to_string(maxCopies) +
-           " are all taken";
+    std::string error;
+    return ns::KeptCopy::keep(path_, ".corrupt", &error).empty() ? error : std::string();
 }
 
 DomainFile::UpdateResult DomainFile::update(const Changes& changes) const {

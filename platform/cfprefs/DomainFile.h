@@ -39,9 +39,9 @@ public:
 
     const std::string& path() const noexcept { return path_; }
     std::string lockPath() const { return path_ + ".lock"; }
-    // Where an unreadable file is kept before a write replaces it. Should something of another
-    // kind already stand there (a folder where the file would go, or the reverse), the first
-    // free "<corruptPath()>.N" takes the file instead, so an old bad copy never blocks a write.
+    // Where an unreadable file is kept before a write replaces it. Should anything already stand
+    // there (an earlier bad copy, a folder), the first free "<corruptPath()>.N" takes the file
+    // instead (ns::KeptCopy): each bad copy is kept, none replaced.
     std::string corruptPath() const { return path_ + ".corrupt"; }
 
     // Reads the file. A file that is not a property list, is truncated, is larger than

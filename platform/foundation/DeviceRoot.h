@@ -17,8 +17,11 @@ public:
     static void setRoot(std::string root);
     // The host path of a device path, normalised ("//" and "." components drop out). A relative
     // path, or one with a ".." component anywhere, is refused: the result is empty. Callers
-    // treat an empty result as "no such file". Symbolic links inside the root are the device
-    // owner's and are followed as they are.
+    // treat an empty result as "no such file". Links on the device are followed as a process of
+    // the device sees them, never off the device: the root is their "/" (an absolute link names
+    // a path of the device) and ".." stops at the root, so the result has no link left on its way
+    // and lies under the root. A last component that is missing keeps its name (a file to
+    // create); one that is a link to nothing on the device is no file ("").
     static std::string resolve(const std::string& devicePath);
 };
 

@@ -1,6 +1,7 @@
 #include "IconStateFile.h"
 
 #include "foundation/DeviceRoot.h"
+#include "foundation/KeptCopy.h"
 #include "foundation/PropertyList.h"
 
 #include <filesystem>
@@ -24,9 +25,7 @@ IconStateFile::Contents IconStateFile::read() {
 bool IconStateFile::quarantine() {
     std::string path = hostPath();
     if (path.empty()) return false;
-    std::error_code ec;
-    std::filesystem::rename(path, path + ".corrupt", ec);
-    return !ec;
+    return !ns::KeptCopy::keep(path, ".corrupt", nullptr).empty();
 }
 
 bool IconStateFile::write(const Id& plist) {

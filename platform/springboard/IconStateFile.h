@@ -24,8 +24,8 @@ public:
     // The host path of the file; empty when there is no device root.
     static std::string hostPath();
     static Contents read();
-    // Moves a bad file aside as IconState.plist.corrupt (replacing an older one) so that it is
-    // kept for inspection and the next save starts clean.
+    // Moves a bad file aside as IconState.plist.corrupt (or .corrupt.N beside older ones, see
+    // ns::KeptCopy) so that it is kept for inspection and the next save starts clean.
     static bool quarantine();
     // Writes atomically (binary property list): a reader, or a home screen restarted after a
     // crash at any moment, finds the old layout or the new one, never a torn file.

@@ -135,6 +135,9 @@ TEST_F(LayoutFile, AFileThatIsNoLayoutIsKeptAsideAndTheDefaultUsed) {
         {"iconLists of the wrong type", ns::PropertyList::serialize(toPlist({{"iconLists", "t.a"}}))},
     };
     const fs::path file = TestDevice::get().layoutFile();
+    std::error_code none;
+    for (const auto& e : fs::directory_iterator(file.parent_path(), none))
+        if (e.path().filename().string().rfind(file.filename().string() + ".corrupt", 0) == 0) fs::remove(e.path());
     for (const Case& c : cases) {
         load({{"t.a"}});
         { std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes; }
@@ -142,7 +145,9 @@ TEST_F(LayoutFile, AFileThatIsNoLayoutIsKeptAsideAndTheDefaultUsed) {
         EXPECT_EQ(shape(), defaultShape) << c.what;
         EXPECT_NE(home.layoutProblem(), "") << c.what;
         EXPECT_FALSE(fs::exists(file)) << c.what;
-        std::ifstream kept(file.string() + ".corrupt", std::ios::binary);
+        // Each bad file is kept beside the ones before: .corrupt, then .corrupt.1, .corrupt.2, …
+        const size_t n = static_cast<size_t>(&c - cases.data());
+        std::ifstream kept(file.string() + ".corrupt" + (n == 0 ? "" : "." + std::to_string(n)), std::ios::binary);
         std::string keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
         EXPECT_EQ(keptBytes, c.bytes) << c.what;
     }

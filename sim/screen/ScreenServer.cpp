@@ -63,19 +63,9 @@ bool sameSecret(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-// The query without its token parameter.
-std::string withoutToken(std::string_view query) {
-    std::string out;
-    while (!query.empty()) {
-        const size_t amp = query.find('&');
-        std::string_view pair = query.substr(0, amp);
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-        if (pair == "token" || pair.starts_with("token=")) continue;
-        if (!out.empty()) out += '&';
-        out += pair;
-    }
-    return out;
-}
+// What only the page of the screen's own origin may reach: the device's state, its input and
+// its images. The page and its assets are this build's files, the same for everyone.
+bool isDevicePath(const std::string& path) { return path.rfind("/api/", 0) == 0 || path == "/device-image"; }
 
 } // namespace
 
@@ -89,6 +79,7 @@ ScreenServer::ScreenServer(ScreenSession& session, AssetResolver assets, ScreenC
     : session_(session), assets_(std::move(assets)), config_(std::move(config)) {
     if (config_.token.empty()) config_.token = ScreenConfig::newToken();
     config_.validate();
+    readKey_ = ScreenConfig::newToken();
     options.limits.maxBody = std::min(options.limits.maxBody, maxEventBody);
     http_ = std::make_unique<HttpServer>(
         options, [this](const HttpRequest& r) { return gate(r); }, [this](const HttpRequest& r) { return handle(r); });
@@ -100,8 +91,6 @@ ScreenServer::~ScreenServer() { stop(); }
 std::string ScreenServer::url() const {
     return "http://" + config_.urlHost() + ":" + std::to_string(port_) + "/?token=" + config_.token;
 }
-
-std::string ScreenServer::cookieName() const { return "screen-" + std::to_string(port_); }
 
 int ScreenServer::bind() {
     try {
@@ -140,21 +129,18 @@ std::optional<HttpResponse> ScreenServer::gate(const HttpRequest& req) const {
     auto origin = req.header("origin");
     if (auto why = guard_ ? guard_->refusal(req.method, host.value_or(""), origin) : std::optional<std::string>("not serving"))
         return secured(HttpServer::error(403, *why));
-    if (auto token = req.param("token")) {
-        if (!sameSecret(*token, config_.token) || (req.method != "GET" && req.method != "HEAD"))
-            return secured(HttpServer::error(403, "this is not the screen's token; `simdevice status` prints its address"));
-        // The token leaves the address for a cookie that scripts cannot read and other sites
-        // cannot send.
-        HttpResponse r;
-        r.status = 303;
-        const std::string rest = withoutToken(req.query);
-        r.headers.emplace_back("Location", req.target.substr(0, req.target.find('?')) + (rest.empty() ? "" : "?" + rest));
-        r.headers.emplace_back("Set-Cookie", cookieName() + "=" + config_.token + "; Path=/; HttpOnly; SameSite=Strict");
-        r.headers.emplace_back("Cache-Control", "no-store");
-        return secured(std::move(r));
+    if (!isDevicePath(req.path)) return std::nullopt;
+    // Cookies are sent to every port of a host and may be set from any of them, so none is
+    // looked at: the page keeps the token where only its own origin reads it and sends it in
+    // a header. An <img> and an EventSource send no header: images and the stream, which only
+    // show the screen, take the read key in their address instead.
+    auto token = req.header("x-screen-token");
+    bool allowed = token && sameSecret(*token, config_.token);
+    if (!allowed && (req.path == "/device-image" || req.path == "/api/stream")) {
+        auto key = req.param("key");
+        allowed = key && sameSecret(*key, readKey_);
     }
-    auto cookie = req.cookie(cookieName());
-    if (!cookie || !sameSecret(*cookie, config_.token))
+    if (!allowed)
         return secured(HttpServer::error(403, "open the screen with its address from `simdevice boot` or `simdevice status` (it carries a token)"));
     return std::nullopt;
 }
@@ -175,11 +161,16 @@ HttpResponse ScreenServer::handle(const HttpRequest& req) {
         return secured(jsonReply(outcome.status, std::move(outcome.body)));
     }
     if (!read) return secured(fail(405, "only GET and HEAD here"));
-    if (req.path == "/api/state") return secured(jsonReply(200, session_.snapshot()->full()));
+    if (req.path == "/api/state") {
+        HttpResponse r = jsonReply(200, session_.snapshot()->full());
+        r.headers.emplace_back(readKeyHeader, readKey_);
+        return secured(std::move(r));
+    }
     if (req.path == "/api/stream") {
         HttpResponse r;
         r.contentType = "text/event-stream";
         r.headers.emplace_back("Cache-Control", "no-store");
+        r.headers.emplace_back(readKeyHeader, readKey_);
         r.stream = std::make_shared<StateStream>(session_);
         return secured(std::move(r));
     }

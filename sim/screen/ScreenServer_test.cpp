@@ -40,7 +40,7 @@ protected:
         session.refresh();
         host = "127.0.0.1:" + std::to_string(server->port());
         origin = "http://" + host;
-        cookie = {{"Cookie", server->cookieName() + "=" + config.token}};
+        cookie = {{ScreenServer::tokenHeader, config.token}};
     }
     void TearDown() override {
         server->stop();
@@ -66,7 +66,7 @@ protected:
     ScreenSession session{device};
     std::unique_ptr<ScreenServer> server;
     std::string host, origin;
-    httplib::Headers cookie;
+    httplib::Headers cookie; // the token's header, as the page sends it
 };
 
 TEST_F(ScreenServerTest, ServesThePageTheStateAndBundleImages) {
@@ -175,9 +175,9 @@ TEST_F(ScreenServerTest, TheStreamSendsEachNewStateWithoutBeingAsked) {
     EXPECT_GT(states[1]["version"].get<uint64_t>(), states[0]["version"].get<uint64_t>());
 }
 
-TEST_F(ScreenServerTest, WithoutTheTokenNothingIsServedAndNothingChanges) {
+TEST_F(ScreenServerTest, WithoutTheTokenNothingOfTheDeviceIsServedAndNothingChanges) {
     const std::string right = std::string(32, 'a');
-    for (const char* path : {"/", "/api/state", "/api/stream", "/device-image?path=%2FLibrary%2FB.bundle%2Ficon.png"}) {
+    for (const char* path : {"/api/state", "/api/stream", "/device-image?path=%2FLibrary%2FB.bundle%2Ficon.png"}) {
         auto r = client().Get(path);
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->status, 403) << path;
@@ -186,7 +186,12 @@ TEST_F(ScreenServerTest, WithoutTheTokenNothingIsServedAndNothingChanges) {
     ASSERT_TRUE(post);
     EXPECT_EQ(post->status, 403);
     EXPECT_TRUE(device.actions().empty());
+    // The page itself is this build's file, the same for everyone; it holds nothing of the device.
+    EXPECT_EQ(client().Get("/")->status, 200);
+    EXPECT_EQ(client().Get("/?token=" + right)->status, 200);
 
+    // Only the header counts: a cookie reaches every port of the host, and any of them may set one.
+    const std::string image = "/device-image?path=%2FLibrary%2FB.bundle%2Ficon.png";
     struct Case {
         const char* what;
         httplib::Headers headers;
@@ -194,23 +199,24 @@ TEST_F(ScreenServerTest, WithoutTheTokenNothingIsServedAndNothingChanges) {
         int status;
     };
     const Case cases[] = {
-        {"a wrong token", {}, "/?token=" + std::string(32, 'b'), 403},
-        {"another device's cookie", {{"Cookie", "screen-1=" + right}}, "/", 403},
-        {"a wrong cookie", {{"Cookie", server->cookieName() + "=" + std::string(32, 'b')}}, "/", 403},
-        {"the address's token", {}, "/?token=" + right, 303},
-        {"the token beside other parameters", {}, "/device-image?path=x&token=" + right, 303},
+        {"the token as a cookie of the port", {{"Cookie", "screen-" + std::to_string(server->port()) + "=" + right}}, "/api/state", 403},
+        {"the token in the query", {}, "/api/state?token=" + right, 403},
+        {"a wrong token", {{ScreenServer::tokenHeader, std::string(32, 'b')}}, "/api/state", 403},
+        {"the read key as the token", {{ScreenServer::tokenHeader, server->readKey()}}, "/api/state", 403},
+        {"the read key in an image's address", {}, image + "&key=" + server->readKey(), 200},
+        {"a wrong read key", {}, image + "&key=" + right, 403},
+        {"the read key where the token is asked", {}, "/api/state?key=" + server->readKey(), 403},
+        {"the token's header and a stranger's cookie", {{ScreenServer::tokenHeader, right}, {"Cookie", "screen-" + std::to_string(server->port()) + "=x"}}, "/api/state", 200},
     };
     for (const Case& c : cases) {
         auto r = client().Get(c.path, c.headers);
         ASSERT_TRUE(r) << c.what;
         EXPECT_EQ(r->status, c.status) << c.what;
     }
-    auto visit = client().Get("/?token=" + right);
-    ASSERT_TRUE(visit);
-    EXPECT_EQ(visit->get_header_value("Location"), "/");
-    const std::string set = visit->get_header_value("Set-Cookie");
-    EXPECT_EQ(set, server->cookieName() + "=" + right + "; Path=/; HttpOnly; SameSite=Strict");
-    EXPECT_EQ(client().Get("/device-image?path=x&token=" + right)->get_header_value("Location"), "/device-image?path=x");
+    auto state = get("/api/state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->get_header_value(ScreenServer::readKeyHeader), server->readKey()) << "the page learns the read key";
+    EXPECT_NE(server->readKey(), right);
     EXPECT_EQ(server->url(), "http://127.0.0.1:" + std::to_string(server->port()) + "/?token=" + right);
 }
 

@@ -3,7 +3,14 @@
 #include "SimDeviceRunner.h"
 #include "TempDevice.h"
 
+#include "sim/DeviceLayout.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
 
 namespace devicetest {
 namespace {
@@ -39,12 +46,24 @@ TEST(Heap, CountsEveryClassOfAProcessAndFollowsWhatLives) {
     };
     for (const Case& c : {Case{{"heap"}, 2, "usage: simdevice heap <process>"},
                           Case{{"heap", "../SpringBoard"}, 2, "no such process"},
-                          Case{{"heap", "Preferences"}, 1, "Preferences is not answering"}}) {
+                          Case{{"heap", "Preferences"}, 1, "Preferences is not running"}}) {
         CommandResult r = device.run(c.args);
         EXPECT_EQ(r.status, c.status) << r.describe();
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+
+    // A Preferences killed leaves its socket behind; nothing listens there, and that is what is said.
+    ASSERT_EQ(device.run({"settings", "open"}).status, 0);
+    const pid_t settings = device.pidOf("Preferences");
+    ASSERT_GT(settings, 0);
+    ASSERT_EQ(::kill(settings, SIGKILL), 0);
+    for (int i = 0; i < 500 && ::kill(settings, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(sim::DeviceLayout(device.root()).socketFile("Preferences")));
+    CommandResult stale = device.run({"heap", "Preferences"});
+    EXPECT_EQ(stale.status, 1);
+    EXPECT_NE(stale.err.find("Preferences is not running"), std::string::npos) << stale.err;
+    EXPECT_EQ(stale.err.find("refused"), std::string::npos) << stale.err;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "foundation/testing/TemporaryDeviceRoot.h"
 #include "sim/DeviceLayout.h"
+#include "sim/DevicePackages.h"
+#include "sim/HostCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -76,11 +78,11 @@ bool hasDebugInfo(const std::string& file) { return hasSection(file, ".debug_inf
 
 TEST(Package, CarriesTheControlFieldsAndThePlatformsLayoutStripped) {
     CommandResult info = SimDeviceRunner::run("/usr/bin/dpkg-deb",
-        {"--field", package, "Package", "Name", "Version", "Architecture", "Maintainer", "Author", "Section", "Depends"});
+        {"--field", package, "Package", "Name", "Version", "Architecture", "Maintainer", "Author", "Section", "Depends", "Simulator"});
     ASSERT_EQ(info.status, 0) << info.describe();
     for (const std::string& field : std::vector<std::string>{"Package: com.velmaro.corbelle", "Name: Corbelle", "Version: ", "Architecture: " + architecture(),
                                     "Maintainer: ", "Author: ", "Section: Tweaks",
-                                    "Depends: mobilesubstrate, preferenceloader, com.hbang.cephei"})
+                                    "Depends: mobilesubstrate, preferenceloader, ws.hbang.common, firmware (>= 12.0)", "Simulator: yes"})
         EXPECT_NE(info.out.find(field), std::string::npos) << field << " in\n" << info.out;
     EXPECT_NE(fs::path(package).filename().string().find("com.velmaro.corbelle_"), std::string::npos);
 
@@ -115,7 +117,7 @@ TEST(Package, InstallsListsAndRemovesOnADeviceAfterWhichNothingIsInjected) {
     ASSERT_TRUE(device.create());
     sim::DeviceLayout layout(device.root());
     json list = device.json({"packages"});
-    for (const char* p : {"mobilesubstrate", "preferenceloader", "com.hbang.cephei", "com.velmaro.corbelle"})
+    for (const char* p : {"mobilesubstrate", "preferenceloader", "ws.hbang.common", "com.velmaro.corbelle"})
         EXPECT_EQ(packageNamed(list, p)["status"], "installed") << p << " in " << list.dump();
     EXPECT_EQ(packageNamed(list, "com.velmaro.corbelle")["name"], "Corbelle");
     ASSERT_TRUE(device.boot());
@@ -154,6 +156,16 @@ TEST(Package, AnyPackageWithThePlatformsLayoutInstallsAndWhatWouldLeaveTheDevice
     EXPECT_TRUE(fs::exists(layout.path("/usr/lib/libother.1.dylib")));
     ASSERT_EQ(device.run({"remove", "com.example.other"}).status, 0);
     EXPECT_FALSE(fs::exists(layout.path("/usr/lib/libother.dylib")));
+    // The phone's own packages install as on a phone, beside the firmware of the device's release.
+    for (const char* arch : {"iphoneos-arm", "iphoneos-arm64", "all"}) {
+        const std::string name = std::string("com.example.phone-") + arch;
+        CommandResult r = device.run({"install", makePackage(dir.root(), name, {{"Architecture", arch}, {"Depends", "firmware (>= 13.0), mobilesubstrate"}},
+                                                             {{"/Library/" + name, "x"}})});
+        EXPECT_EQ(r.status, 0) << r.describe();
+    }
+    const json firmware = packageNamed(device.json({"packages"}), "firmware");
+    EXPECT_EQ(firmware["version"], "14.4.1");
+    EXPECT_EQ(firmware["architecture"], "iphoneos-arm");
     EXPECT_TRUE(fs::is_directory(layout.injectionDir())) << "the loader's package keeps its directory";
 
     struct Case {
@@ -171,7 +183,8 @@ TEST(Package, AnyPackageWithThePlatformsLayoutInstallsAndWhatWouldLeaveTheDevice
          "com.example.absent"},
         {makePackage(dir.root(), "com.example.newer", {{"Depends", "mobilesubstrate (>= 99)"}}, {{"/Library/newer", "x"}}),
          "mobilesubstrate (>= 99)"},
-        {makePackage(dir.root(), "com.example.arm", {{"Architecture", "iphoneos-arm"}}, {{"/Library/arm", "x"}}), "architecture"},
+        {makePackage(dir.root(), "com.example.armhf", {{"Architecture", "armhf"}}, {{"/Library/armhf", "x"}}),
+         "built for the architecture \"armhf\"; the device takes iphoneos-arm, iphoneos-arm64, all"},
     };
     std::ofstream(dir.root() + "/not-a.deb") << "hello";
     for (const auto& c : refused) {
@@ -182,12 +195,95 @@ TEST(Package, AnyPackageWithThePlatformsLayoutInstallsAndWhatWouldLeaveTheDevice
         const std::string name = fs::path(c.deb).stem().string();
         EXPECT_TRUE(packageNamed(device.json({"packages"}), name).is_null()) << name << " left in the database";
     }
-    for (const char* left : {"/Library/x", "/Library/passwd", "/Library/needy", "/Library/newer", "/Library/arm"})
+    for (const char* left : {"/Library/x", "/Library/passwd", "/Library/needy", "/Library/newer", "/Library/armhf"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(layout.path(left)))) << left << " was unpacked";
     EXPECT_FALSE(fs::exists("/tmp/pwned"));
     CommandResult junk = device.run({"install", dir.root() + "/not-a.deb"});
     EXPECT_EQ(junk.status, 1);
     EXPECT_TRUE(isOneLine(junk.err)) << junk.err;
+}
+
+// Packages made by hand (tests/device/hostile_packages.py) try every road out of the device; a
+// folder beside the device stays empty, the database stays sound, and each refusal says why.
+TEST(Package, HostilePackagesReachNothingOutsideTheDevice) {
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    sim::DeviceLayout layout(device.root());
+    const std::string outside = device.parent() + "/outside", debs = device.parent() + "/debs";
+    fs::create_directories(outside);
+    const auto python = sim::HostCommand::find("python3");
+    ASSERT_TRUE(python) << "python3 builds the hostile packages";
+    CommandResult made = SimDeviceRunner::run(*python, {HOSTILE_PACKAGES_SCRIPT, debs, outside, architecture()});
+    ASSERT_EQ(made.status, 0) << made.describe();
+    auto deb = [&](const std::string& name) { return debs + "/" + name + ".deb"; };
+    auto audit = [&] { return SimDeviceRunner::run("/usr/bin/dpkg", {"--root=" + device.root(), "--audit"}); };
+
+    struct Case {
+        const char* package;
+        const char* says;
+    };
+    const Case refused[] = {
+        {"com.example.arrow", "/Library/a -> b links outside the device"},
+        {"com.example.chain", "links outside the device (../../../../../../..: a path that climbs above the device's root)"},
+        {"com.example.userdata", "/var/mobile/Library/SpringBoard/IconState.plist would overwrite the user's data"},
+        {"com.example.takeover-conflicts", "take over the platform's package mobilesubstrate (its Conflicts field)"},
+        {"com.example.takeover-replaces", "take over the platform's package com.velmaro.corbelle (its Replaces field)"},
+        {"com.example.takeover-provides", "take over the platform's package ws.hbang.common (its Provides field)"},
+        {"com.example.takeover-breaks", "take over the platform's package preferenceloader (its Breaks field)"},
+        {"mobilesubstrate", "refused mobilesubstrate: it is one of the platform's packages"},
+        {"com.example.huge", "it unpacks to more than 256 MiB (at /Library/huge.bin)"},
+        {"com.example.many", "it holds more than 20000 files"},
+        {"com.example.badcontrol", "its control file, line 1: field name 'Version' must be followed by colon"},
+        {"com.example.triggers", "carries triggers"},
+        {"com.example.pax", "pax extended headers"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.package);
+        CommandResult r = device.run({"install", deb(c.package)});
+        EXPECT_EQ(r.status, 1) << r.describe();
+        EXPECT_TRUE(isOneLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(audit().out, "");
+    }
+    EXPECT_EQ(packageNamed(device.json({"packages"}), "mobilesubstrate")["version"], "1.0.0");
+    EXPECT_FALSE(fs::exists(layout.path("/Library/huge.bin")));
+    EXPECT_FALSE(fs::exists(layout.path("/Library/many")));
+
+    // Harmless alone, each of these is refused once what the one before left would carry it out:
+    // installed together in one run of dpkg, and one after the other.
+    try {
+        sim::DevicePackages(layout).install({deb("com.example.loop"), deb("com.example.loop-escape")});
+        ADD_FAILURE() << "the pair was installed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("links outside the device"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(packageNamed(device.json({"packages"}), "com.example.loop").is_null());
+    ASSERT_EQ(device.run({"install", deb("com.example.loop")}).status, 0);
+    CommandResult escape = device.run({"install", deb("com.example.loop-escape")});
+    EXPECT_EQ(escape.status, 1);
+    EXPECT_NE(escape.err.find("links outside the device"), std::string::npos) << escape.err;
+    ASSERT_EQ(device.run({"install", deb("com.example.arrow-writer")}).status, 0) << "a name may hold \" -> \"";
+
+    // A description that speaks of scripts is no script; set-ID bits are taken off.
+    EXPECT_EQ(device.run({"install", deb("com.example.talker")}).status, 0);
+    ASSERT_EQ(device.run({"install", deb("com.example.setuid")}).status, 0);
+    for (const auto& [path, mode] : std::map<std::string, fs::perms>{
+             {"/usr/bin/rootshell", fs::perms(0755)}, {"/usr/bin/sticky", fs::perms(0644)}, {"/usr/bin", fs::perms(0755)}})
+        EXPECT_EQ(fs::status(layout.path(path)).permissions(), mode) << path;
+
+    // A link planted on the device after an install cannot carry the removal outside.
+    const std::string kept = device.parent() + "/kept";
+    fs::create_directories(kept);
+    std::ofstream(kept + "/pwned") << "keep me";
+    fs::remove_all(layout.path("/Library/a -> b"));
+    fs::create_symlink("../../kept", layout.path("/Library/a -> b"));
+    CommandResult removal = device.run({"remove", "com.example.arrow-writer"});
+    EXPECT_EQ(removal.status, 1);
+    EXPECT_NE(removal.err.find("/Library/a -> b/pwned now lies outside the device"), std::string::npos) << removal.err;
+    EXPECT_TRUE(fs::exists(kept + "/pwned"));
+
+    EXPECT_TRUE(fs::is_empty(outside)) << "something reached the folder beside the device";
+    EXPECT_EQ(audit().out, "");
 }
 
 // A device made before devices kept a database (its deliverables copied in) gets one, with the
@@ -199,7 +295,7 @@ TEST(Package, ADeviceWithoutADatabaseGetsOneOnInstall) {
     EXPECT_EQ(device.json({"packages"}), json::array());
     ASSERT_EQ(device.run({"install", package}).status, 0);
     const json list = device.json({"packages"});
-    for (const char* p : {"mobilesubstrate", "preferenceloader", "com.hbang.cephei", "com.velmaro.corbelle"})
+    for (const char* p : {"mobilesubstrate", "preferenceloader", "ws.hbang.common", "com.velmaro.corbelle"})
         EXPECT_EQ(packageNamed(list, p)["status"], "installed") << p << " in " << list.dump();
 }
 

@@ -22,7 +22,8 @@ const HOSTILE = 1000;            // connections per attack
 const PERSON_DEADLINE_MS = 1500; // what a person waits at most for an answer under attack
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The device's screen as a person reaches it: the printed address, its cookie, its Host.
+// The device's screen as a person reaches it: the printed address, its token (sent in the
+// header the page sends it in), its Host.
 class Target {
   constructor(device) {
     this.device = device;
@@ -31,24 +32,21 @@ class Target {
     this.host = `127.0.0.1:${this.port}`;
     this.origin = `http://${this.host}`;
     this.entry = url.pathname + url.search;
-    this.cookie = '';
+    this.token = url.searchParams.get('token') || '';
   }
 
-  // The first visit: the address with its token answers with the cookie the page keeps.
+  // The first visit: the address with its token serves the page, which keeps the token.
   async visit() {
-    const r = await this.request({ path: this.entry, cookie: false });
-    const set = r.headers['set-cookie'];
-    if (set) this.cookie = set.map((c) => c.split(';')[0]).join('; ');
-    return r;
+    return this.request({ path: this.entry, auth: false });
   }
 
   // One request on a new connection; resolves {status, headers, body, ms}.
-  request({ method = 'GET', path = '/api/state', headers = {}, body, cookie = true, timeout = 10000 } = {}) {
+  request({ method = 'GET', path = '/api/state', headers = {}, body, auth = true, timeout = 10000 } = {}) {
     return new Promise((resolve, reject) => {
       const started = performance.now();
       const req = http.request({
         host: '127.0.0.1', port: this.port, method, path, agent: false,
-        headers: { Host: this.host, ...(cookie && this.cookie ? { Cookie: this.cookie } : {}), ...headers },
+        headers: { Host: this.host, ...(auth && this.token ? { 'X-Screen-Token': this.token } : {}), ...headers },
       }, (res) => {
         const parts = [];
         res.on('data', (d) => parts.push(d));
@@ -139,7 +137,7 @@ test('idle connections: a thousand connections that send nothing are dropped, an
 });
 
 test('open streams: a thousand streams hold no request threads', async (t) => {
-  const request = `GET /api/stream HTTP/1.1\r\nHost: ${t.host}\r\n${t.cookie ? `Cookie: ${t.cookie}\r\n` : ''}\r\n`;
+  const request = `GET /api/stream HTTP/1.1\r\nHost: ${t.host}\r\n${t.token ? `X-Screen-Token: ${t.token}\r\n` : ''}\r\n`;
   const sockets = await connections(t, HOSTILE, (s) => { s.write(request); s.resume(); });
   try {
     await sleep(300);
@@ -198,7 +196,7 @@ test('endless headers are refused after a few KiB, and backboardd keeps none of 
 test('a chunked body over the limit is refused while it arrives, and backboardd keeps none of it', async (t) => {
   const before = t.rssKiB();
   const head = `POST /api/events HTTP/1.1\r\nHost: ${t.host}\r\nOrigin: ${t.origin}\r\nContent-Type: application/json\r\n` +
-    `${t.cookie ? `Cookie: ${t.cookie}\r\n` : ''}Transfer-Encoding: chunked\r\n\r\n`;
+    `${t.token ? `X-Screen-Token: ${t.token}\r\n` : ''}Transfer-Encoding: chunked\r\n\r\n`;
   const payload = 'x'.repeat(64 << 10);
   const chunk = Buffer.from(`${payload.length.toString(16)}\r\n${payload}\r\n`);
   const { sent, answer } = await flood(t, head, chunk, 512 << 20);
@@ -210,28 +208,28 @@ test('a chunked body over the limit is refused while it arrives, and backboardd 
 
 test('without the token nothing is served and nothing changes', async (t) => {
   const anonymous = [
-    { path: '/' },
     { path: '/api/state' },
     { path: '/api/stream' },
-    { path: '/?token=wrong' },
+    { path: '/api/state?token=' + t.token },
+    { path: '/api/state', headers: { Cookie: `screen-${t.port}=${t.token}` } },
     { path: '/device-image?path=%2FLibrary%2FPreferenceBundles%2FCorbellePrefs.bundle%2Fheader.png' },
     { method: 'POST', path: '/api/events', body: '{"kind":"long-press","target":"com.apple.Maps"}',
       headers: { Origin: t.origin, 'Content-Type': 'application/json' } },
     { path: '/api/state', headers: { Cookie: 'screen=guess' } },
   ];
   for (const r of anonymous) {
-    const answer = await t.request({ ...r, cookie: false });
-    assert.equal(answer.status, 403, `${r.method || 'GET'} ${r.path} without the cookie answered ${answer.status}`);
+    const answer = await t.request({ ...r, auth: false });
+    assert.equal(answer.status, 403, `${r.method || 'GET'} ${r.path} without the token's header answered ${answer.status}`);
   }
   assert.equal(t.device.json('screen').menu, null, 'no menu opened');
-  const page = await t.request({ path: '/' });
-  assert.equal(page.status, 200, 'with the cookie the page is served');
+  const state = await t.request({ path: '/api/state' });
+  assert.equal(state.status, 200, 'with the token the state is served');
 });
 
 test('a request with two Host headers is refused', async (t) => {
   const answer = await new Promise((resolve) => {
     const s = net.connect({ host: '127.0.0.1', port: t.port }, () =>
-      s.write(`GET /api/state HTTP/1.1\r\nHost: ${t.host}\r\nHost: evil.example\r\n${t.cookie ? `Cookie: ${t.cookie}\r\n` : ''}Connection: close\r\n\r\n`));
+      s.write(`GET /api/state HTTP/1.1\r\nHost: ${t.host}\r\nHost: evil.example\r\n${t.token ? `X-Screen-Token: ${t.token}\r\n` : ''}Connection: close\r\n\r\n`));
     let got = '';
     s.on('data', (d) => { got += d; });
     s.on('close', () => resolve(got));

@@ -12,6 +12,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, cpSync, mkdirSync } from 'node:fs';
+import http from 'node:http';
 import { join } from 'node:path';
 
 import { findChromium, launchBrowser, placeOf, Screen, TempDevice } from './ScreenDriver.mjs';
@@ -540,6 +541,57 @@ for (const model of models) test(`model ${model.id}: drawn at its size, with its
     }
   }, { createArgs: ['--model', model.id], browser: { viewport: { width: model.points[0] + 60, height: model.points[1] + 260 } } });
 });
+
+// A server on another port of this host, as another local user could run: it records every
+// request the browser sends it, and its page tries to read the screen, drive it, and lock it out
+// with cookies of the screen's names.
+function otherPortServer(screenPort) {
+  const seen = [];
+  const page = `<!doctype html><title>another port</title><script>
+    const screen = 'http://127.0.0.1:${screenPort}';
+    for (const path of ['/', '/api', '/api/events', '/api/stream', '/api/state'])
+      for (const name of ['screen-${screenPort}', 'screen-token', 'X-Screen-Token'])
+        document.cookie = name + '=locked-out; path=' + path;
+    const body = '{"kind":"long-press","target":"com.apple.Maps"}';
+    window.tries = Promise.allSettled([
+      fetch(screen + '/api/events', { method: 'POST', mode: 'no-cors', credentials: 'include', headers: { 'Content-Type': 'text/plain' }, body }),
+      fetch(screen + '/api/events', { method: 'POST', credentials: 'include', headers: { 'Content-Type': 'application/json' }, body }),
+      fetch(screen + '/api/state', { credentials: 'include' }).then((r) => r.text()),
+      fetch(screen + '/?token=guess', { credentials: 'include' }).then((r) => r.text()),
+    ]).then((all) => all.map((r) => r.status === 'fulfilled' ? String(r.value).slice(0, 200) : 'refused'));
+  </script>`;
+  const server = http.createServer((req, res) => {
+    seen.push({ url: req.url, headers: req.headers });
+    res.writeHead(200, { 'Content-Type': 'text/html' });
+    res.end(page);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, seen, port: server.address().port })));
+}
+
+test('a page on another port of this host can neither read, drive nor lock out the screen', () => withScreen('other-port', async ({ device, screen, page }) => {
+  const token = new URL(device.url).searchParams.get('token');
+  assert.equal(new URL(page.url()).searchParams.has('token'), false, 'the token left the address bar');
+  const other = await otherPortServer(Number(new URL(device.url).port));
+  try {
+    const stranger = await page.context().newPage();
+    await stranger.goto(`http://127.0.0.1:${other.port}/`);
+    const tries = await stranger.evaluate(() => window.tries);
+    for (const t of tries) assert.ok(!t.includes('"home"'), `the other port's page read the screen: ${t}`);
+    await stranger.goto(`http://127.0.0.1:${other.port}/again`); // with whatever the browser now sends there
+    await stranger.close();
+    for (const r of other.seen)
+      for (const [name, value] of Object.entries(r.headers))
+        assert.ok(!String(value).includes(token), `the browser sent the screen's token to another port (${name} of ${r.url})`);
+    assert.equal(device.json('screen').menu, null, 'nothing the other page sent reached the device');
+    // The screen still answers, after a reload too (its token is kept for this tab only).
+    await page.reload();
+    await screen.homeReady();
+    const rows = await screen.longPress('com.apple.Maps');
+    assert.ok(rows.includes('Corbelle'), `the screen works: ${rows}`);
+  } finally {
+    other.server.close();
+  }
+}));
 
 let passed = 0, failed = 0;
 for (const t of tests) {

@@ -2,8 +2,34 @@
 // /api/stream); the page sends the user's input back as events (POST /api/events), one at a time
 // and in order. A state, from the stream or in an event's reply, is drawn only when it is newer
 // than the one shown.
-import { $, phone, toast } from './dom.js';
+//
+// The screen's token comes in the page's address once; the page keeps it in sessionStorage,
+// which only this origin (scheme, host and port) reads, takes it out of the address bar and
+// sends it in a header with every request. No cookie holds it: cookies reach every port of the
+// host, and another port's page could set one. Images and the stream (an <img> and an
+// EventSource send no header) carry the read key in their address instead: a secret of the
+// server that shows the screen and drives nothing, handed to this page with the state.
+import { $, phone, toast, secrets } from './dom.js';
 import { view } from './state.js';
+
+const tokenKey = 'screen-token';
+const token = (() => {
+  const url = new URL(location.href);
+  const given = url.searchParams.get('token');
+  if (given !== null) {
+    sessionStorage.setItem(tokenKey, given);
+    url.searchParams.delete('token');
+    history.replaceState(history.state, '', url.pathname + url.search + url.hash);
+  }
+  return sessionStorage.getItem(tokenKey) || '';
+})();
+
+function withToken(headers = {}) { return { ...headers, 'X-Screen-Token': token }; }
+
+function keepReadKey(res) {
+  const key = res.headers.get('X-Screen-Read-Key');
+  if (key) secrets.readKey = key;
+}
 
 let drawState = () => {};
 let queue = Promise.resolve();
@@ -20,7 +46,7 @@ async function post(event) {
   try {
     const res = await fetch('/api/events', {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
+      headers: withToken({ 'Content-Type': 'application/json' }),
       body: JSON.stringify(event),
     });
     body = await res.json();
@@ -33,15 +59,24 @@ async function post(event) {
 }
 
 // Opens the stream; draw(state) is called with every state that is newer than the one shown.
+// The stream reconnects by itself while the device is away; a server that came back refuses the
+// old read key, and then the state (asked with the token) brings the new one.
 export function connect(draw) {
   drawState = draw;
-  const stream = new EventSource('/api/stream');
-  stream.addEventListener('open', () => setConnected(true));
-  stream.addEventListener('state', (e) => {
-    setConnected(true);
-    try { apply(JSON.parse(e.data)); } catch (err) { /* a torn message: the next one will do */ }
-  });
-  stream.addEventListener('error', () => setConnected(false)); // EventSource reconnects by itself
+  let stream = null;
+  const open = () => {
+    stream = new EventSource('/api/stream?key=' + encodeURIComponent(secrets.readKey));
+    stream.addEventListener('open', () => setConnected(true));
+    stream.addEventListener('state', (e) => {
+      setConnected(true);
+      try { apply(JSON.parse(e.data)); } catch (err) { /* a torn message: the next one will do */ }
+    });
+    stream.addEventListener('error', () => {
+      setConnected(false);
+      if (stream.readyState === EventSource.CLOSED) fetchWholeState().finally(open);
+    });
+  };
+  fetchWholeState().finally(open);
 }
 
 function setConnected(on) {
@@ -79,11 +114,17 @@ function apply(state) {
 
 function needsLayout(home) { return !view.layout || view.layout.version !== home.layoutVersion; }
 
+// Resolves once the whole state was asked (drawn when it came).
 let fetching = null;
 function fetchWholeState() {
-  if (fetching) return;
-  fetching = fetch('/api/state', { cache: 'no-store' })
-    .then((res) => res.json())
-    .then((state) => { fetching = null; apply(state); })
+  if (fetching) return fetching;
+  fetching = fetch('/api/state', { cache: 'no-store', headers: withToken() })
+    .then((res) => {
+      if (res.status === 403) $('connection').textContent = 'open the address `simdevice status` prints (it carries the token)';
+      keepReadKey(res);
+      return res.ok ? res.json() : null;
+    })
+    .then((state) => { fetching = null; if (state) apply(state); })
     .catch(() => { fetching = null; });
+  return fetching;
 }

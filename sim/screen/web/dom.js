@@ -11,8 +11,10 @@ export function el(tag, cls, text) {
 }
 
 // Images inside the device's bundles are served by the screen server from under the device root.
+// An <img> sends no header, so its address carries the read key the device handed this page.
+export const secrets = { readKey: '' };
 export function deviceImageUrl(file) {
-  return '/device-image?path=' + encodeURIComponent(file);
+  return '/device-image?path=' + encodeURIComponent(file) + '&key=' + encodeURIComponent(secrets.readKey);
 }
 
 let toastTimer = 0;
