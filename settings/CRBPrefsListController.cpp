@@ -40,7 +40,16 @@ Id CRBPrefsListController::specifiers() {
     return specifiersIvar;
 }
 
-void CRBPrefsListController::respring(Id) { host::launchTask("/usr/bin/killall", {"backboardd"}); }
+void CRBPrefsListController::respring(Id) {
+    // NSTask raises (and would end Settings) for a launch path that is not there: do less instead.
+    static constexpr const char* tool = "/usr/bin/killall";
+    Id files = send<Id>(objc::getClass("NSFileManager"), "defaultManager");
+    if (!send<bool>(files, "fileExistsAtPath:", Id(ns::str(tool)))) {
+        ns::NSLog("Corbelle: cannot respring, %@ is missing", Id(ns::str(tool)));
+        return;
+    }
+    host::launchTask(tool, {"backboardd"});
+}
 
 void CRBPrefsListController::setupNavigationTitleView() {
     Id titleView = host::newObject("UIView");

@@ -150,6 +150,16 @@ TEST_F(Root, RespringStartsTheDevicesKillallForBackboardd) {
     EXPECT_EQ(line, tool + " backboardd");
 }
 
+TEST_F(Root, RespringWithoutTheDevicesKillallDoesLessAndKeepsSettingsRunning) {
+    std::filesystem::remove(root + "/usr/bin/killall");
+    host->set("enabled", "off");
+    ASSERT_EQ(show()["rightBarButton"], "Respring");
+    EXPECT_NO_THROW(host->tap("Respring")) << "the missing tool raised into Settings";
+    EXPECT_EQ(show()["rightBarButton"], "Respring") << "the button stays";
+    const std::string log = logText();
+    EXPECT_NE(log.find("cannot respring, /usr/bin/killall is missing"), std::string::npos) << log;
+}
+
 TEST_F(Root, EveryReadAndWriteIsLogged) {
     host->set("showItemAfterOtherOnes", "off");
     const std::string log = logText();

@@ -10,6 +10,11 @@
 // (tableView:willDisplayCell:forRowAtIndexPath:); a row that leaves the view loses its cell, and
 // cellForRowAtIndexPath: answers none for it.
 //
+// As strict as the platform: a data source that gives no cell raises
+// NSInternalInconsistencyException ("UITableView (<table>) failed to obtain a cell from its
+// dataSource (<source>)"), and rectForRowAtIndexPath: or reloadRowsAtIndexPaths:withRowAnimation:
+// with an index path outside the table raises NSRangeException.
+//
 // Data source and delegate are weak, as on the platform: their owner clears them before it ends.
 // Data source messages: numberOfSectionsInTableView: (default 1), tableView:numberOfRowsInSection:,
 // tableView:cellForRowAtIndexPath:.
@@ -109,6 +114,8 @@ private:
         bool operator<(const Row& o) const { return section != o.section ? section < o.section : row < o.row; }
     };
     double headerHeight(int64_t section) const;
+    // Raises NSRangeException, as the platform does, for a row the table does not have.
+    void requireRow(int64_t section, int64_t row, const char* selector) const;
     std::vector<Row> rowsInView() const;
     void show(const Row& r);
     template <class F> void update(F&& fn);

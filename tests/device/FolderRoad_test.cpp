@@ -48,7 +48,7 @@ TEST(FolderRoadOnDevice, EveryMoveOnBothSidesOf14AndTheLayoutSurvivesARestart) {
     for (std::string version : {"13.7", "14.4.1"}) {
         SCOPED_TRACE(version);
         TempDevice device;
-        ASSERT_TRUE(device.create({"--system-version", version}));
+        ASSERT_TRUE(device.create({"--system-version", version, "--model", version == "13.7" ? "iphone-8" : "iphone-12"}));
         ASSERT_TRUE(device.boot());
         Road road(device);
         ASSERT_EQ(where(road.screen(), "com.apple.Maps"), "page 1");

@@ -79,7 +79,7 @@ TEST(MenuEntry, FoldersAndWidgetsKeepTheirMenusOnBothSidesOf14) {
     for (std::string version : {"13.7", "14.4.1"}) {
         SCOPED_TRACE(version);
         TempDevice device;
-        ASSERT_TRUE(device.create({"--system-version", version}));
+        ASSERT_TRUE(device.create({"--system-version", version, "--model", version == "13.7" ? "iphone-8" : "iphone-12"}));
         ASSERT_TRUE(device.boot());
         json screen = device.json({"screen"});
         std::vector<std::string> others;

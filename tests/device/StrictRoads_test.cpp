@@ -85,7 +85,7 @@ TEST(StrictRoads, OntoAFullPageTheAppLandsOnThatPageOnBothSidesOf14) {
     for (std::string version : {"13.7", "14.4.1"}) {
         SCOPED_TRACE(version);
         TempDevice device;
-        ASSERT_TRUE(device.create({"--system-version", version}));
+        ASSERT_TRUE(device.create({"--system-version", version, "--model", version == "13.7" ? "iphone-8" : "iphone-12"}));
         {
             // Page 1: Maps and Camera; page 2: 24 apps, full.
             std::ofstream layout(device.root() + "/var/mobile/Library/SpringBoard/IconState.plist", std::ios::trunc);

@@ -108,7 +108,7 @@ for (const systemVersion of ['14.4.1', '13.7']) test(`long-press Maps, choose Co
   await page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
   await shot('5-folder-open');
   assert.equal(placeOf(device.json('screen'), 'com.apple.Maps'), 'Utilities');
-}, { systemVersion }));
+}, { systemVersion, createArgs: systemVersion.startsWith('13.') ? ['--model', 'iphone-8'] : [] }));
 
 test('a new folder with a typed name', () => withScreen('new-folder', async ({ device, screen, page, shot }) => {
   await screen.longPress('com.apple.mobileslideshow');
