@@ -341,8 +341,8 @@ test('appearance: a dark device draws dark, and a switch to light shows without 
   await page.locator('#settings.ui-dark .cell[data-key="enabled"]').waitFor();
   assert.equal(device.json('settings', 'show').appearance, 'dark', 'the pane\'s trait collection is dark');
   assert.ok(dark(await bg('#settings .cell[data-key="enabled"]')), 'dark rows');
-  // A sub-pane opened in the dark keeps the platform's label colour (light text); opened in the
-  // light it makes its label black, and the page draws each as the device reports it.
+  // A sub-pane's title keeps the platform's label colour, so it follows the appearance: light text
+  // on the dark bar, black on the light one, also when the appearance turns after it was made.
   const subPane = async () => {
     await page.locator('#settings .cell[data-label="More options"]').click();
     await page.waitForFunction(() => document.querySelector('#settings .navbar .back-title')?.textContent === 'Corbelle');
@@ -357,8 +357,13 @@ test('appearance: a dark device draws dark, and a switch to light shows without 
   device.run('appearance', 'light');
   await page.locator('#settings.ui-light').waitFor();
   assert.ok(!dark(await bg('#settings .cell[data-key="enabled"]')), 'light rows');
-  assert.equal((await subPane())?.rgb, '#000000');
+  assert.equal(await subPane(), null);
   await page.waitForFunction(() => getComputedStyle(document.querySelector('#settings .title-label')).color === 'rgb(0, 0, 0)');
+  device.run('appearance', 'dark');
+  await page.waitForFunction(() => getComputedStyle(document.querySelector('#settings .title-label')).color !== 'rgb(0, 0, 0)');
+  assert.ok(!dark(await labelColor()), 'made in the light, the title turns light on the dark bar');
+  device.run('appearance', 'light');
+  await page.locator('#settings.ui-light').waitFor();
   await screen.home();
   await page.locator('#phone:not(.ui-dark):not(.settings-front) #pages .icon').first().waitFor();
 }, { createArgs: ['--appearance', 'dark'] }));
