@@ -27,7 +27,7 @@
 // out already.
 //
 // Registered as "UIScrollView" (a "UIView") with contentOffset, setContentOffset:,
-// setContentOffset:animated:, contentSize, delegate, setDelegate:, keyboardDismissMode,
+// setContentOffset:animated:, contentSize, adjustedContentInset, delegate, setDelegate:, keyboardDismissMode,
 // setKeyboardDismissMode:; and "UITableView" with initWithFrame:style:, dataSource,
 // setDataSource:, reloadData, numberOfSections, numberOfRowsInSection:, cellForRowAtIndexPath:,
 // indexPathsForVisibleRows, reloadRowsAtIndexPaths:withRowAnimation:, tableHeaderView,
@@ -49,6 +49,11 @@ public:
     // Sets the offset, lays out what it shows, then sends scrollViewDidScroll: to the delegate.
     void setContentOffset(CGPoint offset);
     virtual CGSize contentSize() const { return {frame().size.width, 0}; }
+    // The insets the bars above and below add to the content's (adjustedContentInset): a pane's
+    // table under the status and navigation bars has their height on top. Set by whoever places
+    // the view under the bars (the platform does it in layout); zero otherwise.
+    UIEdgeInsets adjustedContentInset() const { return adjustedInset_; }
+    void setAdjustedContentInset(UIEdgeInsets insets) { adjustedInset_ = insets; }
 
     Id delegate() const { return Id(delegate_); }
     void setDelegate(Id delegate) { delegate_ = delegate.get(); }
@@ -61,6 +66,7 @@ protected:
 
 private:
     CGPoint offset_;
+    UIEdgeInsets adjustedInset_;
     objc::Object* delegate_ = nullptr; // weak
     int64_t keyboardDismissMode_ = 0;
 };

@@ -61,7 +61,7 @@ TEST_F(SettingsPane, TitleTypedShowsInTheNextMenuAndTheHeaderFollowsTheList) {
     EXPECT_EQ(device.pidOf("SpringBoard"), home) << "no restart was needed";
 
     const std::pair<const char*, json> offsets[] = {
-        {"-64", {10, 40, 370, 120}}, {"-100", {10, 4, 370, 156}}, {"0", {10, 84, 370, 76}}};
+        {"-91", {10, 40, 370, 120}}, {"-64", {10, 67, 370, 93}}, {"-100", {10, 31, 370, 129}}, {"0", {10, 111, 370, 49}}};
     for (const auto& [y, frame] : offsets) EXPECT_EQ(settings({"scroll", y})["headerImageFrame"], frame) << y;
     pane = settings({"scroll", "200"});
     EXPECT_EQ(pane["iconAlpha"], 1.0);
