@@ -12,6 +12,7 @@
 
 #include "foundation/String.h"
 #include "uikit/AlertController.h"
+#include "uikit/AlertDriver.h"
 #include "uikit/Device.h"
 #include "uikit/Screen.h"
 #include "uikit/ViewController.h"
@@ -176,6 +177,12 @@ const Id& HomeScreen::window() {
 }
 
 nlohmann::json HomeScreen::longPress(const std::string& target) {
+    // A window above (an alert, a sheet) takes every touch: nothing reaches the icons under it.
+    if (const auto shown = ui::AlertDriver::shownAlerts(); !shown.empty()) {
+        const std::string title = ns::text(shown.back().alert->title());
+        throw HomeScreenError((title.empty() ? std::string("an alert") : "\u201c" + title + "\u201d") +
+                              " is up: its window takes the touch");
+    }
     Ref<Icon> icon = findIcon(target);
     dismissMenu();
     Ref<IconListView> listView;

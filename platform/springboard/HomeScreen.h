@@ -43,7 +43,8 @@ public:
     // The open menu as describe() shows it (null when none), without the layout.
     nlohmann::json describeMenu() const;
     // Opens the icon's context menu (closing one that is open) and describes it. Throws
-    // HomeScreenError when no icon matches.
+    // HomeScreenError when no icon matches, or when an alert or sheet is shown: its window takes
+    // the touch.
     nlohmann::json longPress(const std::string& target);
     // Chooses the first row of the open menu with that title; the menu closes. A shortcut item
     // is offered to the icon manager and, when it agrees, activated through SBIconView's

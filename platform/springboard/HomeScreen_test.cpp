@@ -169,6 +169,12 @@ TEST_F(Menu, HostActionsDoWhatTheySay) {
         EXPECT_EQ(r["action"], "removeApp");
         EXPECT_EQ(r["alert"], asked);
         EXPECT_NO_THROW(home.findIcon("com.apple.compass")) << "nothing is removed before the alert is answered";
+        try {
+            home.longPress("com.apple.Maps");
+            ADD_FAILURE() << "a long-press reached an icon under the alert";
+        } catch (const HomeScreenError& e) {
+            EXPECT_EQ(std::string(e.what()), "\u201c" + asked + "\u201d is up: its window takes the touch");
+        }
         Ref<ui::AlertController> alert = ui::AlertDriver::topAlert();
         EXPECT_EQ(ns::text(alert->title()), asked);
         EXPECT_EQ(ns::text(alert->message()), library ? "Removing from Home Screen will keep the app in your App Library."

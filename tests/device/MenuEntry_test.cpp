@@ -47,6 +47,8 @@ TEST(MenuEntry, FollowsTheSettingsAcrossProcessesAndRestarts) {
     // Choosing the entry is accepted by the host.
     json chosen = device.json({"tap-menu", "Corbelle"});
     EXPECT_EQ(chosen["accepted"], true);
+    // Its sheet takes every touch until it goes.
+    ASSERT_EQ(device.run({"press", "Cancel"}).status, 0);
 
     // Written by another process on the device: the very next menu follows, SpringBoard keeps running.
     pid_t home = device.pidOf("SpringBoard");

@@ -449,6 +449,8 @@ for (const model of models) test(`model ${model.id}: drawn at its size, with its
     await screen.topAlert();
     const popover = await page.locator('#alert-layer .top.popover').count();
     assert.equal(popover, model.id === 'ipad' ? 1 : 0, 'a popover on the pad only');
+    assert.equal(await page.locator('#alert-layer .top .alert-button.cancel').isVisible(), model.id !== 'ipad',
+      'a popover shows no Cancel button: a tap outside it cancels');
     await shot('2-sheet');
     if (model.id === 'ipad') await screen.tapBackground('#alert-layer');
     else await screen.press('Cancel');
