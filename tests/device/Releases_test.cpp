@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using devicetest::TempDevice;
 using nlohmann::json;
 
@@ -119,6 +122,29 @@ TEST(Releases, RemovingAnAppAsksFirstInTheWordsOfTheRelease) {
             EXPECT_EQ(onPages(), press == "Cancel") << press;
         }
     }
+}
+
+// iPadOS 14 keeps widgets in Today View: a widget a layout holds among the icons is not shown on
+// a page, and stays in the file through the home screen's saves.
+TEST(Releases, TheIPadShowsNoWidgetAmongTheIconsAndKeepsItInTheFile) {
+    TempDevice device;
+    const std::string layout = device.parent() + "/IconState.plist";
+    std::ofstream(layout) << "{ buttonBar = ( com.apple.mobilesafari ); iconLists = ( ( { elementType = widget; "
+                             "gridSize = medium; widgetIdentifier = com.apple.weather.widget; "
+                             "containerBundleIdentifier = com.apple.weather; }, com.apple.Maps, com.apple.camera ) ); }";
+    ASSERT_TRUE(device.create({"--model", "ipad", "--layout", layout}));
+    ASSERT_TRUE(device.boot());
+    EXPECT_FALSE(anyWidget(device.json({"screen"})));
+    EXPECT_NE(device.run({"long-press", "widget:com.apple.weather.widget"}).status, 0) << "no widget to press";
+
+    // A save of the layout (Maps deleted) keeps the widget's dictionary where it stood.
+    ASSERT_EQ(device.run({"long-press", "com.apple.Maps"}).status, 0);
+    ASSERT_EQ(device.run({"tap-menu", "Delete App"}).status, 0);
+    ASSERT_EQ(device.run({"press", "Delete"}).status, 0);
+    std::ifstream in(device.root() + "/var/mobile/Library/SpringBoard/IconState.plist", std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved.find("com.apple.Maps"), std::string::npos) << "the layout was saved";
+    EXPECT_NE(saved.find("com.apple.weather.widget"), std::string::npos) << "the widget stays in the file";
 }
 
 } // namespace
