@@ -128,6 +128,22 @@ test('a new folder with a typed name', () => withScreen('new-folder', async ({ d
   assert.deepEqual(appsOf(device.json('screen'), 'Holiday «2024»'), ['com.apple.mobileslideshow']);
 }));
 
+test('Remove App asks first; Move to App Library takes the icon off the page', () => withScreen('remove-app', async ({ device, screen, page, shot }) => {
+  await screen.longPress('com.apple.camera');
+  await screen.tapMenu('Remove App');
+  const asked = await screen.topAlert();
+  assert.equal(asked.kind, 'alert');
+  assert.equal(asked.title, 'Remove \u201cCamera\u201d?');
+  assert.equal(asked.message, 'Removing from Home Screen will keep the app in your App Library.');
+  assert.deepEqual(asked.buttons, ['Delete App', 'Move to App Library', 'Cancel']);
+  assert.equal(await page.locator('#pages .icon[data-target="com.apple.camera"]').count(), 1, 'nothing removed before an answer');
+  await shot('1-alert');
+  await screen.press('Move to App Library');
+  await screen.noAlerts();
+  await page.waitForFunction(() => !document.querySelector('#pages .icon[data-target="com.apple.camera"]'));
+  assert.equal(device.json('screen').pages.flat().some((i) => i.bundleId === 'com.apple.camera'), false);
+}));
+
 test('remove from folder: the app goes back on the pages and the folder stays', () => withScreen('remove', async ({ device, screen, page, shot }) => {
   await screen.tap('Utilities');
   await page.locator('#folder-layer .icon[data-target="com.apple.calculator"]').waitFor();
