@@ -47,7 +47,8 @@ void bindSettings(settingskit::Store& store) {
     store.registerBool(&showMoveToPageEntry(), "showMoveToPageEntry", false);
 }
 
-// Whether all five took.
+// Whether all five took. 12.x has none of them (no context menus, no _UIContextMenuActionView): the
+// loader then logs each it cannot find and refuses it, and the library adds nothing.
 bool installReplacements() {
     HookSlots& slots = hookSlots();
     objc::Class* iconView = objc::getClass("SBIconView");

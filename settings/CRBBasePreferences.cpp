@@ -67,9 +67,9 @@ void CRBBasePreferences::setupNavigationTitleView() {
     Id label = host::viewWithFrame("UILabel", ui::CGRectMake(0, 0, 10, 10));
     send<void>(label, "setFont:", send<Id>(objc::getClass("UIFont"), "boldSystemFontOfSize:", 17.0));
     send<void>(label, "setTranslatesAutoresizingMaskIntoConstraints:", false);
-    // Black suits the light bar only; in the dark appearance the label keeps the platform's own
-    // text colour, the one the bar's title follows.
-    if (!host::darkAppearance(Id(this))) send<void>(label, "setTextColor:", send<Id>(objc::getClass("UIColor"), "blackColor"));
+    // No colour of its own: the platform's text colour is black on the light bar and follows the
+    // trait collection when the appearance changes later, as the root pane's title does (a fixed
+    // black would stay black on a dark bar).
     send<void>(label, "setTextAlignment:", ui::NSTextAlignmentCenter);
     titleLabel = label;
     host::addSubview(titleView, label);

@@ -240,7 +240,7 @@ Id traitsWithStyle(int64_t style) {
     return Id(traits);
 }
 
-TEST(TitleLabel, BlackOnlyInTheLightAppearance) {
+TEST(TitleLabel, FollowsTheTraitCollectionInEitherAppearance) {
     CRBBasePreferences::registerClass();
     if (!objc::getClass("TestTraits")) {
         objc::define<TestTraits>("TestTraits", "NSObject")
@@ -254,16 +254,15 @@ TEST(TitleLabel, BlackOnlyInTheLightAppearance) {
         Id pane = send<Id>(send<Id>(objc::getClass(paneClass), "alloc"), "init");
         return objc::cast<ui::Label>(send<Id>(pane, "titleLabel"));
     };
+    // A pane made in the light appearance may be shown after it turns dark: its title keeps the
+    // platform's own colour (black on the light bar), never a fixed one.
     const std::string black = ui::Color::white(0, 1)->description();
-    for (const char* light : {"TestLightPane", "CRBBasePreferences"}) { // no trait collection: light
-        auto l = label(light);
-        ASSERT_TRUE(l) << light;
-        EXPECT_TRUE(l->hasOwnTextColor()) << light;
-        EXPECT_EQ(l->textColor()->description(), black) << light;
+    for (const char* pane : {"TestLightPane", "CRBBasePreferences", "TestDarkPane"}) { // none: light
+        auto l = label(pane);
+        ASSERT_TRUE(l) << pane;
+        EXPECT_FALSE(l->hasOwnTextColor()) << pane << ": a fixed colour would not follow the appearance";
+        EXPECT_EQ(l->textColor()->description(), black) << pane << ": the platform's own colour on the light bar";
     }
-    auto dark = label("TestDarkPane");
-    ASSERT_TRUE(dark);
-    EXPECT_FALSE(dark->hasOwnTextColor()) << "dark: the label keeps the platform's own colour";
 }
 
 } // namespace

@@ -40,7 +40,16 @@ Id CRBPrefsListController::specifiers() {
     return specifiersIvar;
 }
 
-void CRBPrefsListController::respring(Id) { host::launchTask("/usr/bin/killall", {"backboardd"}); }
+void CRBPrefsListController::respring(Id) {
+    // NSTask raises (and would end Settings) for a launch path that is not there: do less instead.
+    static constexpr const char* tool = "/usr/bin/killall";
+    Id files = send<Id>(objc::getClass("NSFileManager"), "defaultManager");
+    if (!send<bool>(files, "fileExistsAtPath:", Id(ns::str(tool)))) {
+        ns::NSLog("Corbelle: cannot respring, %@ is missing", Id(ns::str(tool)));
+        return;
+    }
+    host::launchTask(tool, {"backboardd"});
+}
 
 void CRBPrefsListController::setupNavigationTitleView() {
     Id titleView = host::newObject("UIView");
@@ -102,16 +111,20 @@ void CRBPrefsListController::scrollViewDidScroll(Id scrollView) {
         host::setAlpha(self->titleLabel, showIcon ? 0.0 : 1.0);
     });
     // The frame repeats what the header's constraints give at rest, so the image does not jump
-    // when the list starts to move: a pushed pane rests at offset -barAllowance (the 20-point
-    // status bar and the 44-point navigation bar), where the frame is (10, 40, w - 20, 120), the
-    // insets 10/40 of setupHeaderView inside the 200-point header. The bottom edge stays 160
+    // when the list starts to move: a pushed pane rests at offset -bars, the height of the bars
+    // above the table on this model (its adjustedContentInset's top: 64 on a Home-button phone,
+    // 91 on a notched one, 74 on an iPad), where the frame is (10, 40, w - 20, 120), the insets
+    // 10/40 of setupHeaderView inside the 200-point header. The bottom edge stays 160
     // below the header's top, so pulling the list down (y below the rest) stretches the image
     // upwards while scrolling up shrinks it from the top. Past stretchLimit the image stops
     // shrinking and leaves the screen with the header. The height counts from the header's height
     // as made (200), not its current one: the width follows the table, the height is fixed.
     const double m = y < stretchLimit ? y : stretchLimit; // a y that does not compare counts as the limit
     const double width = host::frameOf(headerView).size.width;
-    host::setFrame(headerImageView, ui::CGRectMake(10.0, (m + barAllowance) + 40.0, width - 20.0, ((200.0 - m) - barAllowance) - 80.0));
+    const double bars = objc::respondsTo(scrollView, "adjustedContentInset")
+                            ? send<ui::UIEdgeInsets>(scrollView, "adjustedContentInset").top
+                            : barAllowance;
+    host::setFrame(headerImageView, ui::CGRectMake(10.0, (m + bars) + 40.0, width - 20.0, ((200.0 - m) - bars) - 80.0));
 }
 
 double CRBPrefsListController::heightForHeaderInSection(Id, int64_t section) {

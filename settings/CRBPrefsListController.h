@@ -18,6 +18,8 @@ public:
     static constexpr double iconThreshold = 70.0;
     static constexpr double fadeDuration = 0.2;
     static constexpr double stretchLimit = -20.0;
+    // The bars above the table where it cannot say (no adjustedContentInset): a Home-button
+    // phone's 20-point status bar and 44-point navigation bar.
     static constexpr double barAllowance = 64.0;
 
     // The restart button only points weakly at its pane; it is cut loose when the pane ends, so a

@@ -35,7 +35,8 @@ TEST_F(Root, OpensWithTitleHeaderAndTheBundlesLook) {
     EXPECT_EQ(s["iconAlpha"], 0.0);
     EXPECT_EQ(s["rightBarButton"], nullptr);
     // The default device is the notched 390-point phone, whose pushed panes rest at offset -91.
-    EXPECT_EQ(s["headerImageFrame"], (nlohmann::json{10, 13, 370, 147})) << "the resting offset -91 on a 390-point table";
+    EXPECT_EQ(s["headerImageFrame"], (nlohmann::json{10, 40, 370, 120}))
+        << "40 points under the 91 points of bars, 120 high, at the resting offset -91 on a 390-point table";
     EXPECT_EQ(row("enabled")["value"], true);
     EXPECT_EQ(row("corbelleLocalizedTitle")["placeholder"], "Corbelle");
 
@@ -58,9 +59,10 @@ TEST_F(Root, ScrollingMovesTheHeaderImageAndSwapsTitleForIcon) {
         nlohmann::json frame;
         double titleAlpha, iconAlpha;
     } cases[] = {
-        {-64, {10, 40, 370, 120}, 1, 0},  {-100, {10, 4, 370, 156}, 1, 0}, {0, {10, 84, 370, 76}, 1, 0},
-        {70, {10, 84, 370, 76}, 1, 0},    {70.5, {10, 84, 370, 76}, 0, 1}, {400, {10, 84, 370, 76}, 0, 1},
-        {-20, {10, 84, 370, 76}, 1, 0},   {-21, {10, 83, 370, 77}, 1, 0},
+        // Under the notched phone's 91 points of bars: at rest (-91) 40 under them, 120 high.
+        {-91, {10, 40, 370, 120}, 1, 0},  {-64, {10, 67, 370, 93}, 1, 0},  {-100, {10, 31, 370, 129}, 1, 0},
+        {0, {10, 111, 370, 49}, 1, 0},    {70, {10, 111, 370, 49}, 1, 0},  {70.5, {10, 111, 370, 49}, 0, 1},
+        {400, {10, 111, 370, 49}, 0, 1},  {-20, {10, 111, 370, 49}, 1, 0}, {-21, {10, 110, 370, 50}, 1, 0},
     };
     for (const auto& c : cases) {
         const uint64_t animations = ui::Animation::count();
@@ -148,6 +150,16 @@ TEST_F(Root, RespringStartsTheDevicesKillallForBackboardd) {
     std::getline(in, line);
     // The device's own tool, with the single argument "backboardd".
     EXPECT_EQ(line, tool + " backboardd");
+}
+
+TEST_F(Root, RespringWithoutTheDevicesKillallDoesLessAndKeepsSettingsRunning) {
+    std::filesystem::remove(root + "/usr/bin/killall");
+    host->set("enabled", "off");
+    ASSERT_EQ(show()["rightBarButton"], "Respring");
+    EXPECT_NO_THROW(host->tap("Respring")) << "the missing tool raised into Settings";
+    EXPECT_EQ(show()["rightBarButton"], "Respring") << "the button stays";
+    const std::string log = logText();
+    EXPECT_NE(log.find("cannot respring, /usr/bin/killall is missing"), std::string::npos) << log;
 }
 
 TEST_F(Root, EveryReadAndWriteIsLogged) {

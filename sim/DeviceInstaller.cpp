@@ -137,6 +137,9 @@ void DeviceInstaller::create(const DeviceOptions& o) {
         for (const auto& m : ui::DeviceModel::all()) names += (names.empty() ? "" : ", ") + m.identifier;
         throw InstallError("unknown model \"" + o.model + "\" (" + names + ")");
     }
+    if (!SystemReleases::ranOn(o.systemVersion, o.model))
+        throw InstallError("no " + ui::DeviceModel::named(o.model)->name + " ran " + o.systemVersion + ": the " + o.model +
+                           " model runs " + SystemReleases::rangeFor(o.model) + " (simdevice help create lists them)");
     if (!o.layoutFile.empty() && !fs::is_regular_file(o.layoutFile)) throw InstallError("no such layout file: " + o.layoutFile);
     DeviceSystemFiles& system = DeviceSystemFiles::load();
 
@@ -161,7 +164,7 @@ void DeviceInstaller::create(const DeviceOptions& o) {
         const std::string language = o.locale.substr(0, o.locale.find_first_of("_-"));
         system.writeLocale(layout_.globalPreferencesPlist(), {o.locale, {language}});
         system.writeStockApps(layout_.path("/Applications"));
-        if (o.layoutFile.empty()) system.writeStockLayout(layout_.iconStatePlist(), o.systemVersion);
+        if (o.layoutFile.empty()) system.writeStockLayout(layout_.iconStatePlist(), o.systemVersion, o.model);
         else system.installLayout(o.layoutFile, layout_.iconStatePlist(), o.systemVersion);
         installPackages(true);
         if (o.debugClient) installExecutable(SIM_BUILD_DEBUG_CLIENT, layout_.path("/usr/lib/VLDebugClient.dylib"));

@@ -28,7 +28,9 @@ public:
     virtual void writeDeviceDescription(const std::string& path, const std::string& model) = 0;
     // The device's locale as its global preferences hold it; empty members where they hold none.
     virtual Locale readLocale(const std::string& path) = 0;
-    virtual void writeStockLayout(const std::string& path, const std::string& systemVersion) = 0;
+    // The stock layout of the release on the model (ui::DeviceModel identifier): iPadOS 14 has
+    // no widgets among its icons.
+    virtual void writeStockLayout(const std::string& path, const std::string& systemVersion, const std::string& model) = 0;
     // The system's own apps, as bundles with their Info.plist under the folder, as on a phone.
     virtual void writeStockApps(const std::string& applicationsDir) = 0;
     // Installs a layout file after checking that it is one (any form the platform reads), as it is.

@@ -11,6 +11,7 @@
 #include "springboard/DefaultLayout.h"
 #include "springboard/Folder.h"
 #include "springboard/FolderIcon.h"
+#include "springboard/HomeScreenRelease.h"
 #include "springboard/Icon.h"
 #include "springboard/IconState.h"
 #include "springboard/ShortcutItem.h"
@@ -76,8 +77,11 @@ public:
         return out;
     }
 
-    void writeStockLayout(const std::string& path, const std::string& systemVersion) override {
-        writePlist(path, springboard::DefaultLayout::plist(systemVersion), false);
+    void writeStockLayout(const std::string& path, const std::string& systemVersion, const std::string& model) override {
+        const ui::DeviceModel* m = ui::DeviceModel::named(model);
+        const bool pad = m && m->idiom == ui::DeviceModel::Idiom::pad;
+        const auto release = springboard::HomeScreenRelease::of(systemVersion, pad);
+        writePlist(path, springboard::DefaultLayout::plist(systemVersion, release.widgetsAmongIcons), false);
     }
 
     void writeStockApps(const std::string& applicationsDir) override {

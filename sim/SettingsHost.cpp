@@ -70,6 +70,8 @@ void appear(ListController* p) {
     objc::send<Id>(p, "specifiers");
     auto table = objc::cast<ui::TableView>(p->table());
     table->reloadData();
+    // Under the status and navigation bars, as the platform places a pushed pane's table.
+    table->setAdjustedContentInset({-ui::NavigationController::restingContentOffset(), 0, 0, 0});
     table->setContentOffset({0, ui::NavigationController::restingContentOffset()});
     objc::send<void>(p, "viewDidAppear:", true);
 }

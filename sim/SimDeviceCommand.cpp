@@ -522,7 +522,7 @@ const std::vector<Command>& commands() {
         {"create", "[NAME] [--system-version V] [--locale L] [--model M] [--appearance A] [--layout FILE] [--debug-client] [--debug-server]",
          "make a new device (default 14.4.1, en_US, iphone-12) with the deliverables' package installed",
          "  NAME                the device's name in the data folder (then --device NAME finds it)\n"
-         "  --system-version V  a release from 12.0 to 14.8.1 (see the list below)\n"
+         "  --system-version V  a release made for the model (see the list below)\n"
          "  --locale L          AppleLocale, and AppleLanguages from its language: a locale of ICU's (en_US, ar_SA, ...)\n"
          "  --model M           the hardware (see the list below)\n"
          "  --appearance A      dark or light (the default): AppleInterfaceStyle in .GlobalPreferences\n"
@@ -662,18 +662,20 @@ std::string SimDeviceCommand::help(const std::string& name) {
     std::string out = std::string("usage: simdevice ") + c->name + (*c->synopsis ? " " : "") + c->synopsis + "\n" + c->summary +
                       "\n" + c->details;
     if (name == "create") {
-        out += "system versions:";
-        size_t column = 80;
-        for (const auto& r : SystemReleases::all()) {
-            if (column + std::string(r.version).size() + 1 > 78) out += "\n ", column = 1;
-            out += std::string(" ") + r.version;
-            column += std::string(r.version).size() + 1;
-        }
-        out += "\nmodels:\n";
-        for (const auto& m : ui::DeviceModel::all())
+        // Each model with the releases made for it: only devices that existed can be made.
+        out += "models and their system versions:\n";
+        for (const auto& m : ui::DeviceModel::all()) {
             out += "  " + m.identifier + "  " + m.name + ", " + std::to_string(int(m.points.width)) + "x" +
                    std::to_string(int(m.points.height)) + " points at " + std::to_string(int(m.scale)) + "x" +
-                   (m.homeButton ? ", Home button" : "") + "\n";
+                   (m.homeButton ? ", Home button" : "") + "; " + SystemReleases::rangeFor(m.identifier) + ":";
+            size_t column = 80;
+            for (const auto& r : SystemReleases::forModel(m.identifier)) {
+                if (column + std::string(r.version).size() + 1 > 78) out += "\n   ", column = 3;
+                out += std::string(" ") + r.version;
+                column += std::string(r.version).size() + 1;
+            }
+            out += "\n";
+        }
     }
     return out;
 }

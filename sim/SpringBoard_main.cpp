@@ -22,7 +22,11 @@
 #include "uikit/AlertDriver.h"
 #include "uikit/Screen.h"
 
+#include "objc/Exception.h"
+#include "uikit/UIError.h"
+
 #include <csignal>
+#include <exception>
 #include <cstdlib>
 #include <string>
 
@@ -47,6 +51,24 @@ void injectExtensions(bool safeMode) {
     loader::Loader::process().injectInto("SpringBoard", {"com.apple.springboard"});
     for (const auto& lib : loader::Loader::process().loaded()) sim::Log::line("injected " + lib.path);
     for (const auto& lib : loader::Loader::process().failed()) sim::Log::line("could not inject " + lib.path + ": " + lib.error);
+}
+
+// Input runs whatever an injected library put in the host's way (a replaced method, a row it
+// made). On the phone nothing in the home screen catches a C++ exception that leaves such code:
+// the process ends (std::terminate) and comes back in safe mode. So here only the home screen's
+// own refusals (and the platform's exceptions, uncaught further up) leave as a command's error.
+template <class F> json asTheHostRunsIt(F&& run) {
+    try {
+        return run();
+    } catch (const springboard::HomeScreenError&) {
+        throw;
+    } catch (const ui::UIError&) {
+        throw;
+    } catch (const objc::Exception&) {
+        throw;
+    } catch (...) {
+        std::terminate(); // the terminate handler logs the exception's type and what() first
+    }
 }
 
 } // namespace
@@ -92,28 +114,38 @@ int main() {
         });
     };
     process.on(Command::longPress, [&home](const json& r) {
-        return home.longPress(ControlServer::stringArgument(r, Argument::target));
+        const std::string target = ControlServer::stringArgument(r, Argument::target);
+        return asTheHostRunsIt([&] { return home.longPress(target); });
     });
     process.on(Command::openSettings, [&process](const json&) {
         return json{{Result::pid, sim::SettingsLauncher::launch(process.layout())}};
     });
-    input(Command::tapMenu, [&home](const json& r) { return home.tapMenu(ControlServer::stringArgument(r, Argument::title)); });
+    input(Command::tapMenu, [&home](const json& r) {
+        const std::string title = ControlServer::stringArgument(r, Argument::title);
+        return asTheHostRunsIt([&] { return home.tapMenu(title); });
+    });
     // A touch outside the open menu closes it without choosing (the device's screen sends it).
     process.on(Command::dismissMenu, [&home](const json&) {
-        const bool open = home.menuIsOpen();
-        home.dismissMenu();
-        return json{{Result::dismissed, open}};
+        return asTheHostRunsIt([&] {
+            const bool open = home.menuIsOpen();
+            home.dismissMenu();
+            return json{{Result::dismissed, open}};
+        });
     });
     // Input to the top-most alert; the button's handler has run by the time the reply is sent.
     input(Command::press, [](const json& r) {
         const std::string title = ControlServer::stringArgument(r, Argument::title);
-        ui::AlertDriver::press(title);
-        return json{{Result::pressed, title}};
+        return asTheHostRunsIt([&] {
+            ui::AlertDriver::press(title);
+            return json{{Result::pressed, title}};
+        });
     });
     input(Command::type, [](const json& r) {
         const std::string text = ControlServer::stringArgument(r, Argument::text);
-        ui::AlertDriver::type(text);
-        return json{{Result::typed, text}};
+        return asTheHostRunsIt([&] {
+            ui::AlertDriver::type(text);
+            return json{{Result::typed, text}};
+        });
     });
     return process.run();
 }

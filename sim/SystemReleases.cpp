@@ -1,5 +1,7 @@
 #include "SystemReleases.h"
 
+#include <utility>
+
 namespace sim {
 
 const std::vector<SystemRelease>& SystemReleases::all() {
@@ -26,6 +28,76 @@ const SystemRelease* SystemReleases::find(std::string_view version) {
     for (const auto& r : all())
         if (version == r.version) return &r;
     return nullptr;
+}
+
+namespace {
+// Versions as numbers part by part, so "12.4.10" would fall after "12.4.9".
+std::vector<int> parts(std::string_view v) {
+    std::vector<int> out{0};
+    for (char c : v) {
+        if (c == '.') out.push_back(0);
+        else out.back() = out.back() * 10 + (c - '0');
+    }
+    return out;
+}
+bool within(std::string_view v, std::string_view first, std::string_view last) {
+    return parts(first) <= parts(v) && parts(v) <= parts(last);
+}
+
+struct ModelReleases {
+    const char* model;
+    const char* first;
+    const char* last;
+    std::vector<std::pair<const char*, const char*>> gaps; // inclusive spans of releases not made for it
+};
+
+const std::vector<ModelReleases>& models() {
+    static const std::vector<ModelReleases> table = {
+        {"iphone-8", "12.0", "14.8.1", {{"12.3.2", "12.3.2"}, {"12.4.2", "12.5.7"}, {"14.2.1", "14.2.1"}}},
+        {"iphone-12", "14.1", "14.8.1", {}},
+        {"ipad", "14.0", "14.8.1", {{"14.2.1", "14.2.1"}}},
+    };
+    return table;
+}
+
+const ModelReleases* modelNamed(std::string_view model) {
+    for (const auto& m : models())
+        if (model == m.model) return &m;
+    return nullptr;
+}
+
+bool madeFor(const ModelReleases& m, std::string_view v) {
+    if (!within(v, m.first, m.last)) return false;
+    for (const auto& [from, to] : m.gaps)
+        if (within(v, from, to)) return false;
+    return true;
+}
+} // namespace
+
+std::vector<SystemRelease> SystemReleases::forModel(std::string_view model) {
+    std::vector<SystemRelease> out;
+    if (const ModelReleases* m = modelNamed(model))
+        for (const auto& r : all())
+            if (madeFor(*m, r.version)) out.push_back(r);
+    return out;
+}
+
+bool SystemReleases::ranOn(std::string_view version, std::string_view model) {
+    const ModelReleases* m = modelNamed(model);
+    return m && find(version) && madeFor(*m, version);
+}
+
+std::string SystemReleases::rangeFor(std::string_view model) {
+    const ModelReleases* m = modelNamed(model);
+    if (!m) return {};
+    std::string out = std::string(m->first) + " to " + m->last;
+    for (size_t i = 0; i < m->gaps.size(); ++i) {
+        const auto& [from, to] = m->gaps[i];
+        out += i == 0 ? ", less " : i + 1 == m->gaps.size() ? " and " : ", ";
+        out += from;
+        if (std::string_view(from) != to) out += std::string(" to ") + to;
+    }
+    return out;
 }
 
 std::string SystemReleases::range() { return std::string(all().front().version) + " to " + all().back().version; }

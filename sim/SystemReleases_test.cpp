@@ -41,5 +41,35 @@ TEST(SystemReleases, AreTheRealReleasesInOrderEachWithItsOwnBuild) {
     EXPECT_STREQ(SystemReleases::find("13.7")->build, "17H35");
 }
 
+// Each model runs the releases made for it, no other.
+TEST(SystemReleases, EachModelRunsOnlyTheReleasesMadeForIt) {
+    struct Case {
+        const char* model;
+        const char* version;
+        bool ran;
+    };
+    const Case cases[] = {
+        {"iphone-8", "12.0", true},     {"iphone-8", "12.1.2", true},   {"iphone-8", "12.3.1", true},
+        {"iphone-8", "12.3.2", false},  {"iphone-8", "12.4.1", true},   {"iphone-8", "12.4.2", false},
+        {"iphone-8", "12.5.7", false},  {"iphone-8", "13.0", true},     {"iphone-8", "14.0", true},
+        {"iphone-8", "14.2.1", false},  {"iphone-8", "14.8.1", true},   {"iphone-12", "14.0.1", false},
+        {"iphone-12", "14.1", true},    {"iphone-12", "14.2.1", true},  {"iphone-12", "13.7", false},
+        {"iphone-12", "12.0", false},   {"iphone-12", "14.4.1", true},  {"ipad", "13.7", false},
+        {"ipad", "12.1.2", false},      {"ipad", "14.0", true},         {"ipad", "14.2.1", false},
+        {"ipad", "14.8.1", true},       {"iphone-8", "14.9", false},    {"ipod", "14.4.1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SystemReleases::ranOn(c.version, c.model), c.ran) << c.model << " " << c.version;
+
+    const auto phone12 = SystemReleases::forModel("iphone-12");
+    ASSERT_FALSE(phone12.empty());
+    EXPECT_STREQ(phone12.front().version, "14.1");
+    EXPECT_STREQ(phone12.back().version, "14.8.1");
+    EXPECT_EQ(SystemReleases::forModel("iphone-8").size() + 18, SystemReleases::all().size())
+        << "the iPhone 8 misses 12.3.2, 12.4.2 to 12.5.7 (sixteen) and 14.2.1";
+    EXPECT_EQ(SystemReleases::rangeFor("iphone-12"), "14.1 to 14.8.1");
+    EXPECT_EQ(SystemReleases::rangeFor("iphone-8"), "12.0 to 14.8.1, less 12.3.2, 12.4.2 to 12.5.7 and 14.2.1");
+    EXPECT_EQ(SystemReleases::rangeFor("ipad"), "14.0 to 14.8.1, less 14.2.1");
+}
+
 } // namespace
 } // namespace sim

@@ -97,9 +97,10 @@ bool AppDomain::synchronize(std::string* error) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         if (pending_.empty()) {
-            values_ = file_.read().values;
+            DomainFile::Snapshot snap = file_.read();
+            if (snap.state != DomainFile::State::Unreadable) values_ = snap.values;
         } else {
-            DomainFile::UpdateResult result = file_.update(pending_);
+            DomainFile::UpdateResult result = file_.update(pending_, values_.get());
             if (!result.ok) {
                 if (result.refused) {
                     pending_.clear();
@@ -122,6 +123,10 @@ bool AppDomain::synchronize(std::string* error) {
 
 void AppDomain::reload() {
     DomainFile::Snapshot snap = file_.read();
+    if (snap.state == DomainFile::State::Unreadable) {
+        ns::NSLog("cfprefs: %s; keeping the domain's values as they were", snap.error);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         values_ = snap.values;

@@ -7,6 +7,12 @@
 //
 // Another process's write reaches this view on the main thread, from its run loop (see
 // DomainWatcher); everything else happens on the caller's thread. Thread-safe.
+//
+// As with the platform's preferences daemon, which keeps one view of a domain for every process:
+// a file broken behind its back (edited by hand into something unreadable) changes nothing
+// that a process has read. Each view keeps its values, so every process goes on seeing the same
+// ones, and the next write stores them with its change (the broken file kept aside). A process
+// that first meets the file broken has no values to keep: it reads defaults.
 #include "DomainFile.h"
 
 #include <functional>
@@ -54,7 +60,8 @@ public:
     //   takes): the changes are dropped and the values are the file's again, so nothing changed,
     //   neither here nor on disk; observers hear of it.
     bool synchronize(std::string* error = nullptr);
-    // Re-reads the file; pending changes stay on top.
+    // Re-reads the file; pending changes stay on top. An unreadable file leaves the values as
+    // they were (logged), as the daemon's view of the domain would.
     void reload();
 
     size_t pendingChanges() const;

@@ -145,6 +145,30 @@ TEST_F(AppDomainTest, UnreadableFilesReadAsEmptyAndAreKeptOnTheNextWrite) {
     }
 }
 
+// A file broken by hand after it was read leaves the view as it was; the next write stores that
+// view with its change and keeps the broken file aside.
+TEST_F(AppDomainTest, AFileBrokenAfterItWasReadKeepsTheViewAndTheNextWriteStoresIt) {
+    AppDomain* prefs = AppDomain::forAppId("com.velmaro.brokenlater");
+    ASSERT_TRUE(prefs);
+    prefs->setValue("title", ns::str("kept"));
+    prefs->setValue("enabled", ns::boolean(false));
+    ASSERT_TRUE(prefs->synchronize());
+    const fs::path file = prefsDir() / "com.velmaro.brokenlater.plist";
+    writeBytes(file, "broken by hand");
+    prefs->reload();
+    ASSERT_TRUE(prefs->synchronize()) << "a read of the broken file";
+    EXPECT_TRUE(ns::equals(prefs->value("title"), "kept"));
+
+    prefs->setValue("other", ns::str("new"));
+    ASSERT_TRUE(prefs->synchronize());
+    EXPECT_EQ(readBytes(file.string() + ".corrupt"), "broken by hand");
+    auto rewritten = objc::cast<ns::Dictionary>(ns::PropertyList::readFile(file.string()).value);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->count(), 3u) << "the view the process kept, with its change";
+    EXPECT_TRUE(ns::equals(rewritten->objectForKey("title"), "kept"));
+    EXPECT_TRUE(ns::equals(rewritten->objectForKey("other"), "new"));
+}
+
 // Large writes that would grow the domain past what its readers take are refused before the
 // file is touched, and dropped from the process's view: every earlier setting survives, and the
 // next write that fits goes through.

@@ -76,7 +76,7 @@ std::string DomainFile::keepAside() const {
     return ns::KeptCopy::keep(path_, ".corrupt", &error).empty() ? error : std::string();
 }
 
-DomainFile::UpdateResult DomainFile::update(const Changes& changes) const {
+DomainFile::UpdateResult DomainFile::update(const Changes& changes, const ns::Dictionary* unreadableBase) const {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
     // A failure here shows up as the lock's error below, which names the path.
@@ -85,7 +85,8 @@ DomainFile::UpdateResult DomainFile::update(const Changes& changes) const {
     if (!lock.held()) return {false, false, nullptr, lock.error()};
 
     Snapshot current = read();
-    auto merged = ns::mutableDictionary(current.values->entries());
+    auto merged = ns::mutableDictionary(current.state == State::Unreadable && unreadableBase ? unreadableBase->entries()
+                                                                                             : current.values->entries());
     for (const auto& [key, value] : changes) merged->set(key, value);
 
     // Checked before anything on disk changes, so that a refused write leaves it all as it was.

@@ -50,10 +50,12 @@ public:
     Snapshot read() const;
 
     // Under the lock: re-reads the file, applies the changes and writes the result as a binary
-    // property list, keeping an unreadable file aside first. Creates the directory when it is
-    // missing. A result its readers would refuse is not written (refused). On any failure the
-    // file is left as it was, or only kept aside, and nothing is written.
-    UpdateResult update(const Changes& changes) const;
+    // property list, keeping an unreadable file aside first. An unreadable file's place is taken
+    // by `unreadableBase` when given (the view of the domain its writer kept), else by nothing.
+    // Creates the directory when it is missing. A result its readers would refuse is not written
+    // (refused). On any failure the file is left as it was, or only kept aside, and nothing is
+    // written.
+    UpdateResult update(const Changes& changes, const ns::Dictionary* unreadableBase = nullptr) const;
 
 private:
     // Moves what stands at path() aside; empty on success, else why not.

@@ -212,9 +212,11 @@ TEST_F(StoreTest, AnotherProcessWriteReachesBoundFieldsThroughTheRunLoop) {
         << "the removal did not reach the bound field";
     EXPECT_FALSE(after);
 
-    // A file made unreadable by someone else falls back to the defaults, without a crash.
+    // A file made unreadable by someone else changes nothing this process has read, as with the
+    // platform's preferences daemon: the fields keep their values (and nothing crashes).
     writeBytes(domainFile(), "garbage");
-    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return after; }, 5000ms));
+    EXPECT_FALSE(ns::RunLoop::main().runUntil([&] { return after; }, 500ms)) << "the fields fell back to the defaults";
+    EXPECT_FALSE(after);
 }
 
 } // namespace

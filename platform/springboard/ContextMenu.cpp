@@ -1,6 +1,7 @@
 #include "ContextMenu.h"
 
 #include "ApplicationIcon.h"
+#include "ContextMenuActionView.h"
 
 #include "foundation/Array.h"
 #include "foundation/RunLoop.h"
@@ -10,8 +11,8 @@
 namespace springboard {
 
 namespace {
-Id makeRow(const Id& title, const Id& subtitle) {
-    Id cls = objc::getClass("_UIContextMenuActionView");
+Id makeRow(const char* className, const Id& title, const Id& subtitle) {
+    Id cls = objc::getClass(className);
     return objc::send<Id>(objc::send<Id>(cls, "alloc"), "initWithTitle:subtitle:image:", title, subtitle, Id());
 }
 
@@ -29,20 +30,28 @@ nlohmann::json jsonImage(const Id& image) { return ui::Image::describe(image); }
 
 std::string ContextMenu::textOf(const Id& o, std::string_view selector) { return ns::text(fieldOf(o, selector)); }
 
-ContextMenu ContextMenu::build(Ref<IconListView> listView, Ref<IconView> iconView, bool modern) {
+ContextMenu ContextMenu::build(Ref<IconListView> listView, Ref<IconView> iconView, const HomeScreenRelease& release) {
     ContextMenu m;
     m.listView_ = std::move(listView);
     m.iconView_ = std::move(iconView);
-    Id items = objc::send<Id>(m.iconView_, "applicationShortcutItems");
+    const char* rowClass = ContextMenuActionView::className(release.contextMenus);
+    auto app = objc::cast<ApplicationIcon>(m.iconView_->icon());
+    // 12.x has no applicationShortcutItems to ask: its 3D Touch menu reads the app's own items.
+    Id items = release.contextMenus ? objc::send<Id>(m.iconView_, "applicationShortcutItems")
+                                    : app ? app->shortcutItems() : Id();
     if (auto list = objc::cast<ns::Array>(items)) m.items_ = list->items();
     for (size_t i = 0; i < m.items_.size(); ++i) {
         const Id& item = m.items_[i];
-        m.rows_.push_back({makeRow(fieldOf(item, "localizedTitle"), fieldOf(item, "localizedSubtitle")),
+        m.rows_.push_back({makeRow(rowClass, fieldOf(item, "localizedTitle"), fieldOf(item, "localizedSubtitle")),
                            RowKind::ShortcutItem, i});
     }
-    m.rows_.push_back({makeRow(ns::str(editHomeScreenTitle), nullptr), RowKind::EditHomeScreen});
-    if (objc::cast<ApplicationIcon>(m.iconView_->icon()))
-        m.rows_.push_back({makeRow(ns::str(removeAppTitleFor(modern)), nullptr), RowKind::RemoveApp});
+    if (!release.contextMenus) {
+        if (app) m.rows_.push_back({makeRow(rowClass, ns::str(HomeScreenRelease::shareTitle), nullptr), RowKind::Share});
+        return m;
+    }
+    if (release.editTitle) m.rows_.push_back({makeRow(rowClass, ns::str(release.editTitle), nullptr), RowKind::EditHomeScreen});
+    if (app && release.removeTitle)
+        m.rows_.push_back({makeRow(rowClass, ns::str(release.removeTitle), nullptr), RowKind::RemoveApp});
     return m;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
-// The context menu a long-press opens. Every step goes through the runtime, so replacements
-// installed by injected libraries take part: the icon view is asked for
+// The menu a long-press opens. From 13.0 a context menu, every step through the runtime, so
+// replacements installed by injected libraries take part: the icon view is asked for
 // applicationShortcutItems, one row per item is made with alloc + initWithTitle:subtitle:image:
-// of _UIContextMenuActionView (image none), then the rows of the host's own actions ("Edit Home
-// Screen" and, for apps, "Delete App" before 14.0 and "Remove App" from 14.0, as the system
-// version words them), made the same way.
+// of _UIContextMenuActionView (image none), then the rows of the host's own actions as the
+// release has them and words them (HomeScreenRelease: "Rearrange Apps" on 13.0–13.1; "Edit Home
+// Screen" and, for apps, "Delete App" or "Remove App" later), made the same way.
+// On 12.x the 3D Touch menu: the app's own items (taken from the icon, as 12.x has no
+// applicationShortcutItems to ask) and "Share…", in SBUIActionView rows; folders and widgets get
+// no menu rows there.
+#include "HomeScreenRelease.h"
 #include "IconListView.h"
 #include "IconView.h"
 
@@ -17,12 +21,7 @@ namespace springboard {
 
 class ContextMenu {
 public:
-    static constexpr const char* editHomeScreenTitle = "Edit Home Screen";
-    static constexpr const char* removeAppTitle = "Remove App"; // 14.0 and later
-    static constexpr const char* deleteAppTitle = "Delete App"; // before 14.0
-    static const char* removeAppTitleFor(bool modern) { return modern ? removeAppTitle : deleteAppTitle; }
-
-    enum class RowKind { ShortcutItem, EditHomeScreen, RemoveApp };
+    enum class RowKind { ShortcutItem, EditHomeScreen, RemoveApp, Share };
     struct Row {
         Id view;         // the _UIContextMenuActionView (none when its init gave none)
         RowKind kind;
@@ -30,8 +29,8 @@ public:
     };
 
     // Builds the menu of an icon view standing in its list view (kept alive by the menu), with the
-    // host's rows of the system version (modern: 14.0 or later).
-    static ContextMenu build(Ref<IconListView> listView, Ref<IconView> iconView, bool modern);
+    // host's rows of the release.
+    static ContextMenu build(Ref<IconListView> listView, Ref<IconView> iconView, const HomeScreenRelease& release);
 
     const Ref<IconView>& iconView() const { return iconView_; }
     // The items as the icon view gave them (objects of any kind; the host reads them defensively).

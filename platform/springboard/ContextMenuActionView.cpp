@@ -2,8 +2,8 @@
 
 namespace springboard {
 
-void ContextMenuActionView::registerClass() {
-    objc::define<ContextMenuActionView>("_UIContextMenuActionView", "UIView")
+void ContextMenuActionView::registerClass(bool contextMenus) {
+    objc::define<ContextMenuActionView>(className(contextMenus), "UIView")
         .method<&ContextMenuActionView::initWithTitle>("initWithTitle:subtitle:image:")
         .method<&ContextMenuActionView::title>("title")
         .method<&ContextMenuActionView::subtitle>("subtitle")

@@ -28,9 +28,9 @@ bool DefaultLayout::isModern(const std::string& systemVersion) {
     return ui::Device::compareVersions(systemVersion, "14.0") >= 0;
 }
 
-Id DefaultLayout::plist(const std::string& systemVersion) {
+Id DefaultLayout::plist(const std::string& systemVersion, bool widgetsAmongIcons) {
     auto page1 = ns::mutableArray();
-    if (isModern(systemVersion))
+    if (isModern(systemVersion) && widgetsAmongIcons)
         page1->add(ns::dictionary({{"elementType", ns::str("widget")},
                                    {"gridSize", ns::str("small")},
                                    {"widgetIdentifier", ns::str("com.apple.weather.widget")},

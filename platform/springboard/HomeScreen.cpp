@@ -11,6 +11,8 @@
 #include "WidgetIcon.h"
 
 #include "foundation/String.h"
+#include "uikit/AlertController.h"
+#include "uikit/AlertDriver.h"
 #include "uikit/Device.h"
 #include "uikit/Screen.h"
 #include "uikit/ViewController.h"
@@ -21,7 +23,8 @@ namespace springboard {
 namespace {
 HomeScreen* current = nullptr;
 
-void registerClasses(bool modern) {
+void registerClasses(const HomeScreenRelease& release) {
+    const bool modern = release.modern;
     ShortcutItem::registerClass();
     Icon::registerClass(modern);
     ApplicationIcon::registerClass();
@@ -32,9 +35,9 @@ void registerClasses(bool modern) {
     IconModel::registerClass();
     IconListModel::registerClass();
     IconListView::registerClass();
-    IconView::registerClass(modern);
-    ContextMenuActionView::registerClass();
-    IconManager::registerClass(modern);
+    IconView::registerClass(release);
+    ContextMenuActionView::registerClass(release.contextMenus);
+    IconManager::registerClass(release);
     IconController::registerClass();
 }
 
@@ -60,8 +63,8 @@ HomeScreen& HomeScreen::start() {
 HomeScreen* HomeScreen::instance() { return current; }
 
 HomeScreen::HomeScreen()
-    : version_(ui::Device::current()->systemVersion()), modern_(DefaultLayout::isModern(version_)) {
-    registerClasses(modern_);
+    : version_(ui::Device::current()->systemVersion()), release_(HomeScreenRelease::current()) {
+    registerClasses(release_);
     auto model = objc::make<IconModel>();
     auto manager = objc::make<IconManager>(model);
     manager->saveIconState = [this] { return saveLayout(); };
@@ -77,13 +80,14 @@ void HomeScreen::reloadLayout() {
     IconStateFile::Contents file = IconStateFile::read();
     bool loaded = false;
     if (file.status == IconStateFile::Status::Read)
-        loaded = IconState::decode(file.plist, catalog_, modern_, layout, layoutProblem_);
+        loaded = IconState::decode(file.plist, catalog_, release_.widgetsAmongIcons, layout, layoutProblem_);
     else if (file.status == IconStateFile::Status::Unreadable)
         layoutProblem_ = file.problem;
     if (!loaded) {
         if (file.status != IconStateFile::Status::Missing) IconStateFile::quarantine();
         std::string ignored;
-        IconState::decode(DefaultLayout::plist(version_), catalog_, modern_, layout, ignored);
+        IconState::decode(DefaultLayout::plist(version_, release_.widgetsAmongIcons), catalog_,
+                          release_.widgetsAmongIcons, layout, ignored);
     }
     root().replaceContents(std::move(layout.pages), std::move(layout.dock));
     root().setKeptItems(std::move(layout.kept));
@@ -164,6 +168,8 @@ const Id& HomeScreen::window() {
     if (!window_) {
         auto w = objc::make<ui::Window>();
         w->setFrame(ui::Screen::main()->bounds());
+        // What the home screen itself presents (the remove alerts) stands above its root controller.
+        w->setRootViewController(objc::make<ui::ViewController>());
         w->setHidden(false);
         window_ = w;
     }
@@ -171,13 +177,19 @@ const Id& HomeScreen::window() {
 }
 
 nlohmann::json HomeScreen::longPress(const std::string& target) {
+    // A window above (an alert, a sheet) takes every touch: nothing reaches the icons under it.
+    if (const auto shown = ui::AlertDriver::shownAlerts(); !shown.empty()) {
+        const std::string title = ns::text(shown.back().alert->title());
+        throw HomeScreenError((title.empty() ? std::string("an alert") : "\u201c" + title + "\u201d") +
+                              " is up: its window takes the touch");
+    }
     Ref<Icon> icon = findIcon(target);
     dismissMenu();
     Ref<IconListView> listView;
     Ref<IconView> view = makeIconView(icon, listView);
     // The icon stands on the screen while its menu is open, so what a row presents can point at it.
     objc::cast<ui::Window>(window())->addSubview(listView);
-    menu_ = ContextMenu::build(listView, view, modern_);
+    menu_ = ContextMenu::build(listView, view, release_);
     return menu_->describe();
 }
 
@@ -203,6 +215,14 @@ nlohmann::json HomeScreen::tapMenu(const std::string& title) {
         Id item = menu.items()[row.item];
         result["kind"] = "shortcut";
         result["type"] = ContextMenu::textOf(item, "type");
+        if (!release_.contextMenus) {
+            // 12.x's 3D Touch menu launches the app with the item itself: no method to ask or replace.
+            auto app = objc::cast<ApplicationIcon>(icon);
+            IconView::activateShortcut(item, app ? app->applicationBundleID() : Id(), view);
+            result["accepted"] = true;
+            result["launched"] = IconView::launches().back();
+            break;
+        }
         bool accepted = objc::send<bool>(controller_->manager(), "iconView:shouldActivateApplicationShortcutItem:atIndex:",
                                          view, item, static_cast<int64_t>(row.item));
         result["accepted"] = accepted;
@@ -224,11 +244,44 @@ nlohmann::json HomeScreen::tapMenu(const std::string& title) {
     case ContextMenu::RowKind::RemoveApp:
         result["kind"] = "action";
         result["action"] = "removeApp";
-        result["removed"] = controller_->manager()->removeIcon(icon);
+        result["alert"] = askToRemove(objc::cast<Icon>(icon));
+        break;
+    case ContextMenu::RowKind::Share:
+        result["kind"] = "action";
+        result["action"] = "share";
         break;
     }
     menu.dismiss();
     return result;
+}
+
+std::string HomeScreen::askToRemove(const Ref<Icon>& icon) {
+    // The platform's words: 13.2–13.7 and iPadOS 14 delete; the phones' 14.x remove from the
+    // Home Screen and keep the app in the App Library.
+    const bool library = release_.appLibrary;
+    const std::string name = icon ? icon->name() : std::string();
+    const std::string title = (library ? "Remove \u201c" : "Delete \u201c") + name + "\u201d?";
+    auto alert = ui::AlertController::make(
+        ns::str(title),
+        ns::str(library ? "Removing from Home Screen will keep the app in your App Library."
+                        : "Deleting this app will also delete its data."),
+        ui::UIAlertControllerStyleAlert);
+    Ref<IconManager> manager = controller_->manager();
+    ui::ActionHandler remove([manager, icon](Id) { manager->removeIcon(icon); });
+    auto button = [&](const char* text, int64_t style, ui::ActionHandler handler) {
+        alert->addAction(ui::AlertAction::make(ns::str(text), style, std::move(handler)));
+    };
+    if (library) {
+        button("Delete App", ui::UIAlertActionStyleDestructive, remove);
+        button("Move to App Library", ui::UIAlertActionStyleDefault, remove);
+        button("Cancel", ui::UIAlertActionStyleCancel, ui::ActionHandler());
+    } else {
+        button("Cancel", ui::UIAlertActionStyleCancel, ui::ActionHandler());
+        button("Delete", ui::UIAlertActionStyleDestructive, remove);
+    }
+    Id root = objc::cast<ui::Window>(window())->rootViewController();
+    objc::send<void>(root, "presentViewController:animated:completion:", Id(alert), true, ui::Completion());
+    return title;
 }
 
 } // namespace springboard

@@ -10,6 +10,7 @@
 // Icon targets: an app's bundle identifier, a folder's display name, or "widget:<identifier>".
 #include "AppCatalog.h"
 #include "ContextMenu.h"
+#include "HomeScreenRelease.h"
 #include "IconController.h"
 
 #include <nlohmann/json.hpp>
@@ -32,20 +33,25 @@ public:
     static HomeScreen* instance();
 
     const std::string& systemVersion() const { return version_; }
-    // 14.0 or later: widgets, applicationBundleIdentifierForShortcuts, addNewIconsToDesignatedLocations.
-    bool isModern() const { return modern_; }
+    // What this release's home screen has (see HomeScreenRelease.h), on this device's idiom.
+    const HomeScreenRelease& release() const { return release_; }
+    // 14.0 or later: applicationBundleIdentifierForShortcuts, addNewIconsToDesignatedLocations.
+    bool isModern() const { return release_.modern; }
 
     // {"systemVersion", "dock": [icons], "pages": [[icons]], "menu": null or the open menu}
     nlohmann::json describe() const;
     // The open menu as describe() shows it (null when none), without the layout.
     nlohmann::json describeMenu() const;
     // Opens the icon's context menu (closing one that is open) and describes it. Throws
-    // HomeScreenError when no icon matches.
+    // HomeScreenError when no icon matches, or when an alert or sheet is shown: its window takes
+    // the touch.
     nlohmann::json longPress(const std::string& target);
     // Chooses the first row of the open menu with that title; the menu closes. A shortcut item
     // is offered to the icon manager and, when it agrees, activated through SBIconView's
-    // class-level activateShortcut:withBundleIdentifier:forIconView:. Throws HomeScreenError when
-    // no menu is open or it has no such row.
+    // class-level activateShortcut:withBundleIdentifier:forIconView: (on 12.x, which has neither,
+    // the app is launched with it). "Delete App" and "Remove App" ask first: an alert in the home
+    // screen's window, whose destructive button (and "Move to App Library") removes the app.
+    // Throws HomeScreenError when no menu is open or it has no such row.
     nlohmann::json tapMenu(const std::string& title);
     bool menuIsOpen() const { return menu_.has_value(); }
     void dismissMenu();
@@ -75,8 +81,11 @@ private:
     // The home screen's own window (a UIWindow), below everything presented; made at start.
     const Id& window();
 
+    // The alert "Delete App" or "Remove App" asks with; its buttons remove the icon.
+    std::string askToRemove(const Ref<Icon>& icon);
+
     std::string version_;
-    bool modern_ = true;
+    HomeScreenRelease release_;
     AppCatalog catalog_;
     Ref<IconController> controller_;
     Id window_;

@@ -2,6 +2,8 @@
 // runtime (so replacements installed by a library take part), and choosing a row.
 #include "TestDevice.h"
 
+#include "uikit/AlertDriver.h"
+
 namespace springboard::test {
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(Menu, ReplacementsTakePartInBuildingTheMenu) {
     EXPECT_EQ(titles(m["items"]), (std::vector<std::string>{"Add Event", "Extra"}));
     EXPECT_EQ(m["items"][1]["bundleIdentifierToLaunch"], nullptr);
     EXPECT_EQ(titles(m["rows"]), (std::vector<std::string>{"Add Event", "Extra", "Edit Home Screen",
-                                                           ContextMenu::removeAppTitleFor(home.isModern())}));
+                                                           home.release().removeTitle}));
     EXPECT_EQ(m["rows"][1]["image"], (json{{"description", "marker image"}}));
     EXPECT_EQ(m["rows"][0]["image"], nullptr);
     // A host list of none, as a folder's, still gets what the replacement adds.
@@ -156,10 +158,38 @@ TEST_F(Menu, HostActionsDoWhatTheySay) {
     home.longPress("Utilities");
     EXPECT_EQ(home.tapMenu("Edit Home Screen")["action"], "editHomeScreen");
 
-    home.longPress("com.apple.compass");
-    json r = home.tapMenu(ContextMenu::removeAppTitleFor(home.isModern()));
-    EXPECT_EQ(r["action"], "removeApp");
-    EXPECT_EQ(r["removed"], true);
+    // Removing asks first, in the words of the release; Cancel keeps the app.
+    const bool library = home.release().appLibrary;
+    const std::string asked = library ? "Remove \u201cCompass\u201d?" : "Delete \u201cCompass\u201d?";
+    const std::vector<std::string> buttons = library ? std::vector<std::string>{"Delete App", "Move to App Library", "Cancel"}
+                                                     : std::vector<std::string>{"Cancel", "Delete"};
+    for (const std::string& press : {std::string("Cancel"), buttons[library ? 0 : 1]}) {
+        home.longPress("com.apple.compass");
+        json r = home.tapMenu(home.release().removeTitle);
+        EXPECT_EQ(r["action"], "removeApp");
+        EXPECT_EQ(r["alert"], asked);
+        EXPECT_NO_THROW(home.findIcon("com.apple.compass")) << "nothing is removed before the alert is answered";
+        try {
+            home.longPress("com.apple.Maps");
+            ADD_FAILURE() << "a long-press reached an icon under the alert";
+        } catch (const HomeScreenError& e) {
+            EXPECT_EQ(std::string(e.what()), "\u201c" + asked + "\u201d is up: its window takes the touch");
+        }
+        Ref<ui::AlertController> alert = ui::AlertDriver::topAlert();
+        EXPECT_EQ(ns::text(alert->title()), asked);
+        EXPECT_EQ(ns::text(alert->message()), library ? "Removing from Home Screen will keep the app in your App Library."
+                                                       : "Deleting this app will also delete its data.");
+        std::vector<std::string> titles;
+        for (const auto& a : alert->actionList()) titles.push_back(ns::text(a->title()));
+        EXPECT_EQ(titles, buttons);
+        EXPECT_EQ(alert->actionList()[library ? 0 : 1]->style(), ui::UIAlertActionStyleDestructive);
+        ui::AlertDriver::press(press);
+        ns::RunLoop::main().drain();
+        EXPECT_TRUE(ui::AlertDriver::shownAlerts().empty());
+        if (press == "Cancel") {
+            EXPECT_NO_THROW(home.findIcon("com.apple.compass")) << "Cancel keeps the app";
+        }
+    }
     EXPECT_THROW(home.findIcon("com.apple.compass"), HomeScreenError);
     home.reloadLayout();
     EXPECT_THROW(home.findIcon("com.apple.compass"), HomeScreenError) << "the removal was saved";

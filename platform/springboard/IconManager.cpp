@@ -17,14 +17,15 @@ IconManager::~IconManager() {
     if (model_) model_->root()->onIconLeftFolder = nullptr;
 }
 
-void IconManager::registerClass(bool modern) {
+void IconManager::registerClass(const HomeScreenRelease& release) {
     auto b = objc::define<IconManager>("SBHIconManager", "NSObject")
                  .method<&IconManager::rootFolder>("rootFolder")
-                 .method<&IconManager::shouldActivateShortcutItem>("iconView:shouldActivateApplicationShortcutItem:atIndex:")
-                 .method<&IconManager::replaceFolderIcon>("replaceFolderIcon:byContainedIcon:animated:")
                  .method<&IconManager::addIcons>("addIcons:intoFolderIcon:openFolderOnFinish:complete:")
                  .method<&IconManager::createNewFolder>("createNewFolderFromRecipientIcon:grabbedIcon:");
-    if (modern)
+    if (release.contextMenus)
+        b.method<&IconManager::shouldActivateShortcutItem>("iconView:shouldActivateApplicationShortcutItem:atIndex:")
+            .method<&IconManager::replaceFolderIcon>("replaceFolderIcon:byContainedIcon:animated:");
+    if (release.modern)
         b.method<&IconManager::addNewIconsToDesignatedLocations>("addNewIconsToDesignatedLocations:saveIconState:");
     else
         b.method<&IconManager::addNewIconToDesignatedLocation>(
@@ -46,8 +47,11 @@ void IconManager::folderChanged(Folder* f) {
         model_->root()->normalize();
         model_->removeFolder(keep);
     } else if (n == 1) {
-        objc::send<void>(static_cast<objc::Object*>(this), "replaceFolderIcon:byContainedIcon:animated:", f->icon(),
-                         Id(f->icons().front()), true);
+        static const objc::Sel replace = objc::sel("replaceFolderIcon:byContainedIcon:animated:");
+        if (objc::respondsTo(this, replace))
+            objc::send<void>(static_cast<objc::Object*>(this), replace, f->icon(), Id(f->icons().front()), true);
+        else
+            replaceFolderIcon(f->icon(), Id(f->icons().front()), true);
     }
 }
 

@@ -10,8 +10,9 @@
 // Selectors and the types a sender must use (arguments are normalised by the runtime):
 //   rootFolder -> Id (the same object each time)
 //   iconView:shouldActivateApplicationShortcutItem:atIndex: (Id, Id, int64_t) -> bool
-//       the host's own answer: true for an item with a non-empty type, false otherwise
-//   replaceFolderIcon:byContainedIcon:animated: (Id, Id, bool) -> void
+//       the host's own answer: true for an item with a non-empty type, false otherwise; 13.0 on
+//   replaceFolderIcon:byContainedIcon:animated: (Id, Id, bool) -> void; 13.0 on (on 12.x the
+//       folder rules apply without a method a library could replace)
 //   addIcons:intoFolderIcon:openFolderOnFinish:complete: (Id array, Id folderIcon, bool,
 //       std::function<void()>) -> void; the completion runs later on the main queue, also when
 //       nothing could be moved; the root folder's icon means the pages
@@ -21,6 +22,7 @@
 //   addNewIconsToDesignatedLocations:saveIconState: (Id array, bool) -> void, from 14.0 only
 // Every operation runs on the main thread and tolerates none and objects of the wrong kind by
 // doing nothing.
+#include "HomeScreenRelease.h"
 #include "IconModel.h"
 
 #include <functional>
@@ -35,7 +37,7 @@ public:
     explicit IconManager(Ref<IconModel> model);
     ~IconManager() override;
 
-    static void registerClass(bool modern);
+    static void registerClass(const HomeScreenRelease& release);
 
     Id rootFolder() const { return model_ ? Id(model_->root()) : Id(); }
     bool shouldActivateShortcutItem(Id iconView, Id item, int64_t index);

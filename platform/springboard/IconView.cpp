@@ -13,13 +13,14 @@ std::vector<std::string>& launchLog() {
 }
 } // namespace
 
-void IconView::registerClass(bool modern) {
-    objc::define<IconView>("SBIconView", "UIView")
-        .method<&IconView::icon>("icon")
-        .method<&IconView::applicationBundleIdentifier>(modern ? "applicationBundleIdentifierForShortcuts"
-                                                               : "applicationBundleIdentifier")
-        .method<&IconView::applicationShortcutItems>("applicationShortcutItems")
-        .classMethod<&IconView::activateShortcut>("activateShortcut:withBundleIdentifier:forIconView:");
+void IconView::registerClass(const HomeScreenRelease& release) {
+    auto b = objc::define<IconView>("SBIconView", "UIView")
+                 .method<&IconView::icon>("icon")
+                 .method<&IconView::applicationBundleIdentifier>(release.modern ? "applicationBundleIdentifierForShortcuts"
+                                                                                : "applicationBundleIdentifier");
+    if (release.contextMenus)
+        b.method<&IconView::applicationShortcutItems>("applicationShortcutItems")
+            .classMethod<&IconView::activateShortcut>("activateShortcut:withBundleIdentifier:forIconView:");
 }
 
 Id IconView::applicationBundleIdentifier() const {

@@ -4,9 +4,12 @@
 //
 // By system version: below 14.0 it answers applicationBundleIdentifier, from 14.0
 // applicationBundleIdentifierForShortcuts (the app's bundle identifier; none for folders and
-// widgets). applicationShortcutItems gives the app's own items (new objects each time; none for
-// folders and widgets). The class-level activateShortcut:withBundleIdentifier:forIconView:
-// launches the app with the item, which here is recorded ("launched <bundle> with <type>").
+// widgets). From 13.0, applicationShortcutItems gives the app's own items (new objects each time;
+// none for folders and widgets), and the class-level
+// activateShortcut:withBundleIdentifier:forIconView: launches the app with the item, which here
+// is recorded ("launched <bundle> with <type>"). 12.x has neither (see HomeScreenRelease.h): its
+// 3D Touch menu takes the app's items and launches them without them.
+#include "HomeScreenRelease.h"
 #include "Icon.h"
 
 #include "uikit/View.h"
@@ -21,7 +24,7 @@ public:
     IconView() = default;
     explicit IconView(Ref<Icon> icon) : icon_(std::move(icon)) {}
 
-    static void registerClass(bool modern);
+    static void registerClass(const HomeScreenRelease& release);
 
     Id icon() const { return icon_; }
     Id applicationBundleIdentifier() const;

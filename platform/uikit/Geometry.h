@@ -18,6 +18,15 @@ struct CGRect {
     bool operator==(const CGRect&) const = default;
 };
 
+// Insets from each edge (UIEdgeInsets).
+struct UIEdgeInsets {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    bool operator==(const UIEdgeInsets&) const = default;
+};
+
 inline CGRect CGRectMake(double x, double y, double width, double height) { return {{x, y}, {width, height}}; }
 inline const CGRect CGRectZero{};
 

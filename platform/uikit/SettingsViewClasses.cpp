@@ -141,6 +141,7 @@ void registerSettingsViewClasses() {
         .property<&ScrollView::contentOffset, &ScrollView::setContentOffset>("contentOffset")
         .method("setContentOffset:animated:", +[](Object* o, Sel, CGPoint p, bool) { self<ScrollView>(o)->setContentOffset(p); })
         .method<&ScrollView::contentSize>("contentSize")
+        .method<&ScrollView::adjustedContentInset>("adjustedContentInset")
         .property<&ScrollView::delegate, &ScrollView::setDelegate>("delegate")
         .property<&ScrollView::keyboardDismissMode, &ScrollView::setKeyboardDismissMode>(
             "keyboardDismissMode");

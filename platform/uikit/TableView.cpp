@@ -1,8 +1,10 @@
 #include "TableView.h"
 
 #include "foundation/Array.h"
+#include "objc/Exception.h"
 
 #include <algorithm>
+#include <string>
 
 namespace ui {
 
@@ -50,11 +52,24 @@ double TableView::headerHeight(int64_t section) const {
     return defaultHeaderHeight;
 }
 
+void TableView::requireRow(int64_t section, int64_t row, const char* selector) const {
+    const int64_t sections = numberOfSections();
+    if (section < 0 || section >= sections)
+        objc::Exception::raise(objc::NSRangeException, std::string("-[UITableView ") + selector + "]: section (" +
+                                                           std::to_string(section) + ") beyond bounds (" +
+                                                           std::to_string(sections) + ").");
+    const int64_t rows = numberOfRowsInSection(section);
+    if (row < 0 || row >= rows)
+        objc::Exception::raise(objc::NSRangeException, std::string("-[UITableView ") + selector + "]: row (" +
+                                                           std::to_string(row) + ") beyond bounds (" +
+                                                           std::to_string(rows) + ") for section (" +
+                                                           std::to_string(section) + ").");
+}
+
 CGRect TableView::rectForRowAtIndexPath(Id indexPath) const {
     int64_t row = 0, section = 0;
     if (!IndexPath::read(indexPath, row, section)) return CGRectZero;
-    const int64_t sections = numberOfSections();
-    if (section < 0 || section >= sections || row < 0 || row >= numberOfRowsInSection(section)) return CGRectZero;
+    requireRow(section, row, "rectForRowAtIndexPath:");
     double y = 0;
     if (auto h = objc::cast<View>(headerView_)) y += h->frame().size.height;
     for (int64_t s = 0; s < section; ++s) y += headerHeight(s) + rowHeight * static_cast<double>(numberOfRowsInSection(s));
@@ -108,7 +123,10 @@ void TableView::show(const Row& r) {
     if (dataSource_ && objc::respondsTo(dataSource_, "tableView:cellForRowAtIndexPath:"))
         cell = objc::send<Id>(dataSource_, "tableView:cellForRowAtIndexPath:", Id(this), Id(path));
     Ref<View> view = objc::cast<View>(cell);
-    if (!view) view = objc::make<TableViewCell>(); // the platform stops here; an empty row is kinder
+    if (!view)
+        objc::Exception::raise(objc::NSInternalInconsistencyException,
+                               "UITableView (" + description() + ") failed to obtain a cell from its dataSource (" +
+                                   (dataSource_ ? dataSource_->description() : std::string("(null)")) + ")");
     view->setFrame(rectForRowAtIndexPath(path));
     cells_[r] = view;
     objc::Object* d = delegateObject();
@@ -156,7 +174,10 @@ void TableView::reloadRows(Id indexPaths, int64_t) {
     if (auto list = objc::cast<ns::Array>(indexPaths))
         for (const Id& p : list->items()) {
             int64_t row = 0, section = 0;
-            if (IndexPath::read(p, row, section)) rows.push_back({section, row});
+            if (IndexPath::read(p, row, section)) {
+                requireRow(section, row, "reloadRowsAtIndexPaths:withRowAnimation:");
+                rows.push_back({section, row});
+            }
         }
     reloadRowSet(rows);
 }

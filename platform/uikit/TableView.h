@@ -10,6 +10,11 @@
 // (tableView:willDisplayCell:forRowAtIndexPath:); a row that leaves the view loses its cell, and
 // cellForRowAtIndexPath: answers none for it.
 //
+// As strict as the platform: a data source that gives no cell raises
+// NSInternalInconsistencyException ("UITableView (<table>) failed to obtain a cell from its
+// dataSource (<source>)"), and rectForRowAtIndexPath: or reloadRowsAtIndexPaths:withRowAnimation:
+// with an index path outside the table raises NSRangeException.
+//
 // Data source and delegate are weak, as on the platform: their owner clears them before it ends.
 // Data source messages: numberOfSectionsInTableView: (default 1), tableView:numberOfRowsInSection:,
 // tableView:cellForRowAtIndexPath:.
@@ -22,7 +27,7 @@
 // out already.
 //
 // Registered as "UIScrollView" (a "UIView") with contentOffset, setContentOffset:,
-// setContentOffset:animated:, contentSize, delegate, setDelegate:, keyboardDismissMode,
+// setContentOffset:animated:, contentSize, adjustedContentInset, delegate, setDelegate:, keyboardDismissMode,
 // setKeyboardDismissMode:; and "UITableView" with initWithFrame:style:, dataSource,
 // setDataSource:, reloadData, numberOfSections, numberOfRowsInSection:, cellForRowAtIndexPath:,
 // indexPathsForVisibleRows, reloadRowsAtIndexPaths:withRowAnimation:, tableHeaderView,
@@ -44,6 +49,11 @@ public:
     // Sets the offset, lays out what it shows, then sends scrollViewDidScroll: to the delegate.
     void setContentOffset(CGPoint offset);
     virtual CGSize contentSize() const { return {frame().size.width, 0}; }
+    // The insets the bars above and below add to the content's (adjustedContentInset): a pane's
+    // table under the status and navigation bars has their height on top. Set by whoever places
+    // the view under the bars (the platform does it in layout); zero otherwise.
+    UIEdgeInsets adjustedContentInset() const { return adjustedInset_; }
+    void setAdjustedContentInset(UIEdgeInsets insets) { adjustedInset_ = insets; }
 
     Id delegate() const { return Id(delegate_); }
     void setDelegate(Id delegate) { delegate_ = delegate.get(); }
@@ -56,6 +66,7 @@ protected:
 
 private:
     CGPoint offset_;
+    UIEdgeInsets adjustedInset_;
     objc::Object* delegate_ = nullptr; // weak
     int64_t keyboardDismissMode_ = 0;
 };
@@ -109,6 +120,8 @@ private:
         bool operator<(const Row& o) const { return section != o.section ? section < o.section : row < o.row; }
     };
     double headerHeight(int64_t section) const;
+    // Raises NSRangeException, as the platform does, for a row the table does not have.
+    void requireRow(int64_t section, int64_t row, const char* selector) const;
     std::vector<Row> rowsInView() const;
     void show(const Row& r);
     template <class F> void update(F&& fn);

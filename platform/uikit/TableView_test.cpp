@@ -3,8 +3,12 @@
 #include "TableView.h"
 
 #include "foundation/Array.h"
+#include "objc/Exception.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace ui {
 namespace {
@@ -20,6 +24,7 @@ public:
     std::vector<std::pair<int64_t, int64_t>> asked, shown;
     TableView* reloadFrom = nullptr; // when set, cell lookups ask to reload the visible rows…
     int reloadsLeft = 0;              // …this many times
+    bool noCell = false;              // when set, cell lookups give none
 };
 
 Source* src(Object* o) { return static_cast<Source*>(o); }
@@ -35,6 +40,7 @@ objc::Class* sourceClass() {
                 --src(o)->reloadsLeft;
                 t->reloadRows(t->indexPathsForVisibleRows(), 5);
             }
+            if (src(o)->noCell) return Id();
             return objc::make<TableViewCell>();
         })
         .method("tableView:willDisplayCell:forRowAtIndexPath:", +[](Object* o, Sel, Id, Id, Id path) {
@@ -90,6 +96,40 @@ TEST(TableView, AReloadOfRowsShowsThemAgainAndAsksForTheirCells) {
     using V = std::vector<std::pair<int64_t, int64_t>>;
     EXPECT_EQ(t.source->asked, (V{{0, 1}})) << "a row out of view is left for when it is shown";
     EXPECT_EQ(t.source->shown, (V{{0, 1}}));
+}
+
+// What the platform refuses raises: no cell for a row, an index path the table does not have.
+TEST(TableView, ANilCellOrAnIndexPathOutsideTheTableRaises) {
+    auto raised = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const objc::Exception& e) {
+            return e.name() + ": " + e.reason();
+        }
+        return "nothing";
+    };
+    Table t(100); // 3 sections of 5 rows
+    t.table->reloadData();
+    struct Case {
+        int64_t section, row;
+        const char* says;
+    };
+    for (const Case& c : {Case{0, 5, "row (5) beyond bounds (5) for section (0)."}, Case{3, 0, "section (3) beyond bounds (3)."},
+                          Case{0, -1, "row (-1) beyond bounds (5)"}, Case{-1, 0, "section (-1) beyond bounds (3)."}}) {
+        const std::string rect = raised([&] { t.table->rectForRowAtIndexPath(IndexPath::make(c.row, c.section)); });
+        EXPECT_EQ(rect.rfind("NSRangeException: -[UITableView rectForRowAtIndexPath:]: ", 0), 0u) << rect;
+        EXPECT_NE(rect.find(c.says), std::string::npos) << rect;
+        const std::string reload =
+            raised([&] { t.table->reloadRows(ns::array({IndexPath::make(0, 0), IndexPath::make(c.row, c.section)}), 5); });
+        EXPECT_EQ(reload.rfind("NSRangeException: -[UITableView reloadRowsAtIndexPaths:withRowAnimation:]: ", 0), 0u) << reload;
+    }
+    EXPECT_EQ(raised([&] { t.table->rectForRowAtIndexPath(IndexPath::make(4, 2)); }), "nothing") << "the last row is in";
+
+    t.source->noCell = true;
+    const std::string nil = raised([&] { t.table->reloadData(); });
+    EXPECT_EQ(nil.rfind("NSInternalInconsistencyException: UITableView (<UITableView: ", 0), 0u) << nil;
+    EXPECT_NE(nil.find("failed to obtain a cell from its dataSource (<TestTableSource: "), std::string::npos) << nil;
+    EXPECT_FALSE(t.table->isUpdating()) << "the update in progress ended with the raise";
 }
 
 TEST(TableView, AReloadAskedForDuringAnUpdateReEntersIt) {

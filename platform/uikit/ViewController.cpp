@@ -4,6 +4,7 @@
 #include "View.h"
 
 #include "foundation/Log.h"
+#include "objc/Exception.h"
 #include "foundation/RunLoop.h"
 
 namespace ui {
@@ -59,13 +60,14 @@ bool ViewController::isInWindowHierarchy() noexcept {
 void ViewController::present(Id controller, bool animated, Completion completion) {
     Ref<ViewController> vc = objc::cast<ViewController>(controller);
     if (!vc || vc.get() == this) return;
+    // A controller that takes part in a presentation (presented, presenting, or at the bottom of
+    // this chain) is active: the platform raises rather than move it.
+    if (vc->presenting_ || vc->presented_ || vc.get() == chainRoot())
+        objc::Exception::raise(objc::NSInvalidArgumentException,
+                               "Application tried to present modally an active controller " + vc->description() + ".");
     if (presented_) {
         ns::NSLog("Warning: Attempt to present %@ on %@ which is already presenting %@", Id(vc), Id(this),
                   Id(presented_));
-        return;
-    }
-    if (vc->presenting_ || vc->presented_ || vc.get() == chainRoot()) {
-        ns::NSLog("Warning: Attempt to present %@ which is already being presented", Id(vc));
         return;
     }
     if (!isInWindowHierarchy()) {

@@ -36,10 +36,12 @@ public:
     void setTitle(Id title) { title_ = std::move(title); }
 
     // Presents `controller` above this one. Refused (nothing happens, the completion does not
-    // run) when this controller already presents one, when `controller` is none, is this one,
-    // or is already presented somewhere, and, with the platform's warning in the log, when this
-    // controller's view is in no window: the platform refuses those too. What the presented
-    // controller itself refuses (see willBePresented) raises.
+    // run) when `controller` is none or this one, and, with the platform's warning in the log,
+    // when this controller already presents one or its view is in no window: the platform
+    // refuses those too. A `controller` already active in a presentation (presented, presenting,
+    // or the bottom of this chain) raises NSInvalidArgumentException ("Application tried to
+    // present modally an active controller <controller>."), as on the platform; so does what the
+    // presented controller itself refuses (see willBePresented).
     void present(Id controller, bool animated, Completion completion);
     // None at the top of a chain.
     Id presentedViewController() const;

@@ -6,8 +6,11 @@
 
 #include "foundation/Array.h"
 #include "foundation/RunLoop.h"
+#include "objc/Exception.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace ui;
 using objc::send;
@@ -151,8 +154,16 @@ TEST_F(Presentation, ChainsPresentAndDismiss) {
     // Refused presentations leave the chain as it is and never complete.
     Id c = newObject("UIViewController");
     send<void>(root, "presentViewController:animated:completion:", c, true, count); // root already presents
-    send<void>(c, "presentViewController:animated:completion:", b, true, count);    // b is presented elsewhere
-    send<void>(b, "presentViewController:animated:completion:", root, true, count); // would make a loop
+    // An active controller (presented elsewhere, or below in the same chain) raises instead.
+    for (auto [presenter, presented] : {std::pair{c, b}, std::pair{b, root}, std::pair{b, a}}) {
+        try {
+            send<void>(presenter, "presentViewController:animated:completion:", presented, true, count);
+            ADD_FAILURE() << "presenting an active controller raised nothing";
+        } catch (const objc::Exception& e) {
+            EXPECT_EQ(e.name(), "NSInvalidArgumentException");
+            EXPECT_EQ(e.reason().rfind("Application tried to present modally an active controller <", 0), 0u) << e.reason();
+        }
+    }
     send<void>(c, "presentViewController:animated:completion:", c, true, count);
     send<void>(c, "presentViewController:animated:completion:", Id(), true, count);
     ns::RunLoop::main().drain();

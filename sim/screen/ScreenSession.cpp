@@ -318,6 +318,18 @@ json ScreenSession::apply(const InputEvent& e) {
 
 json ScreenSession::tap(const InputEvent& e) {
     if (!homeUp()) throw Refused{503, "the home screen is not up"};
+    // A window above takes every touch, on an icon or not. Beside a sheet (on the pad, outside its
+    // popover) the touch dismisses it as its Cancel button would; an alert takes it and does nothing.
+    if (!alerts_.empty()) {
+        const json& top = alerts_.back();
+        if (top.is_object() && top.value("style", "") == "actionSheet" && top.contains("buttons") && top["buttons"].is_array())
+            for (const json& b : top["buttons"])
+                if (b.is_object() && b.value("style", "") == "cancel" && b.contains("title") && b["title"].is_string()) {
+                    callHome(Command::press, {{Argument::title, b["title"]}});
+                    return {{"cancelled", b["title"]}};
+                }
+        throw Refused{409, "an alert is up: its window takes the touch"};
+    }
     // A tap anywhere while a menu is open only closes the menu, as on the platform.
     if (menuIsOpen()) return callHome(Command::dismissMenu);
     if (!e.target) {

@@ -133,6 +133,35 @@ TEST_F(ScreenSessionTest, TapsOpenAndCloseFoldersAndCloseMenus) {
     EXPECT_TRUE(body(out)["state"]["display"]["openFolder"].is_null());
 }
 
+// A window above takes every touch: beside a sheet (a popover on the pad) it cancels the sheet as
+// its Cancel button would; an alert takes it and nothing under it is reached.
+TEST_F(ScreenSessionTest, AWindowAboveTakesTheTaps) {
+    const json cancel = {{"title", "Cancel"}, {"style", "cancel"}};
+    const json other = {{"title", "Utilities"}, {"style", "default"}};
+    device.homeScreen["alerts"] = json::array({{{"title", "Delete \u201cMaps\u201d?"}, {"style", "alert"},
+                                                {"buttons", json::array({cancel, {{"title", "Delete"}, {"style", "destructive"}}})}}});
+    session.refresh();
+    device.calls.clear();
+    for (const char* tap : {R"({"kind":"tap","target":"Utilities"})", R"({"kind":"tap"})"}) {
+        auto out = send(tap);
+        EXPECT_EQ(out.status, 409) << tap;
+        EXPECT_EQ(body(out)["error"], "an alert is up: its window takes the touch");
+    }
+    EXPECT_TRUE(device.actions().empty());
+    EXPECT_TRUE(state(session.snapshot())["display"]["openFolder"].is_null()) << "the folder under the alert stays shut";
+
+    device.homeScreen["alerts"] = json::array({{{"title", "Add Maps to folder..."}, {"style", "actionSheet"},
+                                                {"buttons", json::array({other, cancel})}}});
+    session.refresh();
+    device.calls.clear();
+    auto out = send(R"({"kind":"tap","target":"Utilities"})");
+    EXPECT_EQ(out.status, 200);
+    ASSERT_EQ(device.actions().size(), 1u);
+    EXPECT_EQ(device.actions()[0]["command"], "press");
+    EXPECT_EQ(device.actions()[0]["title"], "Cancel");
+    EXPECT_TRUE(state(session.snapshot())["display"]["openFolder"].is_null());
+}
+
 TEST_F(ScreenSessionTest, PagesSwipeWithinBoundsAndANewHomeScreenStartsOnTheFirst) {
     EXPECT_EQ(body(send(R"({"kind":"swipe","direction":"right"})"))["state"]["display"]["page"], 0);
     EXPECT_EQ(body(send(R"({"kind":"swipe","direction":"left"})"))["state"]["display"]["page"], 1);

@@ -1,5 +1,6 @@
 // The device's model, chosen when it is made, as every process of the device sees it: the
-// status, the home screen's screen, and the Settings app's panes resting below the bars.
+// status, the home screen's screen, and the Settings app's panes resting below the bars, the
+// root pane's header image 40 points under them.
 #include "TempDevice.h"
 
 #include "sim/DeviceLayout.h"
@@ -23,7 +24,7 @@ TEST(DeviceModels, EachModelIsWhatTheDevicesProcessesSee) {
         bool boot;
     };
     const Case cases[] = {
-        {nullptr, "iphone-12", {390, 844}, 3, "phone", false, -91, false},
+        {nullptr, "iphone-12", {390, 844}, 3, "phone", false, -91, true},
         {"iphone-8", "iphone-8", {375, 667}, 2, "phone", true, -64, true},
         {"ipad", "ipad", {810, 1080}, 2, "pad", true, -74, true},
     };
@@ -45,6 +46,8 @@ TEST(DeviceModels, EachModelIsWhatTheDevicesProcessesSee) {
         EXPECT_EQ(device.json({"screen"})["model"], model) << "the home screen reads the same model";
         const json pane = device.json({"settings", "open"});
         EXPECT_EQ(pane["contentOffset"], c.restingOffset) << pane.dump();
+        // At rest the header image stands 40 points under the real bars, 120 high, on every model.
+        EXPECT_EQ(pane["headerImageFrame"], (json{10, 40, c.points[0].get<double>() - 20, 120})) << pane.dump();
     }
 }
 

@@ -249,7 +249,7 @@ TEST(Device, CommandErrorsAreOneLineAndNonZero) {
 
 TEST(Device, CreateLaysOutTheSystemAndTheDeliverables) {
     TempDevice device;
-    ASSERT_TRUE(device.create({"--system-version", "13.7", "--locale", "ar_SA", "--debug-server"}));
+    ASSERT_TRUE(device.create({"--system-version", "13.7", "--model", "iphone-8", "--locale", "ar_SA", "--debug-server"}));
     sim::DeviceLayout layout(device.root());
 
     auto version = readPlist(layout.systemVersionPlist());

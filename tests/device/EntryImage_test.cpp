@@ -1,5 +1,5 @@
 // The entry's row on a device carries the resource bundle's template icon: resized to 24 by 24
-// points from 13.0 up to 13.3, as loaded (60 by 60) elsewhere; the host's own rows keep theirs.
+// points from 13.0 up to 13.3, as loaded (60 by 60) from 13.3 on; the host's own rows keep theirs.
 #include "TempDevice.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,12 @@ TEST(EntryImageOnDevice, TheEntrysRowCarriesTheTemplateIconSizedForTheVersion) {
         const char* version;
         double points;
     };
-    for (const Case& c : {Case{"12.4", 60.0}, Case{"13.2", 24.0}, Case{"13.2.3", 24.0}, Case{"13.3", 60.0},
+    // (12.x has no context menus: the entry is never made there, see Releases_test.cpp.)
+    for (const Case& c : {Case{"13.2", 24.0}, Case{"13.2.3", 24.0}, Case{"13.3", 60.0},
                           Case{"14.4.1", 60.0}}) {
         SCOPED_TRACE(c.version);
         TempDevice device;
-        ASSERT_TRUE(device.create({"--system-version", c.version}));
+        ASSERT_TRUE(device.create({"--system-version", c.version, "--model", c.version[1] == '4' ? "iphone-12" : "iphone-8"}));
         ASSERT_TRUE(device.boot());
         json menu = device.json({"long-press", "com.apple.Maps"});
         json image = rowTitled(menu, "Corbelle")["image"];

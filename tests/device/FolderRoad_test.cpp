@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using devicetest::TempDevice;
 using springboard::test::LayoutWalker;
 using nlohmann::json;
@@ -45,10 +47,12 @@ public:
 };
 
 TEST(FolderRoadOnDevice, EveryMoveOnBothSidesOf14AndTheLayoutSurvivesARestart) {
-    for (std::string version : {"13.7", "14.4.1"}) {
+    // 14.0 exactly, the first release of the newer operations, ran on the iPhone 8 (and the iPad),
+    // never on the iPhone 12.
+    for (auto [version, model] : {std::pair{"13.7", "iphone-8"}, std::pair{"14.0", "iphone-8"}, std::pair{"14.4.1", "iphone-12"}}) {
         SCOPED_TRACE(version);
         TempDevice device;
-        ASSERT_TRUE(device.create({"--system-version", version}));
+        ASSERT_TRUE(device.create({"--system-version", version, "--model", model}));
         ASSERT_TRUE(device.boot());
         Road road(device);
         ASSERT_EQ(where(road.screen(), "com.apple.Maps"), "page 1");

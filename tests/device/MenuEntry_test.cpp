@@ -47,6 +47,8 @@ TEST(MenuEntry, FollowsTheSettingsAcrossProcessesAndRestarts) {
     // Choosing the entry is accepted by the host.
     json chosen = device.json({"tap-menu", "Corbelle"});
     EXPECT_EQ(chosen["accepted"], true);
+    // Its sheet takes every touch until it goes.
+    ASSERT_EQ(device.run({"press", "Cancel"}).status, 0);
 
     // Written by another process on the device: the very next menu follows, SpringBoard keeps running.
     pid_t home = device.pidOf("SpringBoard");
@@ -79,7 +81,7 @@ TEST(MenuEntry, FoldersAndWidgetsKeepTheirMenusOnBothSidesOf14) {
     for (std::string version : {"13.7", "14.4.1"}) {
         SCOPED_TRACE(version);
         TempDevice device;
-        ASSERT_TRUE(device.create({"--system-version", version}));
+        ASSERT_TRUE(device.create({"--system-version", version, "--model", version == "13.7" ? "iphone-8" : "iphone-12"}));
         ASSERT_TRUE(device.boot());
         json screen = device.json({"screen"});
         std::vector<std::string> others;

@@ -103,6 +103,29 @@ TEST(SafeMode, AnExtensionsUncaughtExceptionIsTheCrashShown) {
     EXPECT_TRUE(safeModeAlert(device.json({"screen"})).is_object());
 }
 
+// A C++ exception out of an injected library's replaced method is uncaught in the home screen, as
+// on the phone: the process ends and comes back in safe mode.
+TEST(SafeMode, AnExtensionsCppExceptionEndsTheHomeScreen) {
+    TempDevice device;
+    ASSERT_TRUE(device.create());
+    const sim::DeviceLayout layout(device.root());
+    std::filesystem::copy_file(THROWING_EXTENSION, layout.injectionDir() + "/Throwing.dylib");
+    std::ofstream(layout.injectionDir() + "/Throwing.plist") << "{ Filter = { Bundles = ( com.apple.springboard ); }; }\n";
+    ASSERT_TRUE(device.boot());
+    const pid_t first = device.pidOf("SpringBoard");
+    ASSERT_EQ(device.json({"status"})["safeMode"], false);
+
+    CommandResult pressed = device.run({"long-press", "com.apple.Maps"});
+    EXPECT_NE(pressed.status, 0) << "the home screen answered as if nothing happened: " << pressed.describe();
+    json status = device.statusOnceANewHomeScreenAnswers(first);
+    EXPECT_EQ(status["safeMode"], true);
+    EXPECT_EQ(status["lastCrash"]["signal"], "SIGABRT");
+    const std::string log = device.run({"log", "SpringBoard"}).out;
+    EXPECT_NE(log.find("terminating due to uncaught exception of type std::runtime_error: the extension's own C++ exception"),
+              std::string::npos)
+        << log;
+}
+
 TEST(SafeMode, CrashSignalsGiveSafeModeAndRequestedEndingsANormalRestart) {
     TempDevice device;
     ASSERT_TRUE(device.create());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 using devicetest::TempDevice;
@@ -61,7 +62,7 @@ TEST_F(SettingsPane, TitleTypedShowsInTheNextMenuAndTheHeaderFollowsTheList) {
     EXPECT_EQ(device.pidOf("SpringBoard"), home) << "no restart was needed";
 
     const std::pair<const char*, json> offsets[] = {
-        {"-64", {10, 40, 370, 120}}, {"-100", {10, 4, 370, 156}}, {"0", {10, 84, 370, 76}}};
+        {"-91", {10, 40, 370, 120}}, {"-64", {10, 67, 370, 93}}, {"-100", {10, 31, 370, 129}}, {"0", {10, 111, 370, 49}}};
     for (const auto& [y, frame] : offsets) EXPECT_EQ(settings({"scroll", y})["headerImageFrame"], frame) << y;
     pane = settings({"scroll", "200"});
     EXPECT_EQ(pane["iconAlpha"], 1.0);
@@ -143,6 +144,41 @@ TEST_F(SettingsPane, BadPlistsGiveAnEmptyOrPartialPaneAndTheAppKeepsRunning) {
     EXPECT_EQ(titles(device.json({"long-press", "com.apple.Maps"})).back(), "Quiet")
         << "stored without a PostNotification: the library follows the domain, not the post";
     EXPECT_NE(device.pidOf("Preferences"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The domain file broken by hand while both processes have it open: as with the platform's
+// preferences daemon there is one view of the domain, the same in both, and the next write keeps
+// it whole (the broken file kept aside).
+TEST_F(SettingsPane, ADomainBrokenByHandKeepsOneViewInBothProcesses) {
+    const std::string domain = "/var/mobile/Library/Preferences/com.velmaro.corbelle.plist";
+    settings({"open"});
+    settings({"set", "corbelleLocalizedTitle", "Into folder"});
+    ASSERT_EQ(titles(device.json({"long-press", "com.apple.Maps"})).back(), "Into folder");
+
+    writeOnDevice(domain, "bplist00 broken by hand");
+    // Both processes have heard of the file by the time the home screen has logged it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device.run({"log", "SpringBoard"}).out.find("keeping the domain's values") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(titles(device.json({"long-press", "com.apple.Maps"})).back(), "Into folder")
+        << "the home screen kept the domain's values";
+    json pane = settings({"open"});
+    EXPECT_EQ(rowWithKey(pane, "corbelleLocalizedTitle")["value"], "Into folder");
+
+    // The pane's next write stores the one view with its change.
+    settings({"set", "showItemAfterOtherOnes", "off"});
+    EXPECT_EQ(titles(device.json({"long-press", "com.apple.Maps"})).front(), "Into folder")
+        << "the title survived the pane's write";
+    const std::string stored = device.run({"defaults", "read", "com.velmaro.corbelle"}).out;
+    EXPECT_NE(stored.find("Into folder"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("showItemAfterOtherOnes"), std::string::npos) << stored;
+    std::ifstream kept(device.root() + domain + ".corrupt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "bplist00 broken by hand");
 }
 
 } // namespace

@@ -58,6 +58,8 @@ TEST(SimDeviceTool, HelpAndErrorsWithoutTouchingAnyDevice) {
         {{"--help"}, 0, "screenshot"},
         {{"help", "create"}, 0, "14.8.1"},
         {{"create", "--help"}, 0, "12.0 12.0.1"},
+        {{"help", "create"}, 0, "iphone-12  iPhone 12, 390x844 points at 3x; 14.1 to 14.8.1:\n    14.1 14.2 14.2.1"},
+        {{"help", "create"}, 0, "Home button; 14.0 to 14.8.1, less 14.2.1:\n    14.0 14.0.1 14.1 14.2 14.3"},
         {{"log", "--help"}, 0, "--follow"},
         {{"--version"}, 0, "simdevice 1."},
         {{"help", "frobnicate"}, 2, "unknown command"},
@@ -125,6 +127,25 @@ TEST(SimDeviceTool, HelpAndErrorsWithoutTouchingAnyDevice) {
         EXPECT_NE(r.err.find("12.0 to 14.8.1"), std::string::npos) << r.err;
         EXPECT_FALSE(sim::DeviceLayout(device.root()).exists()) << v;
     }
+    // Models: only devices that existed, refused in one line naming the model's own range.
+    struct Pair {
+        const char* model;
+        const char* version;
+        const char* range;
+    };
+    for (const Pair& p : {Pair{"iphone-12", "13.7", "14.1 to 14.8.1"}, Pair{"iphone-12", "12.0", "14.1 to 14.8.1"},
+                          Pair{"iphone-12", "14.0", "14.1 to 14.8.1"}, Pair{"ipad", "13.2", "14.0 to 14.8.1, less 14.2.1"},
+                          Pair{"ipad", "14.2.1", "14.0 to 14.8.1, less 14.2.1"},
+                          Pair{"iphone-8", "12.3.2", "less 12.3.2, 12.4.2 to 12.5.7 and 14.2.1"},
+                          Pair{"iphone-8", "12.5.7", "less 12.3.2, 12.4.2 to 12.5.7 and 14.2.1"}}) {
+        TempDevice device;
+        CommandResult r = device.run({"create", "--model", p.model, "--system-version", p.version});
+        EXPECT_EQ(r.status, 1) << p.model << " " << p.version;
+        EXPECT_TRUE(isOneLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find(p.range), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(p.version), std::string::npos) << r.err;
+        EXPECT_FALSE(sim::DeviceLayout(device.root()).exists()) << p.model << " " << p.version;
+    }
 }
 
 TEST(SimDeviceTool, EveryCommandPrintsJsonAndTheDataFolderListsErasesAndDeletes) {
@@ -142,9 +163,9 @@ TEST(SimDeviceTool, EveryCommandPrintsJsonAndTheDataFolderListsErasesAndDeletes)
         return parsed(r);
     };
 
-    json created = run({"create", "--system-version", "13.7", "--locale", "de_DE"});
+    json created = run({"create", "--system-version", "13.7", "--model", "iphone-8", "--locale", "de_DE"});
     EXPECT_EQ(created["systemVersion"], "13.7");
-    EXPECT_EQ(created["model"], "iphone-12");
+    EXPECT_EQ(created["model"], "iphone-8");
     json booted = run({"boot", "--port", "0"});
     EXPECT_EQ(booted["booted"], true);
     EXPECT_EQ(booted["wasBooted"], false);
@@ -160,7 +181,7 @@ TEST(SimDeviceTool, EveryCommandPrintsJsonAndTheDataFolderListsErasesAndDeletes)
     ASSERT_EQ(listed.size(), 1u) << listed.dump();
     EXPECT_EQ(listed[0]["name"], "phone");
     EXPECT_EQ(listed[0]["systemVersion"], "13.7");
-    EXPECT_EQ(listed[0]["model"], "iphone-12");
+    EXPECT_EQ(listed[0]["model"], "iphone-8");
     EXPECT_EQ(listed[0]["booted"], true);
     EXPECT_EQ(listed[0]["screen"], booted["screen"]);
 

@@ -85,7 +85,7 @@ TEST(StrictRoads, OntoAFullPageTheAppLandsOnThatPageOnBothSidesOf14) {
     for (std::string version : {"13.7", "14.4.1"}) {
         SCOPED_TRACE(version);
         TempDevice device;
-        ASSERT_TRUE(device.create({"--system-version", version}));
+        ASSERT_TRUE(device.create({"--system-version", version, "--model", version == "13.7" ? "iphone-8" : "iphone-12"}));
         {
             // Page 1: Maps and Camera; page 2: 24 apps, full.
             std::ofstream layout(device.root() + "/var/mobile/Library/SpringBoard/IconState.plist", std::ios::trunc);
@@ -134,7 +134,7 @@ TEST(StrictRoads, WrongTypedSettingsReadAlikeInTheMenuAndThePane) {
     EXPECT_EQ(shown["corbelleLocalizedTitle"], "Corbelle");
 }
 
-// Every road of the folder sheet, two overlays at once and a prompt opened from a sheet's button:
+// Every road of the folder sheet, a touch under an open sheet and a prompt opened from a sheet's button:
 // afterwards no alert, no overlay window and no text field is alive in SpringBoard.
 TEST(StrictRoads, NothingOfTheOverlaysIsLeftAliveAfterTheRoads) {
     TempDevice device;
@@ -160,12 +160,15 @@ TEST(StrictRoads, NothingOfTheOverlaysIsLeftAliveAfterTheRoads) {
     road.run({"press", "➖ Remove from folder"});
     road.moveToPageTyping("com.apple.mobilenotes", "2");
     road.moveToPageTyping("com.apple.mobilenotes", "abc");
-    // Two overlays at once.
+    // The sheet's window takes every touch: a long-press under it reaches no icon (no second
+    // sheet stacks on the first), and a tap beside it cancels it.
     road.openSheet("com.apple.Maps");
-    road.openSheet("com.apple.camera");
-    EXPECT_EQ(road.screen()["alerts"].size(), 2u);
-    road.run({"press", "Cancel"});
-    road.run({"press", "Cancel"});
+    devicetest::CommandResult under = device.run({"long-press", "com.apple.camera"});
+    EXPECT_NE(under.status, 0);
+    EXPECT_NE(under.err.find("is up: its window takes the touch"), std::string::npos) << under.err;
+    EXPECT_EQ(road.screen()["alerts"].size(), 1u);
+    EXPECT_TRUE(road.screen()["menu"].is_null());
+    road.run({"tap", "com.apple.camera"});
     EXPECT_TRUE(road.screen()["alerts"].empty());
 
     auto after = heap(device);

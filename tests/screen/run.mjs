@@ -116,7 +116,7 @@ for (const systemVersion of ['14.4.1', '13.7']) test(`long-press Maps, choose Co
   await page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
   await shot('5-folder-open');
   assert.equal(placeOf(device.json('screen'), 'com.apple.Maps'), 'Utilities');
-}, { systemVersion }));
+}, { systemVersion, createArgs: systemVersion.startsWith('13.') ? ['--model', 'iphone-8'] : [] }));
 
 test('a new folder with a typed name', () => withScreen('new-folder', async ({ device, screen, page, shot }) => {
   await screen.longPress('com.apple.mobileslideshow');
@@ -134,6 +134,22 @@ test('a new folder with a typed name', () => withScreen('new-folder', async ({ d
   await page.locator('#pages .icon.folder[data-target="Holiday «2024»"]').waitFor();
   await shot('2-folder');
   assert.deepEqual(appsOf(device.json('screen'), 'Holiday «2024»'), ['com.apple.mobileslideshow']);
+}));
+
+test('Remove App asks first; Move to App Library takes the icon off the page', () => withScreen('remove-app', async ({ device, screen, page, shot }) => {
+  await screen.longPress('com.apple.camera');
+  await screen.tapMenu('Remove App');
+  const asked = await screen.topAlert();
+  assert.equal(asked.kind, 'alert');
+  assert.equal(asked.title, 'Remove \u201cCamera\u201d?');
+  assert.equal(asked.message, 'Removing from Home Screen will keep the app in your App Library.');
+  assert.deepEqual(asked.buttons, ['Delete App', 'Move to App Library', 'Cancel']);
+  assert.equal(await page.locator('#pages .icon[data-target="com.apple.camera"]').count(), 1, 'nothing removed before an answer');
+  await shot('1-alert');
+  await screen.press('Move to App Library');
+  await screen.noAlerts();
+  await page.waitForFunction(() => !document.querySelector('#pages .icon[data-target="com.apple.camera"]'));
+  assert.equal(device.json('screen').pages.flat().some((i) => i.bundleId === 'com.apple.camera'), false);
 }));
 
 test('remove from folder: the app goes back on the pages and the folder stays', () => withScreen('remove', async ({ device, screen, page, shot }) => {
@@ -408,8 +424,8 @@ test('appearance: a dark device draws dark, and a switch to light shows without 
   await page.locator('#settings.ui-dark .cell[data-key="enabled"]').waitFor();
   assert.equal(device.json('settings', 'show').appearance, 'dark', 'the pane\'s trait collection is dark');
   assert.ok(dark(await bg('#settings .cell[data-key="enabled"]')), 'dark rows');
-  // A sub-pane opened in the dark keeps the platform's label colour (light text); opened in the
-  // light it makes its label black, and the page draws each as the device reports it.
+  // A sub-pane's title keeps the platform's label colour, so it follows the appearance: light text
+  // on the dark bar, black on the light one, also when the appearance turns after it was made.
   const subPane = async () => {
     await page.locator('#settings .cell[data-label="More options"]').click();
     await page.waitForFunction(() => document.querySelector('#settings .navbar .back-title')?.textContent === 'Corbelle');
@@ -424,8 +440,13 @@ test('appearance: a dark device draws dark, and a switch to light shows without 
   device.run('appearance', 'light');
   await page.locator('#settings.ui-light').waitFor();
   assert.ok(!dark(await bg('#settings .cell[data-key="enabled"]')), 'light rows');
-  assert.equal((await subPane())?.rgb, '#000000');
+  assert.equal(await subPane(), null);
   await page.waitForFunction(() => getComputedStyle(document.querySelector('#settings .title-label')).color === 'rgb(0, 0, 0)');
+  device.run('appearance', 'dark');
+  await page.waitForFunction(() => getComputedStyle(document.querySelector('#settings .title-label')).color !== 'rgb(0, 0, 0)');
+  assert.ok(!dark(await labelColor()), 'made in the light, the title turns light on the dark bar');
+  device.run('appearance', 'light');
+  await page.locator('#settings.ui-light').waitFor();
   await screen.home();
   await page.locator('#phone:not(.ui-dark):not(.settings-front) #pages .icon').first().waitFor();
 }, { createArgs: ['--appearance', 'dark'] }));
@@ -511,6 +532,8 @@ for (const model of models) test(`model ${model.id}: drawn at its size, with its
     await screen.topAlert();
     const popover = await page.locator('#alert-layer .top.popover').count();
     assert.equal(popover, model.id === 'ipad' ? 1 : 0, 'a popover on the pad only');
+    assert.equal(await page.locator('#alert-layer .top .alert-button.cancel').isVisible(), model.id !== 'ipad',
+      'a popover shows no Cancel button: a tap outside it cancels');
     await shot('2-sheet');
     if (model.id === 'ipad') await screen.tapBackground('#alert-layer');
     else await screen.press('Cancel');

@@ -3,7 +3,7 @@
 // shortcut: chosen here from the item's type, or for the home screen's own rows from their action.
 const names = ['search', 'plus', 'location', 'pin', 'camera', 'video', 'clock', 'note', 'checklist', 'calendar', 'photo',
   'heart', 'star', 'person', 'device', 'play', 'download', 'gift', 'wifi', 'battery', 'bluetooth', 'sun', 'grid', 'minus',
-  'trash', 'folder', 'circle'];
+  'trash', 'folder', 'share', 'circle'];
 
 // Words in an item's type (or a row's title), the first match wins.
 const byWord = [
@@ -17,7 +17,9 @@ const byWord = [
 
 export function symbolNameFor(row, item) {
   const title = (row && row.title) || '';
-  if (title === 'Edit Home Screen') return 'grid';
+  // The home screen's own rows, as each release words them (12.x: "Share…"; 13.0–13.1: "Rearrange Apps").
+  if (title === 'Edit Home Screen' || title === 'Rearrange Apps') return 'grid';
+  if (title === 'Share\u2026') return 'share';
   if (title === 'Remove App') return 'minus';
   if (title === 'Delete App') return 'trash';
   const words = `${(item && item.type) || ''} ${title}`.toLowerCase();
