@@ -4,6 +4,7 @@
 #include "foundation/String.h"
 #include "host/Host.h"
 #include "host/HostClass.h"
+#include "rt/Bridge.h"
 
 namespace corbelle {
 
@@ -35,7 +36,7 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
         if (host::isKindOfHostClass(host::iconOf(iconView), host::widgetIconClass().get())) return previous();
     }
 
-    bool enabled = CorbelleManager::sharedInstance()->enabled;
+    bool enabled = CorbelleManager::enabled();
     Id hostItems = previous();
     if (!enabled) return hostItems;
 
@@ -52,12 +53,12 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
 
     Id entry = host::newShortcutItem(itemClass);
     if (!entry) return hostItems;
-    CorbelleManager* settings = CorbelleManager::sharedInstance();
     // Strings are immutable, so every entry can share one type string.
     static const Id* type = new Id(ns::str(menuEntryType));
-    host::setShortcutItemFields(entry, settings->getCorbelleLocalizedText(), *type, lastBundleId());
+    host::setShortcutItemFields(entry, rt::standin::reference(CorbelleManager::getCorbelleLocalizedText()), *type,
+                                lastBundleId());
 
-    if (CorbelleManager::sharedInstance()->showItemAfterOtherOnes) objc::send<void>(items, addSel, entry);
+    if (CorbelleManager::showItemAfterOtherOnes()) objc::send<void>(items, addSel, entry);
     else objc::send<void>(items, insertSel, entry, uint64_t{0});
     return items;
 }

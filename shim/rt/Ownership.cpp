@@ -11,13 +11,22 @@ bool beginsWithWord(const char* name, const char* word) {
     }
     return !(*name >= 'a' && *name <= 'z');
 }
+
+const char* withoutUnderscores(const char* name) {
+    while (*name == '_') ++name;
+    return name;
+}
 } // namespace
 
 bool ownsResult(const char* selectorName) {
     if (!selectorName) return false;
-    while (*selectorName == '_') ++selectorName;
-    return beginsWithWord(selectorName, "alloc") || beginsWithWord(selectorName, "new") ||
-           beginsWithWord(selectorName, "copy") || beginsWithWord(selectorName, "mutableCopy");
+    const char* s = withoutUnderscores(selectorName);
+    return beginsWithWord(s, "alloc") || beginsWithWord(s, "new") || beginsWithWord(s, "copy") ||
+           beginsWithWord(s, "mutableCopy") || beginsWithWord(s, "init");
+}
+
+bool consumesReceiver(const char* selectorName) {
+    return selectorName && beginsWithWord(withoutUnderscores(selectorName), "init");
 }
 
 } // namespace rt

@@ -6,8 +6,9 @@
 // freestanding compiler's headers.
 //
 // Ownership follows Cocoa: a result is owned (+1) only when the selector belongs to the alloc,
-// new, copy or mutableCopy family (see ownsResult); every other result is borrowed, kept alive by
-// the enclosing autorelease pool. Arguments are borrowed. A replaced method or a method of the
+// new, copy, mutableCopy or init family (see ownsResult); every other result is borrowed, kept
+// alive by the enclosing autorelease pool. Arguments are borrowed, except an init's receiver,
+// which the init takes over. A replaced method or a method of the
 // deliverables' own classes hands back an unowned (autoreleased) result unless its selector's
 // family says otherwise.
 #include <cstddef>
@@ -27,10 +28,13 @@ using Imp = void (*)();
 template <class Signature> struct BlockObject;
 template <class Signature> using Block = BlockObject<Signature>*;
 
-// Whether a selector's result is owned by the caller: the alloc, new, copy and mutableCopy
+// Whether a selector's result is owned by the caller: the alloc, new, copy, mutableCopy and init
 // families, named by the selector's first word after any leading underscores ("newFolder" yes,
-// "newsletter" no, "copy:" yes).
+// "newsletter" no, "initWithPath:" yes, "initialize" no).
 bool ownsResult(const char* selectorName);
+// Whether a message takes over the caller's reference to its receiver: the init family
+// ([[X alloc] initWith…] is one reference in all).
+bool consumesReceiver(const char* selectorName);
 
 // Autoreleased objects made inside are released when it goes.
 class AutoreleasePool {

@@ -14,6 +14,7 @@ namespace {
 
 using rt::Id;
 using rt::Sel;
+using rt::backend::object;
 
 // A host class of the stand-in: plain objects, made by class-level methods of each family.
 struct Thing : objc::Object {};
@@ -26,6 +27,7 @@ void runHandler(objc::Object*, objc::Sel, std::function<void(objc::Id)> handler)
 void runBlock(objc::Object*, objc::Sel, ui::Block<void(objc::Id)> handler) { handler(ns::str("block")); }
 objc::Id label(objc::Object*, objc::Sel) { return ns::str("host"); }
 objc::Id newLabel(objc::Object*, objc::Sel) { return ns::str("fresh"); }
+objc::Id initWithLabel(objc::Object* o, objc::Sel, objc::Id) { return objc::Id(o); }
 
 objc::Class* hostClass() {
     static objc::Class* cls = [] {
@@ -36,6 +38,7 @@ objc::Class* hostClass() {
             .classMethod("runBlock:", &runBlock)
             .method("label", &label)
             .method("newLabel", &newLabel)
+            .method("initWithLabel:", &initWithLabel)
             .cls();
     }();
     return cls;
@@ -56,6 +59,11 @@ TEST(StandinShim, ResultsAreOwnedOnlyByTheirFamily) {
         EXPECT_EQ(liveThings(), before + 1);
         rt::AutoreleasePool inner; // an inner pool keeps what the outer one holds
     }
+    EXPECT_EQ(liveThings(), before);
+    // An init takes over the reference alloc gave: one reference in all.
+    Id made = rt::send<Id, Id>(rt::send<Id>(host(), rt::sel("alloc")), rt::sel("initWithLabel:"), nullptr);
+    EXPECT_EQ(object(made)->retainCount(), 1);
+    rt::release(made);
     EXPECT_EQ(liveThings(), before);
     // With no pool the platform leaks and says so; so does the stand-in.
     testing::internal::CaptureStderr();
@@ -116,7 +124,12 @@ TEST(StandinShim, AClassPairKeepsInstanceVariablesApartPerObject) {
     rt::release(b);
 }
 
-rt::Imp previousLabel = nullptr, previousNewLabel = nullptr;
+rt::Imp previousLabel = nullptr, previousNewLabel = nullptr, previousInit = nullptr;
+int initReplacements = 0;
+Id initReplacement(Id self, Sel cmd, Id label) {
+    ++initReplacements;
+    return rt::callImp<Id, Id>(previousInit, self, cmd, label); // takes over self, hands back an owned result
+}
 Id labelReplacement(Id self, Sel cmd) {
     Id before = rt::callImp<Id>(previousLabel, self, cmd);
     return rt::send<Id, Id, Id>(before, rt::sel("stringByReplacingOccurrencesOfString:withString:"), rt::string("host"),
@@ -138,6 +151,18 @@ TEST(StandinShim, AReplacementCallsTheHostAndHandsBackWhatTheHostExpects) {
     objc::Id made = objc::send<objc::Id>(view, "newLabel");
     EXPECT_EQ(ns::text(made), "made");
     EXPECT_EQ(made->retainCount(), 1);
+
+    // A replaced init, as the host makes its objects: alloc, then init.
+    ASSERT_TRUE(rt::hookMessage<&initReplacement>(host(), rt::sel("initWithLabel:"), &previousInit));
+    const int64_t before = liveThings();
+    {
+        objc::Id fresh = objc::send<objc::Id>(hostClass(), "alloc");
+        objc::Id row = objc::send<objc::Id>(fresh, "initWithLabel:", ns::str("row"));
+        EXPECT_EQ(row, fresh);
+        EXPECT_EQ(row->retainCount(), 2) << "the host's two references, nothing more";
+    }
+    EXPECT_EQ(initReplacements, 1);
+    EXPECT_EQ(liveThings(), before);
 }
 
 struct HandlerState {

@@ -60,9 +60,13 @@ TEST(PhoneShim, SelectorFamiliesDecideOwnership) {
         bool owned;
     } cases[] = {{"alloc", true},        {"allocWithZone:", true}, {"new", true},           {"newFolder", true},
                  {"copy", true},         {"copyWithZone:", true},  {"mutableCopy", true},   {"_copyItems", true},
-                 {"newsletter", false},  {"copyright", false},     {"init", false},         {"objectAtIndex:", false},
+                 {"newsletter", false},  {"copyright", false},     {"init", true},         {"initWithPath:", true},
+                 {"initialize", false},         {"objectAtIndex:", false},
                  {"allocated", false},   {"mutableCopying", false}, {"", false},           {"renew", false}};
     for (const Case& c : cases) EXPECT_EQ(rt::ownsResult(c.selector), c.owned) << c.selector;
+    EXPECT_TRUE(rt::consumesReceiver("initWithTitle:subtitle:image:"));
+    EXPECT_FALSE(rt::consumesReceiver("new"));
+    EXPECT_FALSE(rt::consumesReceiver("initialize"));
 }
 
 TEST(PhoneShim, MessagesCarryEachSignature) {

@@ -121,9 +121,20 @@ template <class R> R none() {
     if constexpr (!std::is_void_v<R>) return R{};
 }
 
+// An init takes over the caller's reference to its receiver; the stand-in's init only lends it.
+inline void endConsumed(objc::Object* receiver, Sel s) {
+    if (consumesReceiver(standinSel(s)->name.c_str())) receiver->release();
+}
+
 template <int H, class R, class... A> R sendAs(objc::Object* o, Sel s, A... a) {
-    if constexpr (std::is_void_v<R>) objc::send<void>(o, standinSel(s), toStandin<A, H>(a)...);
-    else return fromStandin<R>(objc::send<standin_t<R>>(o, standinSel(s), toStandin<A, H>(a)...), s);
+    if constexpr (std::is_void_v<R>) {
+        objc::send<void>(o, standinSel(s), toStandin<A, H>(a)...);
+        endConsumed(o, s);
+    } else {
+        R result = fromStandin<R>(objc::send<standin_t<R>>(o, standinSel(s), toStandin<A, H>(a)...), s);
+        endConsumed(o, s);
+        return result;
+    }
 }
 
 template <class R, class... A> R send(Id receiver, Sel s, A... a) {
@@ -148,8 +159,14 @@ template <class R, class... A> R sendSuper(Id receiver, Class cls, Sel s, A... a
 template <class R, class... A> R callImp(Imp imp, Id self, Sel s, A... a) {
     if (!imp) return none<R>();
     auto standinImp = reinterpret_cast<objc::Imp>(imp);
-    if constexpr (std::is_void_v<R>) objc::callImp<void>(standinImp, object(self), standinSel(s), toStandin<A, 0>(a)...);
-    else return fromStandin<R>(objc::callImp<standin_t<R>>(standinImp, object(self), standinSel(s), toStandin<A, 0>(a)...), s);
+    if constexpr (std::is_void_v<R>) {
+        objc::callImp<void>(standinImp, object(self), standinSel(s), toStandin<A, 0>(a)...);
+        if (self) endConsumed(object(self), s);
+    } else {
+        R result = fromStandin<R>(objc::callImp<standin_t<R>>(standinImp, object(self), standinSel(s), toStandin<A, 0>(a)...), s);
+        if (self) endConsumed(object(self), s);
+        return result;
+    }
 }
 
 // A function of the deliverables as the stand-in calls it.
@@ -158,6 +175,8 @@ template <class R, class... A, R (*f)(Id, Sel, A...)> struct Thunk<f> {
     using StandinResult = objc::norm_t<standin_t<R>>;
     static StandinResult call(objc::Object* self, objc::Sel cmd, objc::norm_t<standin_t<A>>... a) {
         AutoreleasePool pool;
+        // An init of the deliverables takes over a reference to its receiver: the stand-in only lends one.
+        if (self && consumesReceiver(cmd->name.c_str())) self->retain();
         if constexpr (std::is_void_v<R>) {
             f(shimId(self), shimSel(cmd), toShim<A>(a)...);
         } else if constexpr (std::is_same_v<R, Id> || std::is_same_v<R, Class>) {
