@@ -9,6 +9,8 @@
 namespace corbelle {
 
 namespace {
+objc::Class* standinClass(rt::Class cls) { return reinterpret_cast<objc::Class*>(cls); }
+
 // Written and read only on the host's main thread.
 Id& lastBundleId() {
     static Id* id = new Id; // lives until the process ends
@@ -32,15 +34,15 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
 
     // Folders and widgets keep the host's menu.
     if (host::answersIcon(iconView)) {
-        if (host::isKindOfHostClass(host::iconOf(iconView), host::folderIconClass().get())) return previous();
-        if (host::isKindOfHostClass(host::iconOf(iconView), host::widgetIconClass().get())) return previous();
+        if (host::isKindOfHostClass(host::iconOf(iconView), standinClass(host::folderIconClass().get()))) return previous();
+        if (host::isKindOfHostClass(host::iconOf(iconView), standinClass(host::widgetIconClass().get()))) return previous();
     }
 
     bool enabled = CorbelleManager::enabled();
     Id hostItems = previous();
     if (!enabled) return hostItems;
 
-    objc::Class* itemClass = host::shortcutItemClass().get();
+    objc::Class* itemClass = standinClass(host::shortcutItemClass().get());
     if (!itemClass) return hostItems; // no entry can be made: leave the host's list as it is
 
     // Interned once: a menu is built on every long-press.

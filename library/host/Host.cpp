@@ -19,7 +19,9 @@ const objc::Sel setBundleIdSel = selector("setBundleIdentifierToLaunch:");
 const objc::Sel typeSel = selector("type");
 
 Id superviewOf(const Id& iconView) { return send<Id>(iconView, "superview"); }
-Id iconController() { return send<Id>(iconControllerClass().get(), "sharedInstance"); }
+Id iconController() {
+    return send<Id>(reinterpret_cast<objc::Class*>(iconControllerClass().get()), "sharedInstance");
+}
 } // namespace
 
 bool answersIcon(const Id& iconView) { return objc::respondsTo(iconView.get(), iconSel); }
