@@ -39,6 +39,10 @@ std::unordered_map<const objc::Class*, AddedIvars>& addedIvars() {
     static auto* m = new std::unordered_map<const objc::Class*, AddedIvars>; // lives until the process ends
     return *m;
 }
+// Offsets of the stand-in classes' own instance variables (members of their C++ objects) carry
+// this mark, so that an address is found in the object itself rather than in the added storage.
+constexpr ptrdiff_t memberMark = ptrdiff_t{1} << 48;
+
 size_t addedSize(const objc::Class* cls) {
     for (; cls; cls = cls->superclass()) {
         auto it = addedIvars().find(cls);
@@ -62,6 +66,7 @@ Id autoreleaseHandedOver(objc::Object* o) {
 
 void* ivarAddress(Id object, ptrdiff_t offset) {
     objc::Object* o = backend::object(object);
+    if (offset & memberMark) return reinterpret_cast<char*>(o) + (offset & ~memberMark);
     size_t size;
     {
         std::lock_guard lock(ivarMutex);
@@ -138,7 +143,10 @@ ptrdiff_t ivarOffset(Class cls, const char* name) {
         for (const AddedIvar& v : it->second.own)
             if (v.name == name) return v.offset;
     }
-    return -1;
+    // A variable of the stand-in class's own C++ object: an object reference (one pointer, as an
+    // `id` is) or a plain value.
+    const objc::Ivar* member = cls && name ? standinClass(cls)->instanceVariable(name) : nullptr;
+    return member ? memberMark | static_cast<ptrdiff_t>(member->offset) : -1;
 }
 
 Id string(const char* utf8) { return utf8 ? autorelease(shimId(ns::str(utf8).leak())) : nullptr; }

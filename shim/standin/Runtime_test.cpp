@@ -16,8 +16,11 @@ using rt::Id;
 using rt::Sel;
 using rt::backend::object;
 
-// A host class of the stand-in: plain objects, made by class-level methods of each family.
-struct Thing : objc::Object {};
+// A host class of the stand-in: plain objects, made by class-level methods of each family, with
+// an instance variable of their own.
+struct Thing : objc::Object {
+    objc::Id folders;
+};
 objc::Id makeThing() { return objc::make<Thing>(); }
 std::function<void(objc::Id)> keptHandler;
 void runHandler(objc::Object*, objc::Sel, std::function<void(objc::Id)> handler) {
@@ -39,6 +42,7 @@ objc::Class* hostClass() {
             .method("label", &label)
             .method("newLabel", &newLabel)
             .method("initWithLabel:", &initWithLabel)
+            .ivar<objc::Id>("_folders", OBJC_IVAR_OFFSET(Thing, folders))
             .cls();
     }();
     return cls;
@@ -120,6 +124,13 @@ TEST(StandinShim, AClassPairKeepsInstanceVariablesApartPerObject) {
     EXPECT_EQ(rt::send<int64_t>(b, rt::sel("count")), 1);
     EXPECT_EQ(rt::ivar<char>(b, extraOffset), 0);
     EXPECT_EQ(rt::ivar<Id>(a, nameOffset), nullptr);
+    // A host class's own variable reads by name the same way.
+    const ptrdiff_t folders = rt::ivarOffset(host(), "_folders");
+    ASSERT_NE(folders, -1);
+    objc::Id thing = objc::make<Thing>();
+    static_cast<Thing*>(thing.get())->folders = ns::str("folders");
+    EXPECT_STREQ(rt::utf8(rt::ivar<Id>(reinterpret_cast<Id>(thing.get()), folders)), "folders");
+    EXPECT_EQ(rt::ivarOffset(host(), "_missing"), -1);
     rt::release(a);
     rt::release(b);
 }
