@@ -8,5 +8,5 @@ set(CORBELLE_LIBRARY_SOURCES
     util/BundleHelper.cpp util/LocalizationHelper.cpp util/PageNumberReader.cpp)
 set(CORBELLE_LIBRARY_INITIALISER Initialiser.cpp)
 set(CORBELLE_LIBRARY_PHONE_PENDING ${CORBELLE_LIBRARY_SOURCES} ${CORBELLE_LIBRARY_INITIALISER})
-list(REMOVE_ITEM CORBELLE_LIBRARY_PHONE_PENDING CorbelleManager.cpp util/BundleHelper.cpp util/LocalizationHelper.cpp
+list(REMOVE_ITEM CORBELLE_LIBRARY_PHONE_PENDING CorbelleManager.cpp util/BundleHelper.cpp util/LocalizationHelper.cpp host/Host.cpp
     host/HostClass.cpp)

@@ -14,6 +14,7 @@ void objc_registerClassPair(rt::Class cls);
 rt::abi::Bool class_addIvar(rt::Class cls, const char* name, size_t size, uint8_t alignment, const char* types);
 void* class_getInstanceVariable(rt::Class cls, const char* name);
 ptrdiff_t ivar_getOffset(void* ivar);
+const char* ivar_getTypeEncoding(void* ivar);
 
 struct dispatch_queue_s;
 extern dispatch_queue_s _dispatch_main_q;
@@ -65,6 +66,11 @@ void registerClassPair(Class cls) {
 ptrdiff_t ivarOffset(Class cls, const char* name) {
     void* ivar = cls ? class_getInstanceVariable(cls, name) : nullptr;
     return ivar ? ivar_getOffset(ivar) : -1;
+}
+bool ivarHoldsObject(Class cls, const char* name) {
+    void* ivar = cls ? class_getInstanceVariable(cls, name) : nullptr;
+    const char* type = ivar ? ivar_getTypeEncoding(ivar) : nullptr;
+    return type && type[0] == '@';
 }
 
 void dispatchOnce(intptr_t* predicate, void (*fn)(void*), void* context) { dispatch_once_f(predicate, context, fn); }

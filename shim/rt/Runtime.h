@@ -96,6 +96,8 @@ template <auto F> bool addMethod(Class cls, Sel s, const char* types) { return b
 void registerClassPair(Class cls);
 // Byte offset of a registered class's instance variable; -1 when it has none of that name.
 ptrdiff_t ivarOffset(Class cls, const char* name);
+// Whether that instance variable holds an object (its type is `id`); false when there is none.
+bool ivarHoldsObject(Class cls, const char* name);
 // The instance variable at that offset of an instance of the class (or of a subclass).
 template <class T> T& ivar(Id object, ptrdiff_t offset) { return *static_cast<T*>(backend::ivarAddress(object, offset)); }
 

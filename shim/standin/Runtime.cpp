@@ -29,6 +29,7 @@ thread_local PoolStack pools;
 struct AddedIvar {
     std::string name;
     ptrdiff_t offset;
+    bool object; // of type `id`
 };
 struct AddedIvars {
     std::vector<AddedIvar> own;
@@ -118,7 +119,7 @@ Class allocateClassPair(Class superclass, const char* name) {
     return reinterpret_cast<Class>(objc::Runtime::registerClass(name, standinClass(superclass)->name(), nullptr, nullptr));
 }
 
-bool addIvar(Class cls, const char* name, size_t size, uint8_t alignLog2, const char*) {
+bool addIvar(Class cls, const char* name, size_t size, uint8_t alignLog2, const char* types) {
     if (!cls || !name || alignLog2 > 4) return false;
     std::lock_guard lock(ivarMutex);
     objc::Class* c = standinClass(cls);
@@ -128,21 +129,37 @@ bool addIvar(Class cls, const char* name, size_t size, uint8_t alignLog2, const 
     if (mine.own.empty()) mine.size = addedSize(c->superclass());
     const size_t align = size_t{1} << alignLog2;
     const size_t offset = (mine.size + align - 1) / align * align;
-    mine.own.push_back({name, static_cast<ptrdiff_t>(offset)});
+    mine.own.push_back({name, static_cast<ptrdiff_t>(offset), types && types[0] == '@'});
     mine.size = offset + size;
     return true;
 }
 
 void registerClassPair(Class) {} // the stand-in registers a class pair as it is made
 
-ptrdiff_t ivarOffset(Class cls, const char* name) {
-    std::lock_guard lock(ivarMutex);
-    for (const objc::Class* c = standinClass(cls); c; c = c->superclass()) {
+namespace {
+const AddedIvar* findAdded(Class cls, const char* name) {
+    for (const objc::Class* c = standinClass(cls); c && name; c = c->superclass()) {
         auto it = addedIvars().find(c);
         if (it == addedIvars().end()) continue;
         for (const AddedIvar& v : it->second.own)
-            if (v.name == name) return v.offset;
+            if (v.name == name) return &v;
     }
+    return nullptr;
+}
+} // namespace
+
+bool ivarHoldsObject(Class cls, const char* name) {
+    {
+        std::lock_guard lock(ivarMutex);
+        if (const AddedIvar* added = findAdded(cls, name)) return added->object;
+    }
+    const objc::Ivar* member = cls && name ? standinClass(cls)->instanceVariable(name) : nullptr;
+    return member && member->type == objc::signatureOf<objc::Id>();
+}
+
+ptrdiff_t ivarOffset(Class cls, const char* name) {
+    std::lock_guard lock(ivarMutex);
+    if (const AddedIvar* added = findAdded(cls, name)) return added->offset;
     // A variable of the stand-in class's own C++ object: an object reference (one pointer, as an
     // `id` is) or a plain value.
     const objc::Ivar* member = cls && name ? standinClass(cls)->instanceVariable(name) : nullptr;

@@ -31,6 +31,10 @@ void runBlock(objc::Object*, objc::Sel, ui::Block<void(objc::Id)> handler) { han
 objc::Id label(objc::Object*, objc::Sel) { return ns::str("host"); }
 objc::Id newLabel(objc::Object*, objc::Sel) { return ns::str("fresh"); }
 objc::Id initWithLabel(objc::Object* o, objc::Sel, objc::Id) { return objc::Id(o); }
+// Writes a fresh string into the caller's variable, as a host writes an out-argument.
+void fill(objc::Object*, objc::Sel, objc::Id* out) {
+    if (out) *out = ns::str(*out ? "replaced" : "filled");
+}
 
 objc::Class* hostClass() {
     static objc::Class* cls = [] {
@@ -39,6 +43,7 @@ objc::Class* hostClass() {
             .classMethod<&makeThing>("thing")
             .classMethod("runHandler:", &runHandler)
             .classMethod("runBlock:", &runBlock)
+            .classMethod("fill:", &fill)
             .method("label", &label)
             .method("newLabel", &newLabel)
             .method("initWithLabel:", &initWithLabel)
@@ -89,6 +94,14 @@ TEST(StandinShim, StringsAndKindsCrossAsObjects) {
     EXPECT_EQ(rt::send<Id>(static_cast<Id>(nullptr), rt::sel("length")), nullptr);
     EXPECT_EQ(rt::getClass("SBNoSuchClass"), nullptr);
     EXPECT_STREQ(rt::className(rt::classOf(s)), "NSString");
+    // An argument by reference comes back with what the host wrote, unowned.
+    Id out = nullptr;
+    rt::send<void, Id*>(host(), rt::sel("fill:"), &out);
+    EXPECT_STREQ(rt::utf8(out), "filled");
+    EXPECT_EQ(object(out)->retainCount(), 1) << "held only by the pool";
+    rt::send<void, Id*>(host(), rt::sel("fill:"), &out);
+    EXPECT_STREQ(rt::utf8(out), "replaced");
+    rt::send<void, Id*>(host(), rt::sel("fill:"), static_cast<Id*>(nullptr));
 }
 
 ptrdiff_t countOffset = -1, nameOffset = -1, extraOffset = -1;
@@ -131,6 +144,10 @@ TEST(StandinShim, AClassPairKeepsInstanceVariablesApartPerObject) {
     static_cast<Thing*>(thing.get())->folders = ns::str("folders");
     EXPECT_STREQ(rt::utf8(rt::ivar<Id>(reinterpret_cast<Id>(thing.get()), folders)), "folders");
     EXPECT_EQ(rt::ivarOffset(host(), "_missing"), -1);
+    EXPECT_TRUE(rt::ivarHoldsObject(host(), "_folders"));
+    EXPECT_TRUE(rt::ivarHoldsObject(cls, "_name"));
+    EXPECT_FALSE(rt::ivarHoldsObject(cls, "_count"));
+    EXPECT_FALSE(rt::ivarHoldsObject(host(), "_missing"));
     rt::release(a);
     rt::release(b);
 }

@@ -41,6 +41,7 @@ rt::Class defineCounter() {
     if (counterClass) return counterClass;
     rt::Class cls = rt::allocateClassPair(rt::getClass("NSObject"), "CRBShimCounter");
     EXPECT_TRUE(rt::addIvar(cls, "_count", sizeof(int64_t), 3, "q"));
+    EXPECT_TRUE(rt::addIvar(cls, "_label", sizeof(Id), 3, "@"));
     EXPECT_TRUE(rt::addMethod<&increment>(cls, rt::sel("increment"), "v@:"));
     EXPECT_TRUE(rt::addMethod<&count>(cls, rt::sel("count"), "q@:"));
     EXPECT_TRUE(rt::addMethod<&dealloc>(cls, rt::sel("dealloc"), "v@:"));
@@ -95,6 +96,10 @@ TEST(PhoneShim, MessagesCarryEachSignature) {
 TEST(PhoneShim, AClassPairKeepsItsStateAndOwnershipHolds) {
     rt::Class cls = defineCounter();
     ASSERT_GE(countOffset, 0);
+    EXPECT_TRUE(rt::ivarHoldsObject(cls, "_label"));
+    EXPECT_FALSE(rt::ivarHoldsObject(cls, "_count"));
+    EXPECT_FALSE(rt::ivarHoldsObject(cls, "_missing"));
+    EXPECT_EQ(rt::ivarOffset(cls, "_missing"), -1);
     deallocs = 0;
     // Owned: one reference, gone on its release.
     Id owned = rt::send<Id>(cls, rt::sel("newCounter"));

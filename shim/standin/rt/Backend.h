@@ -68,6 +68,26 @@ template <int H> struct Standin<Id, H> {
 template <int H> struct Standin<Class, H> {
     using type = objc::Id;
 };
+// An object argument by reference, which the receiver may write: the stand-in's takes a reference.
+template <int H> struct Standin<Id*, H> {
+    using type = objc::Id*;
+};
+// Lends the stand-in a reference for the call and hands what it wrote back, unowned, as the
+// platform hands out-arguments; lives until the end of the message's expression.
+class OutArgument {
+public:
+    explicit OutArgument(Id* slot) : slot_(slot), value_(slot ? object(*slot) : nullptr) {}
+    OutArgument(const OutArgument&) = delete;
+    OutArgument& operator=(const OutArgument&) = delete;
+    ~OutArgument() {
+        if (slot_ && object(*slot_) != value_.get()) *slot_ = value_ ? autoreleaseHandedOver(value_.leak()) : nullptr;
+    }
+    operator objc::Id*() { return slot_ ? &value_ : nullptr; }
+
+private:
+    Id* slot_;
+    objc::Id value_;
+};
 template <class... A, int H> struct Standin<BlockObject<void(A...)>*, H> {
     using type = std::conditional_t<H == 0, std::function<void(typename Standin<A>::type...)>,
                                     ui::Block<void(typename Standin<A>::type...)>>;
@@ -93,11 +113,12 @@ template <class T, int H> standin_t<T, H> standinHandler(T v, std::shared_ptr<vo
     return standinHandlerFor<T, H>(v, std::move(held), standinBlock(v)->fn);
 }
 
-template <class T, int H> standin_t<T, H> toStandin(T v) {
-    if constexpr (std::is_same_v<T, Id>) return objc::Id(object(v));
+template <class T, int H> decltype(auto) toStandin(T v) {
+    if constexpr (std::is_same_v<T, Id*>) return OutArgument(v);
+    else if constexpr (std::is_same_v<T, Id>) return objc::Id(object(v));
     else if constexpr (std::is_same_v<T, Class>) return objc::Id(reinterpret_cast<objc::Object*>(v));
     else if constexpr (IsBlock<T>::value) {
-        if (!v) return {};
+        if (!v) return standin_t<T, H>();
         retainBlock(v);
         std::shared_ptr<void> held(v, [](void* b) { backend::releaseBlock(static_cast<T>(b)); });
         return standinHandler<T, H>(v, std::move(held));
@@ -128,10 +149,10 @@ inline void endConsumed(objc::Object* receiver, Sel s) {
 
 template <int H, class R, class... A> R sendAs(objc::Object* o, Sel s, A... a) {
     if constexpr (std::is_void_v<R>) {
-        objc::send<void>(o, standinSel(s), toStandin<A, H>(a)...);
+        objc::send<void>(o, standinSel(s), static_cast<standin_t<A, H>>(toStandin<A, H>(a))...);
         endConsumed(o, s);
     } else {
-        R result = fromStandin<R>(objc::send<standin_t<R>>(o, standinSel(s), toStandin<A, H>(a)...), s);
+        R result = fromStandin<R>(objc::send<standin_t<R>>(o, standinSel(s), static_cast<standin_t<A, H>>(toStandin<A, H>(a))...), s);
         endConsumed(o, s);
         return result;
     }
@@ -152,18 +173,18 @@ template <class R, class... A> R sendSuper(Id receiver, Class cls, Sel s, A... a
     objc::Object* o = object(receiver);
     if (!o || !cls) return none<R>();
     const std::string& name = standinSel(s)->name;
-    if constexpr (std::is_void_v<R>) objc::sendSuper<void>(o, standinClass(cls), name, toStandin<A, 0>(a)...);
-    else return fromStandin<R>(objc::sendSuper<standin_t<R>>(o, standinClass(cls), name, toStandin<A, 0>(a)...), s);
+    if constexpr (std::is_void_v<R>) objc::sendSuper<void>(o, standinClass(cls), name, static_cast<standin_t<A, 0>>(toStandin<A, 0>(a))...);
+    else return fromStandin<R>(objc::sendSuper<standin_t<R>>(o, standinClass(cls), name, static_cast<standin_t<A, 0>>(toStandin<A, 0>(a))...), s);
 }
 
 template <class R, class... A> R callImp(Imp imp, Id self, Sel s, A... a) {
     if (!imp) return none<R>();
     auto standinImp = reinterpret_cast<objc::Imp>(imp);
     if constexpr (std::is_void_v<R>) {
-        objc::callImp<void>(standinImp, object(self), standinSel(s), toStandin<A, 0>(a)...);
+        objc::callImp<void>(standinImp, object(self), standinSel(s), static_cast<standin_t<A, 0>>(toStandin<A, 0>(a))...);
         if (self) endConsumed(object(self), s);
     } else {
-        R result = fromStandin<R>(objc::callImp<standin_t<R>>(standinImp, object(self), standinSel(s), toStandin<A, 0>(a)...), s);
+        R result = fromStandin<R>(objc::callImp<standin_t<R>>(standinImp, object(self), standinSel(s), static_cast<standin_t<A, 0>>(toStandin<A, 0>(a))...), s);
         if (self) endConsumed(object(self), s);
         return result;
     }

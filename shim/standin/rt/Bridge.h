@@ -10,6 +10,8 @@ namespace rt::standin {
 inline objc::Id reference(Id object) { return objc::Id(backend::object(object)); }
 // The shim's view of a referenced object, borrowed: valid while the reference lives.
 inline Id borrowed(const objc::Id& object) { return backend::shimId(object.get()); }
+// An owned shim object taken over as a reference.
+inline objc::Id adopted(Id owned) { return objc::Id::adopt(backend::object(owned)); }
 // The reference handed over: the shim's caller owns it.
 inline Id owned(objc::Id object) { return backend::shimId(object.leak()); }
 inline Class shimClass(objc::Class* cls) { return reinterpret_cast<Class>(cls); }
