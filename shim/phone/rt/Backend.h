@@ -56,7 +56,8 @@ public:
 
 private:
     struct Shared;
-    Shared* shared_;
+    Shared* shared_; // none when no memory was left: the context is then kept, never disposed
+    void* context_;
 };
 
 template <class... A> Block<void(A...)> makeBlock(void (*fn)(void*, A...), void* context, void (*dispose)(void*)) {
