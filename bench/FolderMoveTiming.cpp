@@ -4,6 +4,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "host/Host.h"
+#include "rt/Bridge.h"
 #include "springboard/HomeScreen.h"
 
 #include <chrono>
@@ -19,7 +20,11 @@ std::vector<double> timeMovesBetweenFolders(benchmark::State& state, const char*
         return save();
     };
     objc::Id maps = home.findIcon("com.apple.Maps");
-    objc::Id folders = corbelle::host::allFolders();
+    objc::Id folders;
+    {
+        rt::AutoreleasePool pool;
+        folders = rt::standin::reference(corbelle::host::allFolders());
+    }
     const char* targets[] = {folderA, folderB};
     std::vector<double> samples;
     size_t turn = 0;

@@ -5,6 +5,7 @@
 
 #include "foundation/String.h"
 #include "foundation/StringCompare.h"
+#include "rt/Bridge.h"
 
 namespace corbelle {
 
@@ -20,7 +21,7 @@ bool systemVersionIsBelow(const Id& version, const char* bound) {
 }
 
 bool isEntryTitle(const Id& title) {
-    Id entryTitle = CorbelleManager::sharedInstance()->getCorbelleLocalizedText();
+    Id entryTitle = rt::standin::reference(CorbelleManager::getCorbelleLocalizedText());
     if (!entryTitle || !objc::isKindOf(title, "NSString")) return false;
     return send<bool>(title, "isEqualToString:", entryTitle);
 }
@@ -38,7 +39,11 @@ Id initMenuRowReplacement(Object* row, Sel cmd, Id title, Id subtitle, Id image)
     if (!isEntryTitle(title)) return hostInit(row, cmd, title, subtitle, image);
 
     // The host's image is dropped even when the bundle has no icon to give.
-    Id icon = BundleHelper::getImageWithName(ns::str(menuIconName));
+    Id icon;
+    {
+        rt::AutoreleasePool pool; // the host's row is made outside any pool of ours
+        icon = rt::standin::reference(BundleHelper::getImageWithName(rt::string(menuIconName)));
+    }
     Id version = send<Id>(send<Id>(objc::getClass("UIDevice"), "currentDevice"), "systemVersion");
     if (!systemVersionIsBelow(version, resizeFromVersion) && systemVersionIsBelow(version, resizeUntilVersion))
         icon = send<Id>(icon, "_imageWithSize:", resizedIconSize);

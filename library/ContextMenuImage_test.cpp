@@ -5,6 +5,7 @@
 #include "CorbelleManager.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
+#include "rt/Bridge.h"
 #include "uikit/Constants.h"
 #include "uikit/Image.h"
 
@@ -17,6 +18,13 @@ using corbelle::testing::ResourceDevice;
 using objc::Id;
 
 namespace {
+
+// As the store writes the record's title: the field holds its own reference.
+void setStoredTitle(Id title) {
+    rt::Id& field = CorbelleManager::corbelleLocalizedTitle();
+    rt::release(field);
+    field = rt::standin::owned(std::move(title));
+}
 
 // What the previous implementation was called with, each time.
 struct Call {
@@ -38,13 +46,13 @@ protected:
     void SetUp() override {
         calls().clear();
         hookSlots().initMenuRow = &recordingPrevious;
-        CorbelleManager::sharedInstance()->corbelleLocalizedTitle = ns::str("Corbelle");
+        setStoredTitle(ns::str("Corbelle"));
         row_ = ns::str("a row view");
         hostImage_ = ui::Image::withBitmap({2, 2, std::vector<uint8_t>(16, 255)}, 1, "/host.png");
     }
     void TearDown() override {
         hookSlots().initMenuRow = nullptr;
-        CorbelleManager::sharedInstance()->corbelleLocalizedTitle = Id();
+        setStoredTitle(Id());
     }
     // Builds one row through the replacement; the previous implementation must run exactly once
     // with the same receiver, selector, title and subtitle. Gives the image it was handed.
@@ -110,16 +118,16 @@ TEST_F(EntryImage, AnyRowTitledLikeTheEntryGetsTheIconAndARenamedEntryMovesIt) {
     // A row of the host's own with the entry's text is not told apart from the entry's row.
     EXPECT_TRUE(objc::cast<ui::Image>(build(ns::str("Corbelle"), ns::str("the host's own"))));
 
-    CorbelleManager::sharedInstance()->corbelleLocalizedTitle = ns::str("Into a folder");
+    setStoredTitle(ns::str("Into a folder"));
     EXPECT_TRUE(objc::cast<ui::Image>(build(ns::str("Into a folder"))));
     EXPECT_EQ(build(ns::str("Corbelle")), hostImage_);
 
     // An empty stored title is the default "Corbelle" again.
-    CorbelleManager::sharedInstance()->corbelleLocalizedTitle = ns::str("");
+    setStoredTitle(ns::str(""));
     EXPECT_TRUE(objc::cast<ui::Image>(build(ns::str("Corbelle"))));
 
     // With no entry title at all, nothing matches, not even a row without a title.
-    CorbelleManager::sharedInstance()->corbelleLocalizedTitle = Id();
+    setStoredTitle(Id());
     EXPECT_EQ(build(ns::str("Corbelle")), hostImage_);
     EXPECT_EQ(build(Id()), hostImage_);
 }

@@ -3,6 +3,7 @@
 
 #include "CorbelleManager.h"
 #include "Startup.h"
+#include "rt/Bridge.h"
 #include "foundation/Array.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
@@ -26,19 +27,19 @@ TEST(SettingsRecord, StoredTitlesAndTheDefaultTitle) {
         TempDevice device;
         device.storePreference("corbelleLocalizedTitle", ns::str(""));
         startHomeScreenAndLibrary();
-        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string("Corbelle"));
+        SCENARIO_CHECK_EQ(std::string(rt::utf8(CorbelleManager::getCorbelleLocalizedText())), std::string("Corbelle"));
     });
     IN_FRESH_PROCESS({
         TempDevice device;
         device.storePreference("corbelleLocalizedTitle", ns::str(" "));
         startHomeScreenAndLibrary();
-        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string(" "));
+        SCENARIO_CHECK_EQ(std::string(rt::utf8(CorbelleManager::getCorbelleLocalizedText())), std::string(" "));
     });
     IN_FRESH_PROCESS({
         TempDevice device;
         device.storePreference("corbelleLocalizedTitle", ns::integer(5)); // a wrong type keeps the default
         startHomeScreenAndLibrary();
-        SCENARIO_CHECK_EQ(ns::text(CorbelleManager::sharedInstance()->getCorbelleLocalizedText()), std::string("Corbelle"));
+        SCENARIO_CHECK_EQ(std::string(rt::utf8(CorbelleManager::getCorbelleLocalizedText())), std::string("Corbelle"));
     });
 }
 
@@ -58,34 +59,37 @@ TEST(SettingsRecord, WrongTypedBooleansReadAsThePlatformReadsThem) {
             TempDevice device;
             device.storePreference("showItemAfterOtherOnes", c.stored);
             startHomeScreenAndLibrary();
-            SCENARIO_CHECK_EQ(CorbelleManager::sharedInstance()->showItemAfterOtherOnes, c.expected);
+            SCENARIO_CHECK_EQ(CorbelleManager::showItemAfterOtherOnes(), c.expected);
         });
     }
 }
 
 TEST(SettingsRecord, FreshRecordHoldsFalseFalseNoneAndANoneTitleGivesNone) {
     registerCorbelleManagerClass();
-    objc::Id made = objc::send<objc::Id>(objc::getClass("CorbelleManager"), "new");
-    auto* record = dynamic_cast<CorbelleManager*>(made.get());
-    ASSERT_NE(record, nullptr);
-    EXPECT_FALSE(record->enabled);
-    EXPECT_FALSE(record->showItemAfterOtherOnes);
-    EXPECT_EQ(record->corbelleLocalizedTitle, nullptr);
-    EXPECT_EQ(record->getCorbelleLocalizedText(), nullptr);
-    EXPECT_EQ(objc::send<objc::Id>(made, "getCorbelleLocalizedText"), nullptr);
-    // Whatever kind the store puts into the field, the entry gets a string.
-    record->corbelleLocalizedTitle = ns::integer(5);
-    EXPECT_TRUE(ns::equals(record->getCorbelleLocalizedText(), "Corbelle"));
+    rt::AutoreleasePool pool;
+    rt::Id made = rt::send<rt::Id>(rt::getClass("CorbelleManager"), rt::sel("new"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(CorbelleManager::enabled(made));
+    EXPECT_FALSE(CorbelleManager::showItemAfterOtherOnes(made));
+    EXPECT_EQ(CorbelleManager::corbelleLocalizedTitle(made), nullptr);
+    EXPECT_EQ(CorbelleManager::getCorbelleLocalizedText(made), nullptr);
+    EXPECT_EQ(rt::send<rt::Id>(made, rt::sel("getCorbelleLocalizedText")), nullptr);
+    // Whatever kind the store puts into the field, the entry gets a string; each record has its own.
+    CorbelleManager::corbelleLocalizedTitle(made) = rt::standin::owned(ns::integer(5));
+    EXPECT_STREQ(rt::utf8(rt::send<rt::Id>(made, rt::sel("getCorbelleLocalizedText"))), "Corbelle");
+    EXPECT_EQ(CorbelleManager::corbelleLocalizedTitle(), nullptr);
+    rt::release(CorbelleManager::corbelleLocalizedTitle(made));
+    rt::release(made);
 }
 
 TEST(SettingsRecord, ConcurrentFirstCallsMakeExactlyOneRecord) {
     IN_FRESH_PROCESS({
         std::vector<std::thread> threads;
-        std::vector<CorbelleManager*> seen(8);
+        std::vector<rt::Id> seen(8);
         for (size_t i = 0; i < seen.size(); ++i)
             threads.emplace_back([&seen, i] { seen[i] = CorbelleManager::sharedInstance(); });
         for (auto& t : threads) t.join();
-        for (CorbelleManager* r : seen) SCENARIO_CHECK(r == seen[0] && r != nullptr);
+        for (rt::Id r : seen) SCENARIO_CHECK(r == seen[0] && r != nullptr);
     });
 }
 

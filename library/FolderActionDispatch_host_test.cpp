@@ -13,6 +13,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "host/Host.h"
+#include "rt/Bridge.h"
 #include "springboard/Folder.h"
 #include "springboard/HomeScreen.h"
 #include "springboard/IconStateFile.h"
@@ -376,9 +377,10 @@ void folderNamesOfEveryShape(const char* version) {
 
     // Of two folders of one name, the last of the captured list receives the app.
     Id lastDup;
-    if (auto list = objc::cast<ns::Array>(host::allFolders()))
+    rt::AutoreleasePool pool;
+    if (auto list = objc::cast<ns::Array>(rt::standin::reference(host::allFolders())))
         for (const Id& f : list->items())
-            if (ns::equals(host::displayNameOf(f), "Dup")) lastDup = f;
+            if (ns::equals(rt::standin::reference(host::displayNameOf(rt::standin::borrowed(f))), "Dup")) lastDup = f;
     openSheet("com.apple.Maps");
     press("Dup");
     SCENARIO_CHECK(pumpUntil([] { return where("com.apple.Maps") == "folder Dup"; }));

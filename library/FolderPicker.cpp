@@ -4,6 +4,7 @@
 #include "ShortcutItemInjection.h"
 #include "foundation/String.h"
 #include "host/Host.h"
+#include "rt/Bridge.h"
 #include "util/VelmaroTweakUtils.h"
 
 #include <string>
@@ -51,17 +52,20 @@ Id folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage)
 }
 
 void activateShortcutReplacement(Object* iconViewClass, Sel cmd, Id item, Id bundleId, Id iconView) {
-    if (!ns::equals(host::shortcutItemType(item), menuEntryType)) {
+    using rt::standin::borrowed;
+    using rt::standin::reference;
+    rt::AutoreleasePool pool; // as the run loop's pool around the host's call
+    if (!ns::equals(reference(host::shortcutItemType(borrowed(item))), menuEntryType)) {
         if (auto previous = hookSlots().activateShortcut) previous(iconViewClass, cmd, item, bundleId, iconView);
         return;
     }
 
-    Id appIcon = host::iconOf(iconView);
-    Id folders = host::allFolders(); // a snapshot, in the host's order
+    Id appIcon = reference(host::iconOf(borrowed(iconView)));
+    Id folders = reference(host::allFolders()); // a snapshot, in the host's order
     auto names = sortedFolderNames(folders);
-    bool atRootLevel = host::isAtRootLevel(iconView, host::systemVersion());
+    bool atRootLevel = host::isAtRootLevel(borrowed(iconView), host::systemVersion());
     auto entries = withSpecialEntries(names, atRootLevel, showMoveToPageEntry());
-    Id title = folderSheetTitle(host::displayNameOf(appIcon));
+    Id title = folderSheetTitle(reference(host::displayNameOf(borrowed(appIcon))));
 
     // On a pad the sheet is a popover pointing at the icon the menu was opened from.
     VelmaroTweakUtils::showActionSheet(

@@ -4,8 +4,12 @@
 #include "foundation/String.h"
 #include "host/Host.h"
 #include "host/HostClass.h"
+#include "rt/Bridge.h"
 
 namespace corbelle {
+
+using rt::standin::borrowed;
+using rt::standin::reference;
 
 namespace {
 // Written and read only on the host's main thread.
@@ -18,6 +22,7 @@ Id& lastBundleId() {
 Id currentForceTouchedAppBundleId() { return lastBundleId(); }
 
 Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
+    rt::AutoreleasePool pool; // as the run loop's pool around the host's call
     Id iconView(self);
     // A host class that had no such method leaves no previous implementation: its list is none.
     auto previous = [&] {
@@ -26,20 +31,20 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
     };
 
     bool answered = false;
-    Id reported = host::bundleIdentifierOf(iconView, answered);
+    Id reported = reference(host::bundleIdentifierOf(borrowed(iconView), answered));
     if (answered) lastBundleId() = reported;
 
     // Folders and widgets keep the host's menu.
-    if (host::answersIcon(iconView)) {
-        if (host::isKindOfHostClass(host::iconOf(iconView), host::folderIconClass().get())) return previous();
-        if (host::isKindOfHostClass(host::iconOf(iconView), host::widgetIconClass().get())) return previous();
+    if (host::answersIcon(borrowed(iconView))) {
+        if (host::isKindOfHostClass(host::iconOf(borrowed(iconView)), host::folderIconClass().get())) return previous();
+        if (host::isKindOfHostClass(host::iconOf(borrowed(iconView)), host::widgetIconClass().get())) return previous();
     }
 
-    bool enabled = CorbelleManager::sharedInstance()->enabled;
+    bool enabled = CorbelleManager::enabled();
     Id hostItems = previous();
     if (!enabled) return hostItems;
 
-    objc::Class* itemClass = host::shortcutItemClass().get();
+    rt::Class itemClass = host::shortcutItemClass().get();
     if (!itemClass) return hostItems; // no entry can be made: leave the host's list as it is
 
     // Interned once: a menu is built on every long-press.
@@ -50,20 +55,21 @@ Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
     Id items = objc::respondsTo(hostItems.get(), mutableCopySel) ? objc::send<Id>(hostItems, mutableCopySel) : Id();
     if (!items) items = objc::send<Id>(objc::getClass("NSMutableArray"), "new");
 
-    Id entry = host::newShortcutItem(itemClass);
+    Id entry = rt::standin::adopted(host::newShortcutItem(itemClass));
     if (!entry) return hostItems;
-    CorbelleManager* settings = CorbelleManager::sharedInstance();
     // Strings are immutable, so every entry can share one type string.
     static const Id* type = new Id(ns::str(menuEntryType));
-    host::setShortcutItemFields(entry, settings->getCorbelleLocalizedText(), *type, lastBundleId());
+    host::setShortcutItemFields(borrowed(entry), CorbelleManager::getCorbelleLocalizedText(), borrowed(*type),
+                                borrowed(lastBundleId()));
 
-    if (CorbelleManager::sharedInstance()->showItemAfterOtherOnes) objc::send<void>(items, addSel, entry);
+    if (CorbelleManager::showItemAfterOtherOnes()) objc::send<void>(items, addSel, entry);
     else objc::send<void>(items, insertSel, entry, uint64_t{0});
     return items;
 }
 
 bool shouldActivateItemReplacement(Object* self, Sel cmd, Id iconView, Id item, int64_t index) {
-    if (ns::equals(host::shortcutItemType(item), menuEntryType)) return true;
+    rt::AutoreleasePool pool;
+    if (ns::equals(reference(host::shortcutItemType(borrowed(item))), menuEntryType)) return true;
     auto host = hookSlots().shouldActivateItem;
     return host && host(self, cmd, iconView, item, index);
 }

@@ -138,7 +138,7 @@ TEST(ShortcutItems, NoneListAndViewsWithoutIdentifiers) {
             SCENARIO_CHECK(ns::equals(launched, "com.apple.mobilenotes")); // recorded from the earlier view
         }
 
-        CorbelleManager::sharedInstance()->enabled = false;
+        CorbelleManager::enabled() = false;
         hostListCalls = 0;
         objc::Id off = applicationShortcutItemsReplacement(view.get(), objc::sel("applicationShortcutItems"));
         SCENARIO_CHECK(!off);

@@ -40,10 +40,11 @@ bool isHomeScreenProcess() {
 }
 
 void bindSettings(settingskit::Store& store) {
-    store.registerBool(&CorbelleManager::sharedInstance()->enabled, "enabled", true);
-    store.registerBool(&CorbelleManager::sharedInstance()->showItemAfterOtherOnes, "showItemAfterOtherOnes", true);
-    store.registerObject(&CorbelleManager::sharedInstance()->corbelleLocalizedTitle, "corbelleLocalizedTitle",
-                         ns::str(CorbelleManager::defaultTitle));
+    store.registerBool(&CorbelleManager::enabled(), "enabled", true);
+    store.registerBool(&CorbelleManager::showItemAfterOtherOnes(), "showItemAfterOtherOnes", true);
+    // The record's title is a plain object variable holding its own reference, as the store binds one.
+    store.registerObject(reinterpret_cast<objc::Object**>(&CorbelleManager::corbelleLocalizedTitle()),
+                         "corbelleLocalizedTitle", ns::str(CorbelleManager::defaultTitle));
     store.registerBool(&showMoveToPageEntry(), "showMoveToPageEntry", false);
 }
 
@@ -93,7 +94,7 @@ void Startup::run() {
     if (!store) return;
     bindSettings(*store);
 
-    if (!CorbelleManager::sharedInstance()->enabled) return;
+    if (!CorbelleManager::enabled()) return;
 
     state.replacementsInstalled = installReplacements();
 

@@ -64,10 +64,9 @@ TEST(Startup, NothingStoredBindsDefaultsAndInstallsAllFiveReplacements) {
     IN_FRESH_PROCESS({
         TempDevice device;
         startHomeScreenAndLibrary();
-        CorbelleManager* record = CorbelleManager::sharedInstance();
-        SCENARIO_CHECK(record->enabled);
-        SCENARIO_CHECK(record->showItemAfterOtherOnes);
-        SCENARIO_CHECK_EQ(ns::text(record->getCorbelleLocalizedText()), std::string("Corbelle"));
+        SCENARIO_CHECK(CorbelleManager::enabled());
+        SCENARIO_CHECK(CorbelleManager::showItemAfterOtherOnes());
+        SCENARIO_CHECK_EQ(std::string(rt::utf8(CorbelleManager::getCorbelleLocalizedText())), std::string("Corbelle"));
         SCENARIO_CHECK(Startup::state().preferences);
         SCENARIO_CHECK(Startup::state().replacementsInstalled);
         SCENARIO_CHECK(allFiveInstalled());
@@ -84,7 +83,7 @@ TEST(Startup, MasterSwitchStoredOffReplacesNothing) {
         device.storePreference("enabled", ns::boolean(false));
         startHomeScreenAndLibrary();
         SCENARIO_CHECK(Startup::state().preferences); // the store still exists and follows the domain
-        SCENARIO_CHECK(!CorbelleManager::sharedInstance()->enabled);
+        SCENARIO_CHECK(!CorbelleManager::enabled());
         SCENARIO_CHECK(!Startup::state().replacementsInstalled);
         SCENARIO_CHECK(noneInstalled());
         SCENARIO_CHECK(!Startup::state().debugClient);

@@ -13,7 +13,7 @@ PACKAGES=(
     gobjc libgnustep-base-dev libcpp-httplib-dev
     chromium fonts-noto-color-emoji fonts-inter nodejs npm
     python3
-    clang libclang-rt-14-dev
+    clang clang-14 lld-14 llvm-14 libc++-14-dev libc++abi-14-dev libblocksruntime-dev libclang-rt-14-dev
 )
 
 # The browser tests' npm packages, pinned in package-lock.json.

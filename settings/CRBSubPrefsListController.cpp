@@ -18,7 +18,7 @@ objc::Class* subClass() { return objc::getClass("CRBSubPrefsListController"); }
 // or "..", no "/" and no NUL), as the loader itself requires.
 bool isPlainName(const Id& name) {
     if (!send<bool>(name, "isKindOfClass:", Id(objc::getClass("NSString")))) return false;
-    if (send<int64_t>(name, "length") == 0) return false;
+    if (send<uint64_t>(name, "length") == 0) return false;
     for (const char* dots : {".", ".."})
         if (send<bool>(name, "isEqualToString:", Id(ns::str(dots)))) return false;
     for (const std::string& refused : {std::string("/"), std::string(1, '\0')})

@@ -4,140 +4,171 @@
 
 namespace corbelle::host {
 
-using objc::send;
+using rt::send;
 
 namespace {
-// Selectors of the menu's hot path, interned once: a menu is built on every long-press.
-objc::Sel selector(const char* name) { return objc::sel(name); }
-const objc::Sel iconSel = selector("icon");
-const objc::Sel bundleIdSel = selector("applicationBundleIdentifier");
-const objc::Sel bundleIdForShortcutsSel = selector("applicationBundleIdentifierForShortcuts");
-const objc::Sel newSel = selector("new");
-const objc::Sel setTitleSel = selector("setLocalizedTitle:");
-const objc::Sel setTypeSel = selector("setType:");
-const objc::Sel setBundleIdSel = selector("setBundleIdentifierToLaunch:");
-const objc::Sel typeSel = selector("type");
+// Selectors interned once each: a menu is built on every long-press.
+struct Selectors {
+    rt::Sel icon, bundleId, bundleIdForShortcuts, newItem, setTitle, setType, setBundleId, type, displayName,
+        superview, sharedInstance, iconManager, currentDevice, systemVersion, floatValue, model, allObjects,
+        rootFolder, folder, parentFolderIcon, addIcons, createFolder, addNewIcon, addNewIcons, setDisplayName,
+        maxIconCount, lists, count, objectAtIndex, containsObject, insertIcon, indexPathForRow;
+};
+void intern(void* context) {
+    auto& s = *static_cast<Selectors*>(context);
+    s.icon = rt::sel("icon");
+    s.bundleId = rt::sel("applicationBundleIdentifier");
+    s.bundleIdForShortcuts = rt::sel("applicationBundleIdentifierForShortcuts");
+    s.newItem = rt::sel("new");
+    s.setTitle = rt::sel("setLocalizedTitle:");
+    s.setType = rt::sel("setType:");
+    s.setBundleId = rt::sel("setBundleIdentifierToLaunch:");
+    s.type = rt::sel("type");
+    s.displayName = rt::sel("displayName");
+    s.superview = rt::sel("superview");
+    s.sharedInstance = rt::sel("sharedInstance");
+    s.iconManager = rt::sel("iconManager");
+    s.currentDevice = rt::sel("currentDevice");
+    s.systemVersion = rt::sel("systemVersion");
+    s.floatValue = rt::sel("floatValue");
+    s.model = rt::sel("model");
+    s.allObjects = rt::sel("allObjects");
+    s.rootFolder = rt::sel("rootFolder");
+    s.folder = rt::sel("folder");
+    s.parentFolderIcon = rt::sel("parentFolderIcon");
+    s.addIcons = rt::sel("addIcons:intoFolderIcon:openFolderOnFinish:complete:");
+    s.createFolder = rt::sel("createNewFolderFromRecipientIcon:grabbedIcon:");
+    s.addNewIcon = rt::sel("addNewIconToDesignatedLocation:animate:scrollToList:saveIconState:");
+    s.addNewIcons = rt::sel("addNewIconsToDesignatedLocations:saveIconState:");
+    s.setDisplayName = rt::sel("setDisplayName:");
+    s.maxIconCount = rt::sel("maxIconCountInLists");
+    s.lists = rt::sel("lists");
+    s.count = rt::sel("count");
+    s.objectAtIndex = rt::sel("objectAtIndex:");
+    s.containsObject = rt::sel("containsObject:");
+    s.insertIcon = rt::sel("insertIcon:atIndexPath:options:");
+    s.indexPathForRow = rt::sel("indexPathForRow:inSection:");
+}
+const Selectors& sels() {
+    static intptr_t once = 0;
+    static Selectors s;
+    rt::dispatchOnce(&once, &intern, &s);
+    return s;
+}
 
-Id superviewOf(const Id& iconView) { return send<Id>(iconView, "superview"); }
-Id iconController() { return send<Id>(iconControllerClass().get(), "sharedInstance"); }
+Id superviewOf(Id iconView) { return send<Id>(iconView, sels().superview); }
+Id iconController() { return send<Id>(iconControllerClass().get(), sels().sharedInstance); }
+// The result of a message the object may not answer: none (or 0) when it does not.
+Id ifAnswered(Id object, rt::Sel s) { return rt::respondsTo(object, s) ? send<Id>(object, s) : nullptr; }
 } // namespace
 
-bool answersIcon(const Id& iconView) { return objc::respondsTo(iconView.get(), iconSel); }
+bool answersIcon(Id iconView) { return rt::respondsTo(iconView, sels().icon); }
 
-Id iconOf(const Id& iconView) { return answersIcon(iconView) ? send<Id>(iconView, iconSel) : Id(); }
+Id iconOf(Id iconView) { return ifAnswered(iconView, sels().icon); }
 
-Id bundleIdentifierOf(const Id& iconView, bool& answered) {
+Id bundleIdentifierOf(Id iconView, bool& answered) {
     answered = true;
-    if (objc::respondsTo(iconView.get(), bundleIdSel)) return send<Id>(iconView, bundleIdSel);
-    if (objc::respondsTo(iconView.get(), bundleIdForShortcutsSel)) return send<Id>(iconView, bundleIdForShortcutsSel);
+    if (rt::respondsTo(iconView, sels().bundleId)) return send<Id>(iconView, sels().bundleId);
+    if (rt::respondsTo(iconView, sels().bundleIdForShortcuts)) return send<Id>(iconView, sels().bundleIdForShortcuts);
     answered = false;
-    return Id();
+    return nullptr;
 }
 
-Id displayNameOf(const Id& iconOrFolder) {
-    static const objc::Sel displayName = selector("displayName");
-    return send<Id>(iconOrFolder, displayName);
+Id displayNameOf(Id iconOrFolder) { return send<Id>(iconOrFolder, sels().displayName); }
+
+bool isKindOfHostClass(Id object, rt::Class cls) { return cls && rt::isKindOf(object, cls); }
+
+Id newShortcutItem(rt::Class itemClass) { return itemClass ? send<Id>(itemClass, sels().newItem) : nullptr; }
+
+void setShortcutItemFields(Id item, Id title, Id type, Id bundleId) {
+    send<void, Id>(item, sels().setTitle, title);
+    send<void, Id>(item, sels().setType, type);
+    send<void, Id>(item, sels().setBundleId, bundleId);
 }
 
-bool isKindOfHostClass(const Id& object, objc::Class* cls) { return cls && objc::isKindOf(object.get(), cls); }
+Id shortcutItemType(Id item) { return send<Id>(item, sels().type); }
 
-Id newShortcutItem(objc::Class* itemClass) { return itemClass ? send<Id>(itemClass, newSel) : Id(); }
-
-void setShortcutItemFields(const Id& item, const Id& title, const Id& type, const Id& bundleId) {
-    send<void>(item, setTitleSel, title);
-    send<void>(item, setTypeSel, type);
-    send<void>(item, setBundleIdSel, bundleId);
-}
-
-Id shortcutItemType(const Id& item) { return send<Id>(item, typeSel); }
-
-Id iconManager() { return send<Id>(iconController(), "iconManager"); }
+Id iconManager() { return send<Id>(iconController(), sels().iconManager); }
 
 float systemVersion() {
-    Id version = send<Id>(send<Id>(objc::getClass("UIDevice"), "currentDevice"), "systemVersion");
-    return objc::respondsTo(version, "floatValue") ? send<float>(version, "floatValue") : 0.0f;
+    Id version = send<Id>(send<Id>(rt::getClass("UIDevice"), sels().currentDevice), sels().systemVersion);
+    return rt::respondsTo(version, sels().floatValue) ? send<float>(version, sels().floatValue) : 0.0f;
 }
 
 Id allFolders() {
-    Id model = send<Id>(iconController(), "model");
-    if (!model) return Id();
-    const objc::Ivar* ivar = model->isa()->instanceVariable("_folders");
-    if (!ivar || ivar->type != objc::signatureOf<Id>()) return Id();
-    Id folders = objc::ivarValue<Id>(model.get(), ivar);
-    return objc::respondsTo(folders, "allObjects") ? send<Id>(folders, "allObjects") : Id();
+    Id model = send<Id>(iconController(), sels().model);
+    if (!model) return nullptr;
+    rt::Class cls = rt::classOf(model);
+    const ptrdiff_t offset = rt::ivarOffset(cls, "_folders");
+    if (offset < 0 || !rt::ivarHoldsObject(cls, "_folders")) return nullptr;
+    return ifAnswered(rt::ivar<Id>(model, offset), sels().allObjects);
 }
 
-Id rootFolder() { return send<Id>(iconManager(), "rootFolder"); }
+Id rootFolder() { return send<Id>(iconManager(), sels().rootFolder); }
 
-Id folderIconOf(const Id& folder) { return send<Id>(folder, "icon"); }
+Id folderIconOf(Id folder) { return send<Id>(folder, sels().icon); }
 
-bool isAtRootLevel(const Id& iconView, float version) {
+bool isAtRootLevel(Id iconView, float version) {
     Id root = rootFolder();
     if (version >= modernSystemVersion) {
-        Id superview = superviewOf(iconView);
-        Id model = objc::respondsTo(superview, "model") ? send<Id>(superview, "model") : Id();
-        Id folder = objc::respondsTo(model, "folder") ? send<Id>(model, "folder") : Id();
-        return folder == root; // by identity, as the host compares
+        Id model = ifAnswered(superviewOf(iconView), sels().model);
+        return ifAnswered(model, sels().folder) == root; // by identity, as the host compares
     }
-    Id icon = iconOf(iconView);
-    Id parent = objc::respondsTo(icon, "parentFolderIcon") ? send<Id>(icon, "parentFolderIcon") : Id();
-    return parent == folderIconOf(root);
+    return ifAnswered(iconOf(iconView), sels().parentFolderIcon) == folderIconOf(root);
 }
 
-void addIconsIntoFolderIcon(const Id& icons, const Id& folderIcon, bool openFolder, std::function<void()> complete) {
+void addIconsIntoFolderIcon(Id icons, Id folderIcon, bool openFolder, rt::Block<void()> complete) {
     Id manager = iconManager();
-    if (!objc::respondsTo(manager, "addIcons:intoFolderIcon:openFolderOnFinish:complete:")) return;
-    send<void>(manager, "addIcons:intoFolderIcon:openFolderOnFinish:complete:", icons, folderIcon, openFolder,
-               std::move(complete));
+    if (!rt::respondsTo(manager, sels().addIcons)) return;
+    send<void, Id, Id, bool, rt::Block<void()>>(manager, sels().addIcons, icons, folderIcon, openFolder, complete);
 }
 
-Id createNewFolderFromRecipientIcon(const Id& recipient, const Id& grabbed) {
+Id createNewFolderFromRecipientIcon(Id recipient, Id grabbed) {
     Id manager = iconManager();
-    if (!objc::respondsTo(manager, "createNewFolderFromRecipientIcon:grabbedIcon:")) return Id();
-    return send<Id>(manager, "createNewFolderFromRecipientIcon:grabbedIcon:", recipient, grabbed);
+    if (!rt::respondsTo(manager, sels().createFolder)) return nullptr;
+    return send<Id, Id, Id>(manager, sels().createFolder, recipient, grabbed);
 }
 
-void addNewIconToDesignatedLocation(const Id& icon, bool animate, bool scrollToList, bool saveIconState) {
+void addNewIconToDesignatedLocation(Id icon, bool animate, bool scrollToList, bool saveIconState) {
     Id manager = iconManager();
-    if (!objc::respondsTo(manager, "addNewIconToDesignatedLocation:animate:scrollToList:saveIconState:")) return;
-    send<void>(manager, "addNewIconToDesignatedLocation:animate:scrollToList:saveIconState:", icon, animate,
-               scrollToList, saveIconState);
+    if (!rt::respondsTo(manager, sels().addNewIcon)) return;
+    send<void, Id, bool, bool, bool>(manager, sels().addNewIcon, icon, animate, scrollToList, saveIconState);
 }
 
-void addNewIconsToDesignatedLocations(const Id& icons, bool saveIconState) {
+void addNewIconsToDesignatedLocations(Id icons, bool saveIconState) {
     Id manager = iconManager();
-    if (!objc::respondsTo(manager, "addNewIconsToDesignatedLocations:saveIconState:")) return;
-    send<void>(manager, "addNewIconsToDesignatedLocations:saveIconState:", icons, saveIconState);
+    if (!rt::respondsTo(manager, sels().addNewIcons)) return;
+    send<void, Id, bool>(manager, sels().addNewIcons, icons, saveIconState);
 }
 
-void setDisplayName(const Id& folder, const Id& name) {
-    if (objc::respondsTo(folder, "setDisplayName:")) send<void>(folder, "setDisplayName:", name);
+void setDisplayName(Id folder, Id name) {
+    if (rt::respondsTo(folder, sels().setDisplayName)) send<void, Id>(folder, sels().setDisplayName, name);
 }
 
-uint64_t maxIconCountInLists(const Id& rootFolder) {
-    return objc::respondsTo(rootFolder, "maxIconCountInLists") ? send<uint64_t>(rootFolder, "maxIconCountInLists") : 0;
+uint64_t maxIconCountInLists(Id rootFolder) {
+    return rt::respondsTo(rootFolder, sels().maxIconCount) ? send<uint64_t>(rootFolder, sels().maxIconCount) : 0;
 }
 
-uint64_t listCount(const Id& folder) {
-    Id lists = objc::respondsTo(folder, "lists") ? send<Id>(folder, "lists") : Id();
-    return objc::respondsTo(lists, "count") ? send<uint64_t>(lists, "count") : 0;
+uint64_t listCount(Id folder) {
+    Id lists = ifAnswered(folder, sels().lists);
+    return rt::respondsTo(lists, sels().count) ? send<uint64_t>(lists, sels().count) : 0;
 }
 
-uint64_t iconCountInList(const Id& folder, uint64_t list, const Id& except) {
+uint64_t iconCountInList(Id folder, uint64_t list, Id except) {
     if (list >= listCount(folder)) return 0;
-    Id icons = send<Id>(send<Id>(folder, "lists"), "objectAtIndex:", list);
-    if (!objc::respondsTo(icons, "count")) return 0;
-    const uint64_t count = send<uint64_t>(icons, "count");
-    return except && count > 0 && send<bool>(icons, "containsObject:", except) ? count - 1 : count;
+    Id icons = send<Id, uint64_t>(send<Id>(folder, sels().lists), sels().objectAtIndex, list);
+    if (!rt::respondsTo(icons, sels().count)) return 0;
+    const uint64_t count = send<uint64_t>(icons, sels().count);
+    return except && count > 0 && send<bool, Id>(icons, sels().containsObject, except) ? count - 1 : count;
 }
 
-void insertIcon(const Id& rootFolder, const Id& icon, Id* indexPath, uint64_t options) {
-    if (!objc::respondsTo(rootFolder, "insertIcon:atIndexPath:options:")) return;
-    send<Id>(rootFolder, "insertIcon:atIndexPath:options:", icon, indexPath, options);
+void insertIcon(Id rootFolder, Id icon, Id* indexPath, uint64_t options) {
+    if (!rt::respondsTo(rootFolder, sels().insertIcon)) return;
+    send<Id, Id, Id*, uint64_t>(rootFolder, sels().insertIcon, icon, indexPath, options);
 }
 
 Id indexPath(int64_t row, int64_t section) {
-    return send<Id>(objc::getClass("NSIndexPath"), "indexPathForRow:inSection:", row, section);
+    return send<Id, int64_t, int64_t>(rt::getClass("NSIndexPath"), sels().indexPathForRow, row, section);
 }
 
 } // namespace corbelle::host

@@ -1,9 +1,7 @@
 #pragma once
 // A process-wide reference to a host class, looked up by name the first time it is needed and
 // kept once found; while the look-up yields none it is repeated at the next need.
-#include "objc/objc.h"
-
-#include <atomic>
+#include "rt/Runtime.h"
 
 namespace corbelle::host {
 
@@ -15,18 +13,18 @@ public:
     // threads that both miss each look up and store the same class, so a plain store is enough
     // and no lock is taken on the menu's path. None is never stored: a class the host registers
     // later is still found at the next need.
-    objc::Class* get() {
-        objc::Class* c = cls_.load(std::memory_order_acquire);
+    rt::Class get() {
+        rt::Class c = __atomic_load_n(&cls_, __ATOMIC_ACQUIRE);
         if (!c) {
-            c = objc::getClass(name_);
-            if (c) cls_.store(c, std::memory_order_release);
+            c = rt::getClass(name_);
+            if (c) __atomic_store_n(&cls_, c, __ATOMIC_RELEASE);
         }
         return c;
     }
 
 private:
     const char* name_;
-    std::atomic<objc::Class*> cls_{nullptr};
+    rt::Class cls_ = nullptr;
 };
 
 // The host classes the library reaches, each one reference for the whole process.

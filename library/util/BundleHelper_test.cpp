@@ -5,6 +5,7 @@
 #include "uikit/Constants.h"
 #include "uikit/Image.h"
 #include "util/BundleHelper.h"
+#include "rt/Bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -33,32 +34,34 @@ TEST(BundleHelper, TheInstalledIconIsASixtyPixelTemplateWithTransparency) {
 }
 
 TEST(BundleHelper, MissingResourcesAndBundleGiveNone) {
+    rt::AutoreleasePool pool;
     {
         ResourceDevice device;
         device.installBundle();
         for (Id name : {Id(ns::str("missing")), Id(ns::str("corbelleIcon.png")), Id(ns::str("../corbelleIcon")), Id()})
-            EXPECT_FALSE(BundleHelper::getImageWithName(name)) << (name ? name->description() : "(none)");
+            EXPECT_FALSE(BundleHelper::getImageWithName(rt::standin::borrowed(name))) << (name ? name->description() : "(none)");
         EXPECT_TRUE(BundleHelper::getBundle());
     }
     ResourceDevice empty;
     EXPECT_FALSE(BundleHelper::getBundle());
-    EXPECT_FALSE(BundleHelper::getImageWithName(ns::str("corbelleIcon")));
-    EXPECT_FALSE(BundleHelper::getLocalizedStringFor(ns::str("Add")));
+    EXPECT_FALSE(BundleHelper::getImageWithName(rt::string("corbelleIcon")));
+    EXPECT_FALSE(BundleHelper::getLocalizedStringFor(rt::string("Add")));
     empty.write("/Library/Application Support/CorbelleBundle.bundle", "a file, not a directory");
     EXPECT_FALSE(BundleHelper::getBundle());
 }
 
 TEST(BundleHelper, StringsFromTheDefaultTableInTheUsersLanguageOrTheKey) {
+    rt::AutoreleasePool pool;
     ResourceDevice device;
     device.installBundle();
     device.write(bundle + "/en.lproj/Localizable.strings", "\"New folder\" = \"New folder\";");
     device.write(bundle + "/de.lproj/Localizable.strings", "/* German */\n\"New folder\" = \"Neuer Ordner\";");
     device.write(bundle + "/de.lproj/Other.strings", "\"Only here\" = \"Nur hier\";");
-    EXPECT_TRUE(ns::equals(BundleHelper::getLocalizedStringFor(ns::str("New folder")), "New folder"));
+    EXPECT_EQ(std::string(rt::utf8(BundleHelper::getLocalizedStringFor(rt::string("New folder")))), "New folder");
     device.setLocale("de_DE", {"de"});
-    EXPECT_TRUE(ns::equals(BundleHelper::getLocalizedStringFor(ns::str("New folder")), "Neuer Ordner"));
-    EXPECT_TRUE(ns::equals(BundleHelper::getLocalizedStringFor(ns::str("Only here")), "Only here"));
-    EXPECT_TRUE(ns::equals(BundleHelper::getLocalizedStringFor(ns::str("Unknown key")), "Unknown key"));
+    EXPECT_EQ(std::string(rt::utf8(BundleHelper::getLocalizedStringFor(rt::string("New folder")))), "Neuer Ordner");
+    EXPECT_EQ(std::string(rt::utf8(BundleHelper::getLocalizedStringFor(rt::string("Only here")))), "Only here");
+    EXPECT_EQ(std::string(rt::utf8(BundleHelper::getLocalizedStringFor(rt::string("Unknown key")))), "Unknown key");
 }
 
 } // namespace

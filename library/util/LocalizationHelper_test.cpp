@@ -2,6 +2,7 @@
 #include "ResourceFixture.h"
 
 #include "foundation/String.h"
+#include "rt/Bridge.h"
 #include "util/LocalizationHelper.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@ using namespace corbelle;
 using corbelle::testing::ResourceDevice;
 using objc::Id;
 using objc::send;
+using rt::standin::borrowed;
+using rt::standin::reference;
 
 namespace {
 
@@ -57,30 +60,33 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(LocalizationHelper, NegativeAndExtremeNumbers) {
+    rt::AutoreleasePool pool;
     ResourceDevice device;
     device.setLocale("en_US");
-    EXPECT_TRUE(ns::equals(LocalizationHelper::getLocalizedNumberStringFrom(-42), "-42"));
-    EXPECT_TRUE(ns::equals(LocalizationHelper::getLocalizedNumberStringFrom(INT64_MIN), "-9223372036854775808"));
+    EXPECT_TRUE(ns::equals(reference(LocalizationHelper::getLocalizedNumberStringFrom(-42)), "-42"));
+    EXPECT_TRUE(ns::equals(reference(LocalizationHelper::getLocalizedNumberStringFrom(INT64_MIN)), "-9223372036854775808"));
     device.setLocale("ar_SA");
-    std::string negative = ns::text(LocalizationHelper::getLocalizedNumberStringFrom(-42));
+    std::string negative = rt::utf8(LocalizationHelper::getLocalizedNumberStringFrom(-42));
     EXPECT_NE(negative.find("\u0664\u0662"), std::string::npos) << negative;
     EXPECT_EQ(negative.find_first_of("0123456789"), std::string::npos) << negative;
 }
 
 TEST(LocalizationHelper, WithoutPreferencesTheLocaleIsEnUS) {
+    rt::AutoreleasePool pool;
     ResourceDevice device;
     EXPECT_TRUE(LocalizationHelper::languageSupportsPlural());
     Id text = ns::str("10");
-    EXPECT_EQ(LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(text), text);
+    EXPECT_EQ(LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(borrowed(text)), borrowed(text));
 }
 
 TEST(LocalizationHelper, ArabicReplacementLeavesNoneAndNonTextAlone) {
+    rt::AutoreleasePool pool;
     ResourceDevice device;
     device.setLocale("ar_SA");
-    EXPECT_FALSE(LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(Id()));
+    EXPECT_FALSE(LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(nullptr));
     Id number = send<Id>(Id(objc::getClass("NSNumber")), "numberWithInteger:", int64_t{3});
-    EXPECT_EQ(LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(number), number);
-    EXPECT_TRUE(ns::equals(LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(ns::str("")), ""));
+    EXPECT_EQ(LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(borrowed(number)), borrowed(number));
+    EXPECT_STREQ(rt::utf8(LocalizationHelper::replaceNumbersWithLocalizedNumbersFromString(rt::string(""))), "");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ struct LengthOrderedString : ns::String {
 };
 
 int64_t byLength(objc::Object* self, objc::Sel, Id other) {
-    int64_t a = send<int64_t>(self, "length"), b = send<int64_t>(other, "length");
+    uint64_t a = send<uint64_t>(self, "length"), b = send<uint64_t>(other, "length");
     return a < b ? -1 : a > b ? 1 : 0;
 }
 

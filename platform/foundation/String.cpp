@@ -113,8 +113,8 @@ bool String::isEqual(const Object* other) const {
 
 bool String::isEqualToString(const Id& other) const { return isEqual(other.get()); }
 
-int64_t String::length() const {
-    int64_t units = 0;
+uint64_t String::length() const {
+    uint64_t units = 0;
     for (size_t i = 0; i < text_.size(); ++i) {
         auto c = static_cast<unsigned char>(text_[i]);
         if ((c & 0xC0) == 0x80) continue;  // continuation byte

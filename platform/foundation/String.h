@@ -29,8 +29,8 @@ public:
     size_t hash() const override { return std::hash<std::string>{}(text_); }
 
     bool isEqualToString(const Id& other) const;
-    // Length in UTF-16 code units, as the platform counts.
-    int64_t length() const;
+    // Length in UTF-16 code units, as the platform counts; an NSUInteger, as the platform's.
+    uint64_t length() const;
     // The platform's number readings of the text's start (see Foundation values in the notes).
     int64_t integerValue() const;
     // integerValue within 32 bits: beyond them, the nearest limit.

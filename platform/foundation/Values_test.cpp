@@ -41,9 +41,9 @@ TEST(String, ScannedValuesFollowThePlatform) {
 }
 
 TEST(String, LengthCountsUtf16Units) {
-    EXPECT_EQ(str("abc")->length(), 3);
-    EXPECT_EQ(str("➕ New folder")->length(), 12);
-    EXPECT_EQ(str("🔢 x")->length(), 4);
+    EXPECT_EQ(str("abc")->length(), 3u);
+    EXPECT_EQ(str("➕ New folder")->length(), 12u);
+    EXPECT_EQ(str("🔢 x")->length(), 4u);
 }
 
 TEST(Collections, ArraysDictionariesSets) {

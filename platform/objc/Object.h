@@ -31,6 +31,11 @@ public:
     virtual bool isEqual(const Object* other) const { return other == this; }
     virtual size_t hash() const { return reinterpret_cast<size_t>(this); }
 
+    // The instance variables that classes made at run time (class pairs) add to their instances:
+    // `size` zeroed bytes, made at the first call, freed with the object. Later calls give the
+    // same storage; a size larger than the first call's is a programming error and stops.
+    void* addedInstanceVariables(size_t size);
+
 private:
     friend class Class;
     friend class Runtime;
@@ -40,6 +45,8 @@ private:
 
     Class* isa_ = nullptr;
     mutable std::atomic<int32_t> refs_{1}; // a new object holds the +1 of whoever made it
+    void* addedIvars_ = nullptr;
+    size_t addedIvarsSize_ = 0;
 };
 
 template <class T> void Ref<T>::retainIfAny() noexcept {

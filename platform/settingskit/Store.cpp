@@ -69,7 +69,14 @@ void Store::applyLocked(const Binding& b) const {
         else if (auto s = objc::cast<ns::String>(v)) *b.boolField = s->boolValue();
         else *b.boolField = b.boolDefault;
     } else {
-        *b.objectField = (v && acceptsForDefault(v, b.objectDefault)) ? v : b.objectDefault;
+        Id value = (v && acceptsForDefault(v, b.objectDefault)) ? v : b.objectDefault;
+        if (b.objectField) {
+            *b.objectField = std::move(value);
+        } else {
+            objc::Object* before = *b.plainField;
+            *b.plainField = value.leak();
+            if (before) before->release();
+        }
     }
 }
 
@@ -95,6 +102,17 @@ void Store::registerObject(Id* field, std::string key, Id defaultValue) {
     Binding b;
     b.key = std::move(key);
     b.objectField = field;
+    b.objectDefault = std::move(defaultValue);
+    applyLocked(b);
+    bindings_.push_back(std::move(b));
+}
+
+void Store::registerObject(objc::Object** field, std::string key, Id defaultValue) {
+    if (!field) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Binding b;
+    b.key = std::move(key);
+    b.plainField = field;
     b.objectDefault = std::move(defaultValue);
     applyLocked(b);
     bindings_.push_back(std::move(b));

@@ -47,6 +47,9 @@ public:
     // (string, number, array, dictionary) differs from the default's leaves the field at the
     // default; a none default accepts any value.
     void registerObject(Id* field, std::string key, Id defaultValue);
+    // The same for a plain object variable, as the platform's store binds an `id`: the variable
+    // holds a reference of its own, which the store releases when it writes the next value.
+    void registerObject(objc::Object** field, std::string key, Id defaultValue);
 
     // Stops writing into every field bound so far. For owners whose fields end before the
     // process does (tests, benchmarks); the library's record lives as long as the process.
@@ -77,6 +80,7 @@ private:
         std::string key;
         bool* boolField = nullptr;
         Id* objectField = nullptr;
+        objc::Object** plainField = nullptr;
         bool boolDefault = false;
         Id objectDefault;
     };

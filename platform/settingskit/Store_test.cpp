@@ -72,6 +72,24 @@ TEST_F(StoreTest, EmptyDomainGivesDefaults) {
     EXPECT_FALSE(fs::exists(domainFile())) << "reading must not create the domain file";
 }
 
+// A plain object variable, as the platform's store binds an `id`: it holds one reference of its
+// own, and each new value releases the one before.
+TEST_F(StoreTest, APlainVariableHoldsItsOwnReference) {
+    auto store = open(domain);
+    objc::Object* title = nullptr;
+    Id fallback = ns::str("Corbelle");
+    store->registerObject(&title, "corbelleLocalizedTitle", fallback);
+    ASSERT_EQ(title, fallback.get());
+    EXPECT_EQ(fallback->retainCount(), 3) << "ours, the binding's default and the variable's";
+    Id stored = ns::str("Folders");
+    store->setObject(stored, "corbelleLocalizedTitle");
+    EXPECT_EQ(title, stored.get());
+    EXPECT_EQ(fallback->retainCount(), 2) << "the variable released the value before";
+    store->unbindAll();
+    title->release();
+    EXPECT_EQ(stored->retainCount(), 2) << "ours and the domain's";
+}
+
 TEST_F(StoreTest, BindingsFollowSetObjectAndSynchronizeWritesBinary) {
     auto store = open(domain);
     bool enabled = false;
