@@ -1,6 +1,7 @@
 #include "HomeScreenReport.h"
 
 #include "ControlProtocol.h"
+#include "ScreenJson.h"
 #include "StatusBar.h"
 
 #include "springboard/ApplicationIcon.h"
@@ -41,7 +42,7 @@ struct Fingerprint {
     void addList(const Folder::List& list) {
         add(list.size());
         for (const auto& icon : list) {
-            // The object itself, and what describe() shows of it that could change under it.
+            // The object itself, and what its snapshot shows that could change under it.
             const springboard::Icon* i = icon.get();
             add(reinterpret_cast<uintptr_t>(i));
             const std::type_info& type = typeid(*i);
@@ -62,7 +63,7 @@ struct Fingerprint {
     }
 };
 
-// What ui::Screen::describeAlerts shows of every shown alert, taken from the alerts themselves:
+// What ui::Screen::alertSnapshots shows of every shown alert, taken from the alerts themselves:
 // building that description for a sheet of 10,000 folders each time the loop goes to sleep would
 // cost tens of milliseconds while the sheet is up. The buttons are told by the alert's serial
 // and their count (they are only ever added, and never change), not by a look at each, which
@@ -122,7 +123,7 @@ void HomeScreenReport::look() {
     versionSeen_ = version;
     const uint64_t layout = layoutStale_ ? layoutFingerprint() : layoutPrint_;
     layoutStale_ = false;
-    const uint64_t overlay = overlayFingerprint(home_.describeMenu());
+    const uint64_t overlay = overlayFingerprint(ScreenJson::menu(home_.menuSnapshot()));
     if (!looked_ || layout != layoutPrint_ || overlay != overlayPrint_) unreported_ = true;
     if (!looked_ || layout != layoutPrint_) ++layoutGeneration_;
     looked_ = true;
@@ -140,10 +141,11 @@ json HomeScreenReport::describe(const json& request) {
     look(); // the command may come before the loop's own look at what the last one changed
     const auto held = request.find(ControlProtocol::Argument::layoutGeneration);
     const bool holdsLayout = held != request.end() && held->is_number_unsigned() && held->get<uint64_t>() == layoutGeneration_;
-    json screen = holdsLayout ? json{{"systemVersion", home_.systemVersion()}, {"menu", home_.describeMenu()}} : home_.describe();
-    screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
+    json screen = holdsLayout ? json{{"systemVersion", home_.systemVersion()}, {"menu", ScreenJson::menu(home_.menuSnapshot())}}
+                              : ScreenJson::home(home_.snapshot());
+    screen[Result::alerts] = ScreenJson::alerts(ui::Screen::alertSnapshots()); // bottom to top, above the home screen
     screen[Result::layoutGeneration] = layoutGeneration_;
-    screen["model"] = ui::DeviceModel::current().describe();
+    screen["model"] = ScreenJson::model(ui::DeviceModel::current());
     screen.update(looks());
     return screen;
 }

@@ -6,6 +6,7 @@
 // alert, whose "Respring" restarts the home screen as a respring does: by ending backboardd.
 #include "ControlProtocol.h"
 #include "ControlServer.h"
+#include "ScreenJson.h"
 #include "CrashHandler.h"
 #include "HomeScreenReport.h"
 #include "DeviceProcess.h"
@@ -92,12 +93,14 @@ int main() {
         });
     };
     process.on(Command::longPress, [&home](const json& r) {
-        return home.longPress(ControlServer::stringArgument(r, Argument::target));
+        return sim::ScreenJson::menu(home.longPress(ControlServer::stringArgument(r, Argument::target)));
     });
     process.on(Command::openSettings, [&process](const json&) {
         return json{{Result::pid, sim::SettingsLauncher::launch(process.layout())}};
     });
-    input(Command::tapMenu, [&home](const json& r) { return home.tapMenu(ControlServer::stringArgument(r, Argument::title)); });
+    input(Command::tapMenu, [&home](const json& r) {
+        return sim::ScreenJson::choice(home.tapMenu(ControlServer::stringArgument(r, Argument::title)));
+    });
     // A touch outside the open menu closes it without choosing (the device's screen sends it).
     process.on(Command::dismissMenu, [&home](const json&) {
         const bool open = home.menuIsOpen();
