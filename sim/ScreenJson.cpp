@@ -2,6 +2,9 @@
 
 #include "foundation/Utf8.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace sim {
 
 using nlohmann::json;
@@ -18,6 +21,39 @@ const char* buttonStyle(int64_t style) {
     default: return "default";
     }
 }
+
+// A JSON string of the text, mended where it is no UTF-8.
+void appendString(std::string& out, std::string_view raw) {
+    // Plain ASCII needs no mending, and most titles are.
+    const bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string mended = ascii ? std::string() : ns::Utf8::valid(raw);
+    out += '"';
+    for (const char c : ascii ? raw : std::string_view(mended)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+                out += code;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendText(std::string& out, const std::optional<std::string>& s) {
+    if (s) appendString(out, *s);
+    else out += "null";
+}
+
+void appendNumber(std::string& out, double v) { out += json(v).dump(); }
 
 std::string stringOf(const json& j, const char* member) {
     auto it = j.find(member);
@@ -128,6 +164,46 @@ json ScreenJson::alerts(const std::vector<ui::AlertSnapshot>& alerts) {
         out.push_back(std::move(a));
     }
     return out;
+}
+
+std::string ScreenJson::alertsText(const std::vector<ui::AlertSnapshot>& alerts) {
+    std::string out = "[";
+    for (size_t n = 0; n < alerts.size(); ++n) {
+        const ui::AlertSnapshot& alert = alerts[n];
+        if (n) out += ',';
+        out += "{\"title\":";
+        appendText(out, alert.title);
+        out += ",\"message\":";
+        appendText(out, alert.message);
+        out += alert.actionSheet ? ",\"style\":\"actionSheet\",\"buttons\":[" : ",\"style\":\"alert\",\"buttons\":[";
+        for (size_t i = 0; i < alert.buttons.size(); ++i) {
+            out += i ? ",{\"title\":" : "{\"title\":";
+            appendText(out, alert.buttons[i].title);
+            out += ",\"style\":\"";
+            out += buttonStyle(alert.buttons[i].style);
+            out += "\"}";
+        }
+        out += "],\"textFields\":";
+        out += alert.textFields.empty() ? "[]" : json(textFieldsOf(alert)).dump();
+        out += ",\"windowLevel\":";
+        appendNumber(out, alert.windowLevel);
+        out += ",\"anchor\":";
+        if (const auto& r = alert.anchor) {
+            out += '[';
+            appendNumber(out, r->origin.x);
+            out += ',';
+            appendNumber(out, r->origin.y);
+            out += ',';
+            appendNumber(out, r->size.width);
+            out += ',';
+            appendNumber(out, r->size.height);
+            out += ']';
+        } else {
+            out += "null";
+        }
+        out += '}';
+    }
+    return out + "]";
 }
 
 json ScreenJson::choice(const springboard::MenuChoice& choice) {

@@ -32,6 +32,9 @@ public:
     static nlohmann::json menu(const std::optional<springboard::MenuSnapshot>& menu);
     static nlohmann::json image(const ui::ImageSnapshot& image);
     static nlohmann::json alerts(const std::vector<ui::AlertSnapshot>& alerts);
+    // The same as text, written straight from the snapshots: a sheet of every folder holds tens
+    // of thousands of values, which a document of them would allocate one by one.
+    static std::string alertsText(const std::vector<ui::AlertSnapshot>& alerts);
     static nlohmann::json choice(const springboard::MenuChoice& choice);
     static nlohmann::json model(const ui::DeviceModel& model);
     // {"systemVersion","dock","pages","menu"}

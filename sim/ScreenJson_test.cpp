@@ -23,6 +23,15 @@ TEST(ScreenJson, TextThatIsNoUtf8IsMendedSoEveryAnswerSerialises) {
     EXPECT_EQ(j[0]["textFields"][0]["placeholder"], nullptr);
     EXPECT_EQ(j[0]["anchor"], json::parse("[1.0,2.0,3.0,4.0]"));
     EXPECT_EQ(j[0]["style"], "alert");
+
+    // The text written straight from the snapshots says the same, control characters and all.
+    ui::AlertSnapshot sheet;
+    sheet.actionSheet = true;
+    sheet.title = "tab\tquote\" back\\ bell\x07 \xff";
+    sheet.buttons = {{"Folder 1", 0}, {"\u2796 Remove from folder", 0}, {"Cancel", 1}};
+    sheet.windowLevel = 2001;
+    for (const std::vector<ui::AlertSnapshot>& shown : {std::vector<ui::AlertSnapshot>{}, {a}, {sheet, a}})
+        EXPECT_EQ(json::parse(ScreenJson::alertsText(shown)), ScreenJson::alerts(shown)) << ScreenJson::alertsText(shown);
 }
 
 TEST(ScreenJson, ALayoutReadsBackAsItWasWritten) {
