@@ -4,7 +4,9 @@
 #include "ScreenJson.h"
 #include "StatusBar.h"
 
+#include "springboard/ApplicationIcon.h"
 #include "springboard/FolderIcon.h"
+#include "springboard/WidgetIcon.h"
 #include "springboard/RootFolder.h"
 #include "uikit/AlertDriver.h"
 #include "uikit/DeviceModel.h"
@@ -91,26 +93,34 @@ json HomeScreenReport::looks() {
     return {{"appearance", ui::TraitCollection::current()->isDark() ? "dark" : "light"}, {"statusBar", StatusBar::describe()}};
 }
 
+namespace {
+// What an icon shows that could change under the same object, or differ in another object made
+// where a removed one stood: a folder's version (every change gives a new one), else what the
+// icon is (an app's or a widget's icon never changes what it shows).
+uint64_t stamp(const springboard::Icon* icon) {
+    const std::type_info& type = typeid(*icon);
+    if (type == typeid(springboard::FolderIcon)) {
+        const auto& f = static_cast<const springboard::FolderIcon*>(icon)->folder();
+        return f ? f->version() : 0;
+    }
+    if (type == typeid(springboard::ApplicationIcon))
+        return std::hash<std::string_view>{}(static_cast<const springboard::ApplicationIcon*>(icon)->bundleId());
+    if (type == typeid(springboard::WidgetIcon)) {
+        auto* widget = static_cast<const springboard::WidgetIcon*>(icon);
+        return std::hash<std::string_view>{}(widget->identifier()) ^ (std::hash<std::string_view>{}(widget->gridSize()) << 1);
+    }
+    return 0;
+}
+} // namespace
+
 bool HomeScreenReport::recordList(const Folder::List& list, ListRecord& record, uint64_t generation) {
     bool same = record.icons.size() == list.size() && record.changedAt != 0;
-    if (same)
-        for (size_t i = 0; i < list.size() && same; ++i) {
-            const springboard::Icon* icon = list[i].get();
-            // An app's or a widget's icon never changes what it shows; a folder's changes its version.
-            uint64_t version = 0;
-            if (typeid(*icon) == typeid(springboard::FolderIcon))
-                if (const auto& f = static_cast<const springboard::FolderIcon*>(icon)->folder()) version = f->version();
-            same = record.icons[i].first == icon && record.icons[i].second == version;
-        }
+    for (size_t i = 0; i < list.size() && same; ++i)
+        same = record.icons[i].first == list[i].get() && record.icons[i].second == stamp(list[i].get());
     if (same) return false;
     record.icons.clear();
     record.icons.reserve(list.size());
-    for (const auto& i : list) {
-        uint64_t version = 0;
-        if (typeid(*i) == typeid(springboard::FolderIcon))
-            if (const auto& f = static_cast<const springboard::FolderIcon*>(i.get())->folder()) version = f->version();
-        record.icons.emplace_back(i.get(), version);
-    }
+    for (const auto& i : list) record.icons.emplace_back(i.get(), stamp(i.get()));
     record.changedAt = generation;
     return true;
 }

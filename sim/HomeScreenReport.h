@@ -38,8 +38,8 @@ public:
     static std::string alertsText();
 
 private:
-    // What a list (a page, the dock) held at the last look: each icon, with its folder's version
-    // for a folder; and the layout generation at which that last changed.
+    // What a list (a page, the dock) held at the last look: each icon, with its stamp (a folder's
+    // version, what an app or a widget is); and the layout generation at which that last changed.
     struct ListRecord {
         std::vector<std::pair<const springboard::Icon*, uint64_t>> icons;
         uint64_t changedAt = 0;
