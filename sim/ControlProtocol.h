@@ -13,6 +13,8 @@
 //                                       the process has, with its instances alive now
 // SpringBoard:
 //   screen {}                        -> the home screen with its open menu, its alerts and the model
+//                                       (the pieces the asker holds left out, see below)
+//   screen-alerts {}                 -> the alerts shown, a text reply (ControlServer::onText)
 //   long-press {target}              -> the icon's context menu; a target is an app's bundle
 //                                       identifier, a folder's name or "widget:<identifier>"
 //   tap-menu {title}                 chooses a row of the open menu
