@@ -1,5 +1,6 @@
 // The home screen at scale: the folder sheet and a move into a folder with its durable save on
-// home screens of 100 to 100,000 folders, the load of a layout whose 15 pages are overfull, and
+// home screens of 100 to 100,000 folders, the load of a layout whose 15 pages are overfull (and
+// the reading of its file alone), and
 // a long-press after a change of a domain that holds a large array. The binary is named
 // SpringBoard because the library acts only in that process.
 #include "FolderActionDispatch.h"
@@ -183,6 +184,25 @@ void bootOverfullLayout(benchmark::State& state) {
     reportMedian(state, samples);
 }
 BENCHMARK(bootOverfullLayout)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Of that, the file alone: IconState.plist read and parsed into its objects, as a boot begins
+// (what a boot of the whole device is held against).
+void readLayoutFile(benchmark::State& state) {
+    auto& d = device();
+    d.root.writePropertyList(springboard::IconStateFile::devicePath, layoutWith(static_cast<size_t>(state.range(0)), 15));
+    std::vector<double> samples;
+    for (auto _ : state) {
+        auto begin = Clock::now();
+        springboard::IconStateFile::Contents file = springboard::IconStateFile::read();
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        if (file.status != springboard::IconStateFile::Status::Read) state.SkipWithError("the layout file was not read");
+        benchmark::DoNotOptimize(file.plist);
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds);
+    }
+    reportMedian(state, samples);
+}
+BENCHMARK(readLayoutFile)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Another process (the Settings app) has written the library's domain, which also holds an
 // array of that many strings: the home screen's main thread re-reads the domain, as its watcher

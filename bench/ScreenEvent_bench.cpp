@@ -4,6 +4,11 @@
 //                      what the server takes, plus a loopback round trip
 //   memoryOverEvents   backboardd's resident memory before and after 1,000 events (long-press, tap
 //                      beside the menu) at 10,000 folders
+//   folderRoadEvents/N the library's folder road through the screen's API on N folders: the entry
+//                      tapped until the sheet is up (sheet_ms), a folder's button pressed until the
+//                      app has moved in with its durable save, and "➖ Remove from folder" back
+//                      (move_ms), the sheet cancelled (cancel_ms); the largest reply of a move or a
+//                      Cancel, the sheet's reply, and backboardd's memory after the moves
 //   bootToHomeScreen/N simdevice boot until the home screen answers: the stock layout (0) and
 //                      8,000 folders on 15 overfull pages, so that the layout's share is seen
 // After the run: the long-press's fit over its sizes, and the overfull layout's share of a boot.
@@ -277,6 +282,56 @@ void memoryOverEvents(benchmark::State& state) {
 }
 BENCHMARK(memoryOverEvents)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One event, timed; throws unless it was answered 200.
+double timedPost(Client& client, const std::string& event) {
+    const auto begin = std::chrono::steady_clock::now();
+    if (client.post(event) != 200) throw std::runtime_error(event + " answered " + client.body().substr(0, 300));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
+std::string pressEvent(const std::string& title) { return R"({"kind":"press","title":")" + title + R"("})"; }
+
+void folderRoadEvents(benchmark::State& state) {
+    const int folders = static_cast<int>(state.range(0));
+    Device& device = bootedWith(folders);
+    Client client(device.port(), device.token());
+    const std::string tapEntry = R"({"kind":"tap-menu","title":"Corbelle"})";
+    std::vector<double> sheet, move, cancel;
+    size_t largestReply = 0, sheetReply = 0;
+    auto openSheet = [&] {
+        timedPost(client, longPress);
+        const double ms = timedPost(client, tapEntry);
+        sheetReply = std::max(sheetReply, client.body().size());
+        return ms;
+    };
+    auto answered = [&](std::vector<double>& into, const std::string& event, bool keep) {
+        const double ms = timedPost(client, event);
+        largestReply = std::max(largestReply, client.body().size());
+        if (keep) into.push_back(ms);
+    };
+    int round = 0;
+    for (auto _ : state) {
+        const bool keep = round++ >= 2; // the first rounds warm the sheet's names and the pages
+        const double s = openSheet();
+        if (keep) sheet.push_back(s);
+        answered(move, pressEvent("Folder 1"), keep);
+        openSheet();
+        answered(move, pressEvent("➖ Remove from folder"), keep);
+        openSheet();
+        answered(cancel, pressEvent("Cancel"), keep);
+        state.SetIterationTime((move.empty() ? 0 : move.back()) / 1e3);
+    }
+    state.counters["sheet_ms"] = median(sheet);
+    state.counters["move_ms"] = median(move);
+    state.counters["cancel_ms"] = median(cancel);
+    state.counters["reply_max_KiB"] = static_cast<double>(largestReply) / 1024;
+    state.counters["sheet_reply_KiB"] = static_cast<double>(sheetReply) / 1024;
+    state.counters["backboardd_MiB"] = device.rssKiB() / 1024.0;
+    medians()["folderRoadEvents.sheet"][folders] = median(sheet);
+    medians()["folderRoadEvents.move"][folders] = median(move);
+}
+BENCHMARK(folderRoadEvents)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(22)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // simdevice boot until the home screen answers, the device's processes started anew each time:
 // /0 with the stock layout, /8000 with 8,000 folders on 15 overfull pages of 534 icons each,
 // which the home screen spills onto pages of 24 as it loads them. The layout file is put back
@@ -315,6 +370,10 @@ int main(int argc, char** argv) {
     current().reset(); // shuts the last device down
     std::fflush(stdout);
     if (auto m = medians().find("longPressEvent"); m != medians().end()) printFit(m->first, m->second);
+    for (const char* road : {"folderRoadEvents.sheet", "folderRoadEvents.move"})
+        if (auto m = medians().find(road); m != medians().end() && m->second.count(1000) && m->second.count(10000))
+            std::printf("%s: 1,000 -> 10,000: %.1fx (n log n allows %.1fx)\n", road, m->second.at(10000) / m->second.at(1000),
+                        10000 * std::log2(10000.0) / (1000 * std::log2(1000.0)));
     if (auto b = medians().find("bootToHomeScreen"); b != medians().end() && b->second.count(0) && b->second.count(8000))
         std::printf("bootToHomeScreen: the overfull layout's share of a boot: %.1f ms (%.1f against %.1f ms for the stock layout; target under 500)\n",
                     b->second.at(8000) - b->second.at(0), b->second.at(8000), b->second.at(0));

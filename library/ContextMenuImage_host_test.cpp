@@ -5,6 +5,8 @@
 #include "foundation/String.h"
 #include "springboard/HomeScreen.h"
 
+#include "sim/ScreenJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ void installBundle(TempDevice& device) {
 // Each row of the icon's menu as (title, image).
 std::vector<std::pair<json, json>> imagesByTitle(const std::string& icon) {
     std::vector<std::pair<json, json>> out;
-    json menu = springboard::HomeScreen::start().longPress(icon);
+    json menu = sim::ScreenJson::menu(springboard::HomeScreen::start().longPress(icon));
     for (auto& row : menu["rows"]) out.emplace_back(row["title"], row["image"]);
     return out;
 }

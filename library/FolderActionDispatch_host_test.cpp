@@ -18,6 +18,7 @@
 #include "springboard/HomeScreen.h"
 #include "springboard/IconStateFile.h"
 #include "springboard/testing/LayoutWalker.h"
+#include "sim/ScreenJson.h"
 #include "uikit/AlertDriver.h"
 #include "uikit/Application.h"
 #include "uikit/Screen.h"
@@ -43,7 +44,7 @@ const char* const versions[] = {"13.7", "14.4.1"};
 const char* const boundaryVersions[] = {"13.7", "14.0", "14.4.1"};
 
 HomeScreen& home() { return *HomeScreen::instance(); }
-json alerts() { return ui::Screen::describeAlerts(); }
+json alerts() { return sim::ScreenJson::alerts(ui::Screen::alertSnapshots()); }
 
 void start() {
     HomeScreen::start();
@@ -59,15 +60,14 @@ void settle() {
 }
 
 // Where an app stands: "page N", "dock", "folder NAME" or "" when nowhere.
-std::string where(const std::string& bundleId, const json& layout) { return LayoutWalker::where(layout, bundleId); }
-std::string where(const std::string& bundleId) { return where(bundleId, home().describe()); }
+std::string where(const std::string& bundleId) { return LayoutWalker::where(home().snapshot(), bundleId); }
 
 // The apps of a folder, in order; empty when no such folder stands on the home screen.
-std::vector<std::string> appsIn(const std::string& folderName) { return LayoutWalker::appsIn(home().describe(), folderName); }
+std::vector<std::string> appsIn(const std::string& folderName) { return LayoutWalker::appsIn(home().snapshot(), folderName); }
 
 // The layout without the open menu: what must come back after a restart.
 json layout() {
-    json d = home().describe();
+    json d = sim::ScreenJson::home(home().snapshot());
     d.erase("menu");
     return d;
 }
@@ -137,7 +137,7 @@ void moveIntoAFolder(const char* version) {
 
     // Another item of the menu reaches the host's activation, and no sheet appears.
     home().longPress("com.apple.Maps");
-    json launched = home().tapMenu("Directions Home");
+    json launched = sim::ScreenJson::choice(home().tapMenu("Directions Home"));
     SCENARIO_CHECK_EQ(launched["launched"], json("launched com.apple.Maps with com.apple.Maps.directions-home"));
     settle();
     SCENARIO_CHECK_EQ(alerts(), json::array());
@@ -260,9 +260,9 @@ void pageNumbersOfEveryShape(const char* version) {
     device.storePreference("showMoveToPageEntry", ns::boolean(true));
     start();
     auto appCount = [] {
-        auto items = LayoutWalker::items(home().describe());
+        auto items = LayoutWalker::items(home().snapshot());
         return static_cast<size_t>(std::count_if(items.begin(), items.end(), [](const LayoutWalker::Item& item) {
-            return item.icon["kind"] == "app";
+            return item.icon.kind == springboard::IconSnapshot::Kind::app;
         }));
     };
     const size_t apps = appCount();
@@ -270,7 +270,7 @@ void pageNumbersOfEveryShape(const char* version) {
         std::string typed;
         const char* expected; // "" keeps Maps where it was; "new" is a new last page
     };
-    const std::string nextPage = std::to_string(home().describe()["pages"].size() + 1);
+    const std::string nextPage = std::to_string(home().snapshot().pages.size() + 1);
     const Case cases[] = {{"", ""},
                           {"0", ""},
                           {"-1", ""},
@@ -288,7 +288,7 @@ void pageNumbersOfEveryShape(const char* version) {
                           {"1", "page 1"}};
     for (const Case& c : cases) {
         std::string was = where("com.apple.Maps");
-        const size_t pagesBefore = home().describe()["pages"].size();
+        const size_t pagesBefore = home().snapshot().pages.size();
         openSheet("com.apple.Maps");
         press(moveToPageEntry, true);
         ui::AlertDriver::type(c.typed);
@@ -318,12 +318,12 @@ void ontoAFullPage(const char* version) {
     ui::AlertDriver::type("2");
     press("OK");
     checkNoOverlay();
-    json pages = home().describe()["pages"];
+    const auto pages = home().snapshot().pages;
     SCENARIO_CHECK_EQ(where("com.apple.Maps"), std::string("page 2"));
     SCENARIO_CHECK_EQ(pages.size(), size_t{3});
     std::vector<std::string> third;
-    for (const auto& item : LayoutWalker::items(home().describe()))
-        if (item.page == 3) third.push_back(item.icon.value("bundleId", ""));
+    for (const auto& item : LayoutWalker::items(home().snapshot()))
+        if (item.page == 3) third.push_back(item.icon.bundleId);
     // From 14.0 the app takes the page's first place; before, its last.
     SCENARIO_CHECK_EQ(third, std::vector<std::string>{"com.example.app24"});
     SCENARIO_CHECK_EQ(where("com.apple.camera"), std::string("page 1"));

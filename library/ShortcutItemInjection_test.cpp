@@ -11,6 +11,7 @@
 #include "settingskit/Store.h"
 #include "springboard/HomeScreen.h"
 #include "springboard/testing/LayoutWalker.h"
+#include "sim/ScreenJson.h"
 #include "foundation/RunLoop.h"
 #include "uikit/Screen.h"
 
@@ -22,7 +23,7 @@ using nlohmann::json;
 
 namespace {
 
-json itemsOf(const std::string& icon) { return springboard::HomeScreen::start().longPress(icon)["items"]; }
+json itemsOf(const std::string& icon) { return sim::ScreenJson::menu(springboard::HomeScreen::start().longPress(icon))["items"]; }
 
 std::vector<std::string> typesOf(const json& items) {
     std::vector<std::string> types;
@@ -89,11 +90,12 @@ TEST(ShortcutItems, FoldersAndWidgetsKeepTheHostsMenu) {
         start(device);
         auto& home = springboard::HomeScreen::start();
         std::string folder, widget;
-        for (const auto& item : springboard::test::LayoutWalker::items(home.describe())) {
+        using Kind = springboard::IconSnapshot::Kind;
+        for (const auto& item : springboard::test::LayoutWalker::items(home.snapshot())) {
             if (item.page == 0 || !item.folder.empty()) continue; // what stands on the pages themselves
-            const json& icon = item.icon;
-            if (icon["kind"] == "folder" && folder.empty()) folder = icon["displayName"];
-            if (icon["kind"] == "widget" && widget.empty()) widget = "widget:" + icon["identifier"].get<std::string>();
+            const springboard::IconSnapshot& icon = item.icon;
+            if (icon.kind == Kind::folder && folder.empty()) folder = icon.displayName;
+            if (icon.kind == Kind::widget && widget.empty()) widget = "widget:" + icon.identifier;
         }
         SCENARIO_CHECK(!folder.empty());
         SCENARIO_CHECK(!widget.empty());
@@ -185,7 +187,7 @@ TEST(ShortcutItems, ChoosingTheEntryIsAcceptedByTheHost) {
         start(device);
         auto& home = springboard::HomeScreen::start();
         home.longPress("com.apple.Maps");
-        json result = home.tapMenu("Corbelle");
+        json result = sim::ScreenJson::choice(home.tapMenu("Corbelle"));
         SCENARIO_CHECK_EQ(result["accepted"], json(true));
     });
 }
@@ -218,7 +220,7 @@ TEST(ShortcutItems, OtherItemsReachTheHostsActivationUnchangedAndShowNoSheet) {
             ns::RunLoop::main().drain();
             SCENARIO_CHECK_EQ(forwarded, 1);
             SCENARIO_CHECK(forwardedItem == item && forwardedBundle == bundle && forwardedView == view);
-            SCENARIO_CHECK(ui::Screen::describeAlerts().empty());
+            SCENARIO_CHECK(ui::Screen::alertSnapshots().empty());
         }
     });
 }

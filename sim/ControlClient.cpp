@@ -63,7 +63,10 @@ bool ControlClient::reachable(const std::string& socketPath) {
     return fd.fd >= 0;
 }
 
-json ControlClient::call(const std::string& socketPath, const json& request, std::chrono::milliseconds timeout) {
+namespace {
+
+// Sends the request and returns the reply's line.
+std::string exchange(const std::string& socketPath, const json& request, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     std::string error;
     Fd fd{connectTo(socketPath, &error)};
@@ -80,12 +83,13 @@ json ControlClient::call(const std::string& socketPath, const json& request, std
 
     std::string reply;
     char buf[16384];
-    for (;;) {
-        const auto nl = reply.find('\n');
+    for (size_t searched = 0;;) {
+        const auto nl = reply.find('\n', searched); // only in what came since the last look
         if (nl != std::string::npos) {
             reply.resize(nl);
             break;
         }
+        searched = reply.size();
         pollfd p{fd.fd, POLLIN, 0};
         int ready = ::poll(&p, 1, remainingMs(deadline));
         if (ready < 0 && errno == EINTR) continue;
@@ -96,6 +100,10 @@ json ControlClient::call(const std::string& socketPath, const json& request, std
         if (n == 0) throw ControlError("the process closed its control socket without answering", true);
         reply.append(buf, static_cast<size_t>(n));
     }
+    return reply;
+}
+
+json unwrap(const std::string& socketPath, const std::string& reply) {
     json parsed = json::parse(reply, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains(ControlProtocol::ok) ||
         !parsed[ControlProtocol::ok].is_boolean())
@@ -105,6 +113,36 @@ json ControlClient::call(const std::string& socketPath, const json& request, std
         throw ControlError(reason.is_string() ? reason.get<std::string>() : std::string("the command failed"), false);
     }
     return parsed.contains(ControlProtocol::result) ? parsed[ControlProtocol::result] : json(nullptr);
+}
+
+// Throws ControlError(unavailable) for the process, as the caller names it.
+template <class Call> auto asProcess(const std::string& process, Call&& call) {
+    try {
+        return call();
+    } catch (const ControlError& e) {
+        if (!e.unavailable()) throw;
+        throw ControlError(process + " is not answering: " + e.what(), true);
+    }
+}
+
+} // namespace
+
+json ControlClient::call(const std::string& socketPath, const json& request, std::chrono::milliseconds timeout) {
+    return unwrap(socketPath, exchange(socketPath, request, timeout));
+}
+
+std::string ControlClient::callText(const std::string& socketPath, const json& request, std::chrono::milliseconds timeout) {
+    std::string reply = exchange(socketPath, request, timeout);
+    // A successful text reply is {"ok":true,"result":<text>}, as ControlServer::onText writes it.
+    const std::string head = "{\"" + std::string(ControlProtocol::ok) + "\":true,\"" + ControlProtocol::result + "\":";
+    if (reply.size() > head.size() && reply.compare(0, head.size(), head) == 0 && reply.back() == '}')
+        return reply.substr(head.size(), reply.size() - head.size() - 1);
+    return unwrap(socketPath, reply).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string ControlClient::callText(const DeviceLayout& layout, const std::string& process, const json& request,
+                                    std::chrono::milliseconds timeout) {
+    return asProcess(process, [&] { return callText(layout.socketFile(process), request, timeout); });
 }
 
 json ControlClient::call(const DeviceLayout& layout, const std::string& process, const json& request,

@@ -23,6 +23,12 @@ public:
     static nlohmann::json call(const std::string& socketPath, const nlohmann::json& request,
                                std::chrono::milliseconds timeout);
 
+    // The result's JSON text as the process wrote it, unread (see ControlServer::onText); an error
+    // reply throws as call() does.
+    static std::string callText(const DeviceLayout& layout, const std::string& process, const nlohmann::json& request,
+                                std::chrono::milliseconds timeout);
+    static std::string callText(const std::string& socketPath, const nlohmann::json& request, std::chrono::milliseconds timeout);
+
     // Pings the named process until the one its pid file names answers with that pid, and returns
     // the pid; 0 once the timeout passes. A pid equal to `previous` (a process on its way out) does
     // not count. `beforeEachTry` may throw to give up early (its exception passes through).

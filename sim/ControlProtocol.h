@@ -13,6 +13,8 @@
 //                                       the process has, with its instances alive now
 // SpringBoard:
 //   screen {}                        -> the home screen with its open menu, its alerts and the model
+//                                       (the pieces the asker holds left out, see below)
+//   screen-alerts {}                 -> the alerts shown, a text reply (ControlServer::onText)
 //   long-press {target}              -> the icon's context menu; a target is an app's bundle
 //                                       identifier, a folder's name or "widget:<identifier>"
 //   tap-menu {title}                 chooses a row of the open menu
@@ -28,9 +30,16 @@
 //   settings-show {}, settings-set {key, value},
 //   settings-scroll {y}, settings-tap {title}, settings-back {}
 //
-// SpringBoard's `screen` takes {layoutGeneration?}: when it equals the layout's generation now, the
-// reply leaves out `dock` and `pages` (the screen has them); the reply always carries
-// `layoutGeneration`, which grows whenever the layout (pages, dock, folders) changes.
+// SpringBoard's `screen` takes {layoutGeneration?, menuGeneration?, alertsGeneration?}, the
+// generations of the pieces the asker holds; the reply always carries the three generations now
+// (each grows whenever its piece changes). Without a layoutGeneration, or with one this home screen
+// never gave, the reply carries the whole layout, `dock` and `pages`; with an older one, only what
+// changed since: `layoutChanges` {pageCount, pages: [[index, page]...] for each page that changed,
+// dock when it changed} (a folder's change is its page's, or the dock's); with the current one,
+// neither. `menu` and `alerts` are left out while the asker holds their generation; with
+// {alertsApart: true} the alerts are always left out, and the asker takes them, when their
+// generation moved, with `screen-alerts` {} -> the alerts: a text reply it passes on unread (a
+// sheet of every folder is large, and reading it into a document would cost more than its use).
 //
 // A process whose screen changed posts the Darwin notification screenChanged(process) before its
 // main run loop sleeps again (see DeviceProcess::reportChanges); backboardd's screen listens.
@@ -64,6 +73,7 @@ public:
         static constexpr const char* heap = "heap";
 
         static constexpr const char* screen = "screen";
+        static constexpr const char* screenAlerts = "screen-alerts";
         static constexpr const char* longPress = "long-press";
         static constexpr const char* tapMenu = "tap-menu";
         static constexpr const char* dismissMenu = "dismiss-menu";
@@ -93,6 +103,9 @@ public:
         static constexpr const char* rows = "rows";
         static constexpr const char* event = "event";
         static constexpr const char* layoutGeneration = "layoutGeneration";
+        static constexpr const char* menuGeneration = "menuGeneration";
+        static constexpr const char* alertsGeneration = "alertsGeneration";
+        static constexpr const char* alertsApart = "alertsApart";
     };
 
     // The members of results that clients read.
@@ -109,8 +122,13 @@ public:
         static constexpr const char* typed = "typed";
         static constexpr const char* classes = "classes";
         static constexpr const char* layoutGeneration = "layoutGeneration";
+        static constexpr const char* menuGeneration = "menuGeneration";
+        static constexpr const char* alertsGeneration = "alertsGeneration";
         static constexpr const char* dock = "dock";
         static constexpr const char* pages = "pages";
+        static constexpr const char* menu = "menu";
+        static constexpr const char* layoutChanges = "layoutChanges";
+        static constexpr const char* pageCount = "pageCount";
     };
 
     // The Darwin notification a process posts when what it shows has changed.

@@ -50,6 +50,7 @@ struct ControlServer::State : std::enable_shared_from_this<State> {
     uint64_t listenWatch = 0;
     uint64_t idleWatch = 0;
     std::map<std::string, Handler> handlers;
+    std::map<std::string, TextHandler> textHandlers;
     std::set<std::shared_ptr<Connection>> connections;
     std::deque<Item> waiting;
     std::chrono::steady_clock::time_point busySince{};
@@ -192,6 +193,10 @@ struct ControlServer::State : std::enable_shared_from_this<State> {
                 !request[ControlProtocol::command].is_string())
                 throw std::runtime_error("a request is an object with a \"command\" string");
             const std::string command = request[ControlProtocol::command].get<std::string>();
+            if (auto text = textHandlers.find(command); text != textHandlers.end()) {
+                std::string result = text->second(request);
+                return "{\"" + std::string(ControlProtocol::ok) + "\":true,\"" + ControlProtocol::result + "\":" + result + "}";
+            }
             auto it = handlers.find(command);
             if (it == handlers.end()) throw std::runtime_error("unknown command: " + command);
             reply = json{{ControlProtocol::ok, true}, {ControlProtocol::result, it->second(request)}};
@@ -252,6 +257,8 @@ ControlServer::~ControlServer() {
 }
 
 void ControlServer::on(const std::string& command, Handler handler) { state_->handlers[command] = std::move(handler); }
+
+void ControlServer::onText(const std::string& command, TextHandler handler) { state_->textHandlers[command] = std::move(handler); }
 
 void ControlServer::start() {
     auto& loop = ns::RunLoop::main();

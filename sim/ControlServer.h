@@ -21,6 +21,10 @@ public:
     // A platform exception (objc::Exception) is not caught: it ends the process as uncaught.
     using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
 
+    // Returns the result as JSON text, spliced into the reply as it is: for a large result made
+    // as text, which a document would cost more to build and to write. The text must be JSON.
+    using TextHandler = std::function<std::string(const nlohmann::json& request)>;
+
     static constexpr size_t maxRequestSize = 1 << 20;
 
     // A handler's string argument; throws std::invalid_argument (an error reply) when the request
@@ -35,6 +39,7 @@ public:
     ControlServer& operator=(const ControlServer&) = delete;
 
     void on(const std::string& command, Handler handler);
+    void onText(const std::string& command, TextHandler handler);
     // Starts serving on the main run loop; call on the main thread.
     void start();
 

@@ -179,5 +179,29 @@ TEST_F(ControlServerTest, ClientReturnsTheResultOrOneErrorThatTellsRefusalFromSi
     EXPECT_EQ(outcomes, (std::vector<json>{"one", "!unknown command: nope"}));
 }
 
+TEST_F(ControlServerTest, ATextResultIsSplicedInAndReturnedUnread) {
+    ControlServer server(path_);
+    server.onText("list", [](const json&) { return std::string(R"([{"title":"a \"b\""},7])"); });
+    server.onText("fail", [](const json&) -> std::string { throw std::runtime_error("it broke"); });
+    server.on("echo", [](const json& r) { return r.at("text"); });
+    server.start();
+    std::string text, echoed, error;
+    json parsed;
+    whileServing([&] {
+        text = ControlClient::callText(path_, {{"command", "list"}}, 10s);
+        parsed = ControlClient::call(path_, {{"command", "list"}}, 10s);
+        echoed = ControlClient::callText(path_, {{"command", "echo"}, {"text", "x\ny"}}, 10s);
+        try {
+            ControlClient::callText(path_, {{"command", "fail"}}, 10s);
+        } catch (const ControlError& e) {
+            error = e.what();
+        }
+    });
+    EXPECT_EQ(text, R"([{"title":"a \"b\""},7])");
+    EXPECT_EQ(parsed, json::parse(text)) << "the same reply reads as a document too";
+    EXPECT_EQ(echoed, R"("x\ny")") << "a document's result comes back as its text";
+    EXPECT_EQ(error, "it broke");
+}
+
 } // namespace
 } // namespace sim

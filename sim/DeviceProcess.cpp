@@ -46,6 +46,10 @@ void DeviceProcess::on(const std::string& command, ControlServer::Handler handle
     commands_.emplace_back(command, std::move(handler));
 }
 
+void DeviceProcess::onText(const std::string& command, ControlServer::TextHandler handler) {
+    textCommands_.emplace_back(command, std::move(handler));
+}
+
 int DeviceProcess::run() {
     if (!layout_) return 2;
     if (signalFd_ < 0) {
@@ -69,6 +73,7 @@ int DeviceProcess::run() {
             return json{{Result::classes, std::move(classes)}};
         });
         for (auto& [command, handler] : commands_) server->on(command, handler);
+        for (auto& [command, handler] : textCommands_) server->onText(command, handler);
         server->start();
     } catch (const std::exception& e) {
         Log::line(std::string("cannot serve the control socket: ") + e.what());

@@ -36,6 +36,7 @@ public:
     void reportChanges(std::function<bool()> changed) { changed_ = std::move(changed); }
     // Adds a control command; allowed until run().
     void on(const std::string& command, ControlServer::Handler handler);
+    void onText(const std::string& command, ControlServer::TextHandler handler);
 
     // Opens the control socket and runs the main run loop until an ending signal; returns the
     // exit status. Every device process answers ping and status (see ControlProtocol), status with
@@ -48,6 +49,7 @@ private:
     std::function<nlohmann::json()> report_;
     std::function<bool()> changed_;
     std::vector<std::pair<std::string, ControlServer::Handler>> commands_;
+    std::vector<std::pair<std::string, ControlServer::TextHandler>> textCommands_;
     int signalFd_ = -1;
 };
 

@@ -9,6 +9,7 @@
 #include "DeviceProcesses.h"
 #include "LaunchdLock.h"
 #include "MessageText.h"
+#include "ScreenJson.h"
 #include "Screenshot.h"
 #include "SettingsCommand.h"
 #include "Spawn.h"
@@ -403,7 +404,7 @@ void SimDevice::addCrashState(json& status, const json& processes) const {
 // The device's model as its processes see it (the default one when its description is missing).
 json SimDevice::modelDescription() const {
     const ui::DeviceModel* m = ui::DeviceModel::named(model());
-    return (m ? *m : ui::DeviceModel::defaultModel()).describe();
+    return ScreenJson::model(m ? *m : ui::DeviceModel::defaultModel());
 }
 
 json SimDevice::list(const std::string& dataDir) {

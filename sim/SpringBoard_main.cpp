@@ -6,6 +6,7 @@
 // alert, whose "Respring" restarts the home screen as a respring does: by ending backboardd.
 #include "ControlProtocol.h"
 #include "ControlServer.h"
+#include "ScreenJson.h"
 #include "CrashHandler.h"
 #include "HomeScreenReport.h"
 #include "DeviceProcess.h"
@@ -97,6 +98,7 @@ int main() {
     sim::HomeScreenReport report(home);
     process.reportChanges([&report] { return report.update(); });
     process.on(Command::screen, [&report](const json& r) { return report.describe(r); });
+    process.onText(Command::screenAlerts, [](const json&) { return sim::HomeScreenReport::alertsText(); });
     // The appearance and the status bar's overrides are files other processes write: the home
     // screen looks again when either changes, so the screen follows without asking.
     for (const auto& [dir, file] : {std::pair{process.layout().preferencesDir(), std::string(".GlobalPreferences.plist")},
@@ -115,14 +117,14 @@ int main() {
     };
     process.on(Command::longPress, [&home](const json& r) {
         const std::string target = ControlServer::stringArgument(r, Argument::target);
-        return asTheHostRunsIt([&] { return home.longPress(target); });
+        return asTheHostRunsIt([&] { return sim::ScreenJson::menu(home.longPress(target)); });
     });
     process.on(Command::openSettings, [&process](const json&) {
         return json{{Result::pid, sim::SettingsLauncher::launch(process.layout())}};
     });
     input(Command::tapMenu, [&home](const json& r) {
         const std::string title = ControlServer::stringArgument(r, Argument::title);
-        return asTheHostRunsIt([&] { return home.tapMenu(title); });
+        return asTheHostRunsIt([&] { return sim::ScreenJson::choice(home.tapMenu(title)); });
     });
     // A touch outside the open menu closes it without choosing (the device's screen sends it).
     process.on(Command::dismissMenu, [&home](const json&) {

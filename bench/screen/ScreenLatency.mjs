@@ -5,8 +5,8 @@
 //   move: from the press of a folder sheet's button to the frame that shows the icon in its new
 //         place (into "Utilities", and back onto the page with "➖ Remove from folder").
 // Both include the page's request, the screen server, the home screen process and drawing.
-// With LARGE_LAYOUT (the build's large-layout), the menu is measured once more on a home screen
-// of 10,000 folders.
+// With LARGE_LAYOUT (the build's large-layout), the menu and the move are measured once more on a
+// home screen of 10,000 folders.
 //
 //   SIMDEVICE=build/default/bin/simdevice [LARGE_LAYOUT=build/default/bin/large-layout] node bench/screen/ScreenLatency.mjs [rounds]
 import { execFileSync } from 'node:child_process';
@@ -140,6 +140,32 @@ if (process.env.LARGE_LAYOUT) {
     }
     summarize('menu10000', xs);
     console.log(`screen: long-press recognised -> menu drawn, ${folders} folders: median ${report.menu10000.median_ms} ms, p90 ${report.menu10000.p90_ms} ms (n=${report.menu10000.n}; target under ${target} ms)`);
+
+    // The move on the same home screen: into "Folder 1" and back onto the page.
+    const moves = [];
+    for (let i = 0; i < warmup + Math.ceil(rounds / 2); i++) {
+      await screen.longPress('com.apple.Maps');
+      await screen.tapMenu('Corbelle');
+      await screen.topAlert();
+      let m = await count(screen, 'move');
+      await screen.press('Folder 1');
+      const into = await lastTiming(screen, 'move', m);
+      await screen.noAlerts();
+      await screen.tap('Folder 1');
+      await b.page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
+      await screen.longPress('com.apple.Maps');
+      await screen.tapMenu('Corbelle');
+      await screen.topAlert();
+      m = await count(screen, 'move');
+      await screen.press('\u2796 Remove from folder');
+      const back = await lastTiming(screen, 'move', m);
+      await screen.noAlerts();
+      await screen.tapBackground('#folder-layer');
+      await b.page.locator('#folder-layer').waitFor({ state: 'hidden' });
+      if (i >= warmup) moves.push(into, back);
+    }
+    summarize('move10000', moves);
+    console.log(`screen: folder button pressed -> moved icon drawn, ${folders} folders: median ${report.move10000.median_ms} ms, p90 ${report.move10000.p90_ms} ms (n=${report.move10000.n}; target under ${target} ms)`);
   } finally {
     if (b) await b.close();
     large.dispose();

@@ -12,6 +12,8 @@
 #include "uikit/Window.h"
 
 #include <gtest/gtest.h>
+#include "sim/ScreenJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <climits>
@@ -38,7 +40,8 @@ bool pumpUntil(const std::function<bool()>& done) {
     return ns::RunLoop::main().runUntil(done, std::chrono::milliseconds(2000));
 }
 
-json alerts() { return ui::Screen::describeAlerts(); }
+// As the device shows them.
+json alerts() { return sim::ScreenJson::alerts(ui::Screen::alertSnapshots()); }
 
 // Every test starts and ends with nothing shown; a home-screen window stands below at the
 // normal level and holds key status, as the home screen's does.

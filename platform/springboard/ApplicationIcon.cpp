@@ -22,8 +22,12 @@ Id ApplicationIcon::shortcutItems() const {
     return items;
 }
 
-nlohmann::json ApplicationIcon::describe() const {
-    return {{"kind", "app"}, {"bundleId", info_.bundleId}, {"displayName", info_.displayName}};
+IconSnapshot ApplicationIcon::snapshot() const {
+    IconSnapshot s;
+    s.kind = IconSnapshot::Kind::app;
+    s.bundleId = info_.bundleId;
+    s.displayName = info_.displayName;
+    return s;
 }
 
 } // namespace springboard

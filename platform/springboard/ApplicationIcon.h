@@ -18,7 +18,7 @@ public:
     Id applicationBundleID() const;
     // A fresh list of the app's own shortcut items (new objects each call).
     Id shortcutItems() const;
-    nlohmann::json describe() const override;
+    IconSnapshot snapshot() const override;
 
 private:
     AppInfo info_;

@@ -20,12 +20,10 @@ Id fieldOf(const Id& o, std::string_view selector) {
     return objc::respondsTo(o, selector) ? objc::send<Id>(o, selector) : Id();
 }
 
-nlohmann::json jsonText(const Id& o) {
-    if (!o) return nullptr;
+MenuSnapshot::Text textSnapshot(const Id& o) {
+    if (!o) return std::nullopt;
     return objc::cast<ns::String>(o) ? ns::text(o) : o->description();
 }
-
-nlohmann::json jsonImage(const Id& image) { return ui::Image::describe(image); }
 } // namespace
 
 std::string ContextMenu::textOf(const Id& o, std::string_view selector) { return ns::text(fieldOf(o, selector)); }
@@ -71,20 +69,18 @@ void ContextMenu::dismiss() {
     if (iconView_) iconView_->removeFromSuperview();
 }
 
-nlohmann::json ContextMenu::describe() const {
-    nlohmann::json items = nlohmann::json::array(), rows = nlohmann::json::array();
+MenuSnapshot ContextMenu::snapshot() const {
+    MenuSnapshot m;
     for (const Id& item : items_)
-        items.push_back({{"title", jsonText(fieldOf(item, "localizedTitle"))},
-                         {"type", jsonText(fieldOf(item, "type"))},
-                         {"bundleIdentifierToLaunch", jsonText(fieldOf(item, "bundleIdentifierToLaunch"))}});
+        m.items.push_back({textSnapshot(fieldOf(item, "localizedTitle")), textSnapshot(fieldOf(item, "type")),
+                           textSnapshot(fieldOf(item, "bundleIdentifierToLaunch"))});
     for (const Row& r : rows_) {
         if (!r.view) continue;
-        rows.push_back({{"title", jsonText(fieldOf(r.view, "title"))},
-                        {"subtitle", jsonText(fieldOf(r.view, "subtitle"))},
-                        {"image", jsonImage(fieldOf(r.view, "image"))}});
+        m.rows.push_back({textSnapshot(fieldOf(r.view, "title")), textSnapshot(fieldOf(r.view, "subtitle")),
+                          ui::Image::snapshot(fieldOf(r.view, "image"))});
     }
-    auto icon = objc::cast<Icon>(iconView_->icon());
-    return {{"icon", icon ? icon->describe() : nlohmann::json(nullptr)}, {"items", items}, {"rows", rows}};
+    if (auto icon = objc::cast<Icon>(iconView_->icon())) m.icon = icon->snapshot();
+    return m;
 }
 
 } // namespace springboard

@@ -11,8 +11,7 @@
 #include "HomeScreenRelease.h"
 #include "IconListView.h"
 #include "IconView.h"
-
-#include <nlohmann/json.hpp>
+#include "MenuSnapshot.h"
 
 #include <string>
 #include <vector>
@@ -42,8 +41,8 @@ public:
     // list leaves the window on the main queue's next turn (what the chosen row queued runs first).
     void dismiss();
 
-    // {"icon", "items": [{"title","type","bundleIdentifierToLaunch"}], "rows": [{"title","subtitle","image"}]}
-    nlohmann::json describe() const;
+    // The icon, the items' texts and the rows shown (a row whose init gave none is not shown).
+    MenuSnapshot snapshot() const;
 
     static std::string textOf(const Id& o, std::string_view selector);
 

@@ -6,15 +6,17 @@ void FolderIcon::registerClass() {
     objc::define<FolderIcon>("SBFolderIcon", "SBIcon").method<&FolderIcon::folderObject>("folder");
 }
 
-nlohmann::json FolderIcon::describe() const {
-    nlohmann::json pages = nlohmann::json::array();
+IconSnapshot FolderIcon::snapshot() const {
+    IconSnapshot s;
+    s.kind = IconSnapshot::Kind::folder;
+    s.displayName = name();
     if (folder_)
         for (const Folder::List& list : folder_->lists()) {
-            nlohmann::json page = nlohmann::json::array();
-            for (const Ref<Icon>& icon : list) page.push_back(icon->describe());
-            pages.push_back(std::move(page));
+            IconSnapshot::List& page = s.pages.emplace_back();
+            page.reserve(list.size());
+            for (const Ref<Icon>& icon : list) page.push_back(icon->snapshot());
         }
-    return {{"kind", "folder"}, {"displayName", name()}, {"pages", std::move(pages)}};
+    return s;
 }
 
 } // namespace springboard

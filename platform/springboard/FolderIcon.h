@@ -15,7 +15,7 @@ public:
     Id folderObject() const { return folder_; }
     const Ref<Folder>& folder() const { return folder_; }
     std::string name() const override { return folder_ ? folder_->name() : std::string(); }
-    nlohmann::json describe() const override;
+    IconSnapshot snapshot() const override;
 
 private:
     Ref<Folder> folder_;

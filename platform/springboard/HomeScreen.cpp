@@ -40,12 +40,6 @@ void registerClasses(const HomeScreenRelease& release) {
     IconManager::registerClass(release);
     IconController::registerClass();
 }
-
-nlohmann::json describeList(const Folder::List& list) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const Ref<Icon>& icon : list) out.push_back(icon->describe());
-    return out;
-}
 } // namespace
 
 HomeScreen& HomeScreen::start() {
@@ -103,16 +97,27 @@ bool HomeScreen::saveLayout() {
     return !bytes.empty() && IconStateFile::writeBytes(bytes);
 }
 
-nlohmann::json HomeScreen::describe() const {
-    nlohmann::json pages = nlohmann::json::array();
-    for (const Folder::List& page : root().lists()) pages.push_back(describeList(page));
-    return {{"systemVersion", version_},
-            {"dock", describeList(root().dock())},
-            {"pages", std::move(pages)},
-            {"menu", describeMenu()}};
+IconSnapshot::List HomeScreen::snapshotOf(const Folder::List& list) {
+    IconSnapshot::List out;
+    out.reserve(list.size());
+    for (const Ref<Icon>& icon : list) out.push_back(icon->snapshot());
+    return out;
 }
 
-nlohmann::json HomeScreen::describeMenu() const { return menu_ ? menu_->describe() : nlohmann::json(nullptr); }
+HomeScreenSnapshot HomeScreen::snapshot() const {
+    HomeScreenSnapshot s;
+    s.systemVersion = version_;
+    s.dock = snapshotOf(root().dock());
+    s.pages.reserve(root().lists().size());
+    for (const Folder::List& page : root().lists()) s.pages.push_back(snapshotOf(page));
+    s.menu = menuSnapshot();
+    return s;
+}
+
+std::optional<MenuSnapshot> HomeScreen::menuSnapshot() const {
+    if (!menu_) return std::nullopt;
+    return menu_->snapshot();
+}
 
 Ref<Icon> HomeScreen::findIcon(const std::string& target) const {
     const std::string widgetPrefix = "widget:";
@@ -176,7 +181,7 @@ const Id& HomeScreen::window() {
     return window_;
 }
 
-nlohmann::json HomeScreen::longPress(const std::string& target) {
+MenuSnapshot HomeScreen::longPress(const std::string& target) {
     // A window above (an alert, a sheet) takes every touch: nothing reaches the icons under it.
     if (const auto shown = ui::AlertDriver::shownAlerts(); !shown.empty()) {
         const std::string title = ns::text(shown.back().alert->title());
@@ -190,7 +195,7 @@ nlohmann::json HomeScreen::longPress(const std::string& target) {
     // The icon stands on the screen while its menu is open, so what a row presents can point at it.
     objc::cast<ui::Window>(window())->addSubview(listView);
     menu_ = ContextMenu::build(listView, view, release_);
-    return menu_->describe();
+    return menu_->snapshot();
 }
 
 void HomeScreen::dismissMenu() {
@@ -198,7 +203,7 @@ void HomeScreen::dismissMenu() {
     menu_.reset();
 }
 
-nlohmann::json HomeScreen::tapMenu(const std::string& title) {
+MenuChoice HomeScreen::tapMenu(const std::string& title) {
     if (!menu_) throw HomeScreenError("no menu is open");
     const ContextMenu::Row* found = menu_->rowTitled(title);
     if (!found) throw HomeScreenError("the open menu has no row \"" + title + "\"");
@@ -209,46 +214,43 @@ nlohmann::json HomeScreen::tapMenu(const std::string& title) {
     Ref<IconView> view = menu.iconView();
     Id icon = view->icon();
 
-    nlohmann::json result = {{"title", title}};
+    MenuChoice result;
+    result.title = title;
     switch (row.kind) {
     case ContextMenu::RowKind::ShortcutItem: {
         Id item = menu.items()[row.item];
-        result["kind"] = "shortcut";
-        result["type"] = ContextMenu::textOf(item, "type");
+        result.kind = MenuChoice::Kind::shortcut;
+        result.type = ContextMenu::textOf(item, "type");
         if (!release_.contextMenus) {
             // 12.x's 3D Touch menu launches the app with the item itself: no method to ask or replace.
             auto app = objc::cast<ApplicationIcon>(icon);
             IconView::activateShortcut(item, app ? app->applicationBundleID() : Id(), view);
-            result["accepted"] = true;
-            result["launched"] = IconView::launches().back();
+            result.accepted = true;
+            result.launched = IconView::launches().back();
             break;
         }
         bool accepted = objc::send<bool>(controller_->manager(), "iconView:shouldActivateApplicationShortcutItem:atIndex:",
                                          view, item, static_cast<int64_t>(row.item));
-        result["accepted"] = accepted;
-        result["launched"] = nullptr;
+        result.accepted = accepted;
         if (accepted) {
             size_t before = IconView::launches().size();
             auto app = objc::cast<ApplicationIcon>(icon);
             Id bundleId = app ? app->applicationBundleID() : objc::send<Id>(item, "bundleIdentifierToLaunch");
             objc::send<void>(objc::getClass("SBIconView"), "activateShortcut:withBundleIdentifier:forIconView:", item,
                              bundleId, view);
-            if (IconView::launches().size() > before) result["launched"] = IconView::launches().back();
+            if (IconView::launches().size() > before) result.launched = IconView::launches().back();
         }
         break;
     }
     case ContextMenu::RowKind::EditHomeScreen:
-        result["kind"] = "action";
-        result["action"] = "editHomeScreen";
+        result.kind = MenuChoice::Kind::editHomeScreen;
         break;
     case ContextMenu::RowKind::RemoveApp:
-        result["kind"] = "action";
-        result["action"] = "removeApp";
-        result["alert"] = askToRemove(objc::cast<Icon>(icon));
+        result.kind = MenuChoice::Kind::removeApp;
+        result.alert = askToRemove(objc::cast<Icon>(icon));
         break;
     case ContextMenu::RowKind::Share:
-        result["kind"] = "action";
-        result["action"] = "share";
+        result.kind = MenuChoice::Kind::share;
         break;
     }
     menu.dismiss();

@@ -11,9 +11,9 @@
 #include "AppCatalog.h"
 #include "ContextMenu.h"
 #include "HomeScreenRelease.h"
+#include "HomeScreenSnapshot.h"
 #include "IconController.h"
-
-#include <nlohmann/json.hpp>
+#include "MenuChoice.h"
 
 #include <optional>
 #include <stdexcept>
@@ -38,21 +38,23 @@ public:
     // 14.0 or later: applicationBundleIdentifierForShortcuts, addNewIconsToDesignatedLocations.
     bool isModern() const { return release_.modern; }
 
-    // {"systemVersion", "dock": [icons], "pages": [[icons]], "menu": null or the open menu}
-    nlohmann::json describe() const;
-    // The open menu as describe() shows it (null when none), without the layout.
-    nlohmann::json describeMenu() const;
-    // Opens the icon's context menu (closing one that is open) and describes it. Throws
+    // The whole home screen: its pages, dock and open menu.
+    HomeScreenSnapshot snapshot() const;
+    // What a list of icons (a page, the dock) shows, its folders with their pages.
+    static IconSnapshot::List snapshotOf(const Folder::List& list);
+    // The open menu (none when none), without the layout.
+    std::optional<MenuSnapshot> menuSnapshot() const;
+    // Opens the icon's context menu (closing one that is open) and returns it. Throws
     // HomeScreenError when no icon matches, or when an alert or sheet is shown: its window takes
     // the touch.
-    nlohmann::json longPress(const std::string& target);
+    MenuSnapshot longPress(const std::string& target);
     // Chooses the first row of the open menu with that title; the menu closes. A shortcut item
     // is offered to the icon manager and, when it agrees, activated through SBIconView's
     // class-level activateShortcut:withBundleIdentifier:forIconView: (on 12.x, which has neither,
     // the app is launched with it). "Delete App" and "Remove App" ask first: an alert in the home
     // screen's window, whose destructive button (and "Move to App Library") removes the app.
     // Throws HomeScreenError when no menu is open or it has no such row.
-    nlohmann::json tapMenu(const std::string& title);
+    MenuChoice tapMenu(const std::string& title);
     bool menuIsOpen() const { return menu_.has_value(); }
     void dismissMenu();
 

@@ -9,9 +9,9 @@ namespace {
 
 class Menu : public HomeScreenTest {};
 
-std::vector<std::string> titles(const json& list) {
+template <class Entries> std::vector<std::string> titles(const Entries& list) {
     std::vector<std::string> out;
-    for (const json& e : list) out.push_back(e["title"].is_null() ? "<none>" : e["title"].get<std::string>());
+    for (const auto& e : list) out.push_back(e.title.value_or("<none>"));
     return out;
 }
 
@@ -44,51 +44,52 @@ bool (*previousShould)(objc::Object*, objc::Sel, Id, Id, int64_t) = nullptr;
 bool refuseAll(objc::Object*, objc::Sel, Id, Id, int64_t) { return false; }
 
 TEST_F(Menu, LongPressShowsTheItemsThenTheHostsOwnRows) {
-    json m = home.longPress("com.apple.mobilenotes");
-    EXPECT_EQ(m["icon"], (json{{"kind", "app"}, {"bundleId", "com.apple.mobilenotes"}, {"displayName", "Notes"}}));
-    EXPECT_EQ(titles(m["items"]), (std::vector<std::string>{"New Note", "New Checklist", "New Photo"}));
-    EXPECT_EQ(m["items"][0]["type"], "com.apple.notes.new-note");
-    EXPECT_EQ(m["items"][0]["bundleIdentifierToLaunch"], "com.apple.mobilenotes");
+    MenuSnapshot m = home.longPress("com.apple.mobilenotes");
+    EXPECT_EQ(m.icon, IconSnapshot::app("com.apple.mobilenotes", "Notes"));
+    EXPECT_EQ(titles(m.items), (std::vector<std::string>{"New Note", "New Checklist", "New Photo"}));
+    EXPECT_EQ(m.items[0].type, "com.apple.notes.new-note");
+    EXPECT_EQ(m.items[0].bundleIdentifierToLaunch, "com.apple.mobilenotes");
     // The host's own rows are worded as the system version words them.
     const std::string removeApp = home.isModern() ? "Remove App" : "Delete App";
-    EXPECT_EQ(titles(m["rows"]),
+    EXPECT_EQ(titles(m.rows),
               (std::vector<std::string>{"New Note", "New Checklist", "New Photo", "Edit Home Screen", removeApp}));
-    EXPECT_EQ(m["rows"][0], (json{{"title", "New Note"}, {"subtitle", nullptr}, {"image", nullptr}}));
-    EXPECT_EQ(home.describe()["menu"], m);
+    EXPECT_EQ(m.rows[0], (MenuSnapshot::Row{"New Note", std::nullopt, ui::ImageSnapshot()}));
+    EXPECT_EQ(home.snapshot().menu, m);
 
-    json f = home.longPress("Utilities");
-    EXPECT_EQ(f["icon"]["kind"], "folder");
-    EXPECT_EQ(f["items"], json::array());
-    EXPECT_EQ(titles(f["rows"]), std::vector<std::string>{"Edit Home Screen"});
+    MenuSnapshot f = home.longPress("Utilities");
+    EXPECT_EQ(f.icon->kind, IconSnapshot::Kind::folder);
+    EXPECT_TRUE(f.items.empty());
+    EXPECT_EQ(titles(f.rows), std::vector<std::string>{"Edit Home Screen"});
     if (home.isModern()) {
-        json w = home.longPress("widget:com.apple.weather.widget");
-        EXPECT_EQ(w["icon"]["kind"], "widget");
-        EXPECT_EQ(titles(w["rows"]), std::vector<std::string>{"Edit Home Screen"});
+        MenuSnapshot w = home.longPress("widget:com.apple.weather.widget");
+        EXPECT_EQ(w.icon->kind, IconSnapshot::Kind::widget);
+        EXPECT_EQ(titles(w.rows), std::vector<std::string>{"Edit Home Screen"});
     }
 }
 
 TEST_F(Menu, ReplacementsTakePartInBuildingTheMenu) {
     ScopedHook items("SBIconView", "applicationShortcutItems", &itemsWithExtra, &previousItems);
     ScopedHook rows("_UIContextMenuActionView", "initWithTitle:subtitle:image:", &initWithMarker, &previousInit);
-    json m = home.longPress("com.apple.mobilecal");
-    EXPECT_EQ(titles(m["items"]), (std::vector<std::string>{"Add Event", "Extra"}));
-    EXPECT_EQ(m["items"][1]["bundleIdentifierToLaunch"], nullptr);
-    EXPECT_EQ(titles(m["rows"]), (std::vector<std::string>{"Add Event", "Extra", "Edit Home Screen",
-                                                           home.release().removeTitle}));
-    EXPECT_EQ(m["rows"][1]["image"], (json{{"description", "marker image"}}));
-    EXPECT_EQ(m["rows"][0]["image"], nullptr);
+    MenuSnapshot m = home.longPress("com.apple.mobilecal");
+    EXPECT_EQ(titles(m.items), (std::vector<std::string>{"Add Event", "Extra"}));
+    EXPECT_EQ(m.items[1].bundleIdentifierToLaunch, std::nullopt);
+    EXPECT_EQ(titles(m.rows), (std::vector<std::string>{"Add Event", "Extra", "Edit Home Screen",
+                                                         home.release().removeTitle}));
+    EXPECT_EQ(m.rows[1].image.kind, ui::ImageSnapshot::Kind::other);
+    EXPECT_EQ(m.rows[1].image.description, "marker image");
+    EXPECT_EQ(m.rows[0].image.kind, ui::ImageSnapshot::Kind::none);
     // A host list of none, as a folder's, still gets what the replacement adds.
-    EXPECT_EQ(titles(home.longPress("Utilities")["rows"]), (std::vector<std::string>{"Extra", "Edit Home Screen"}));
+    EXPECT_EQ(titles(home.longPress("Utilities").rows), (std::vector<std::string>{"Extra", "Edit Home Screen"}));
 }
 
 TEST_F(Menu, ChoosingAnItemAsksTheManagerThenActivatesThroughTheClass) {
     home.longPress("com.apple.Maps");
-    json r = home.tapMenu("Search Nearby");
-    EXPECT_EQ(r["kind"], "shortcut");
-    EXPECT_EQ(r["accepted"], true);
-    EXPECT_EQ(r["launched"], "launched com.apple.Maps with com.apple.Maps.search-nearby");
+    MenuChoice r = home.tapMenu("Search Nearby");
+    EXPECT_EQ(r.kind, MenuChoice::Kind::shortcut);
+    EXPECT_TRUE(r.accepted);
+    EXPECT_EQ(r.launched, "launched com.apple.Maps with com.apple.Maps.search-nearby");
     EXPECT_FALSE(home.menuIsOpen());
-    EXPECT_EQ(home.describe()["menu"], nullptr);
+    EXPECT_EQ(home.snapshot().menu, std::nullopt);
 
     {
         ScopedHook items("SBIconView", "applicationShortcutItems", &itemsWithExtra, &previousItems);
@@ -97,8 +98,8 @@ TEST_F(Menu, ChoosingAnItemAsksTheManagerThenActivatesThroughTheClass) {
         activatedByReplacement.clear();
         home.longPress("com.apple.Maps");
         r = home.tapMenu("Extra");
-        EXPECT_EQ(r["accepted"], true);
-        EXPECT_EQ(r["launched"], nullptr);
+        EXPECT_TRUE(r.accepted);
+        EXPECT_EQ(r.launched, std::nullopt);
         EXPECT_EQ(activatedByReplacement, std::vector<std::string>{"ExtraType com.apple.Maps"});
     }
     {
@@ -106,8 +107,8 @@ TEST_F(Menu, ChoosingAnItemAsksTheManagerThenActivatesThroughTheClass) {
                           &previousShould);
         home.longPress("com.apple.Maps");
         r = home.tapMenu("Search Nearby");
-        EXPECT_EQ(r["accepted"], false);
-        EXPECT_EQ(r["launched"], nullptr);
+        EXPECT_FALSE(r.accepted);
+        EXPECT_EQ(r.launched, std::nullopt);
     }
 }
 
@@ -156,7 +157,7 @@ TEST_F(Menu, TheMenusIconStandsOnTheScreenUntilWhatItsRowQueuedHasRun) {
 
 TEST_F(Menu, HostActionsDoWhatTheySay) {
     home.longPress("Utilities");
-    EXPECT_EQ(home.tapMenu("Edit Home Screen")["action"], "editHomeScreen");
+    EXPECT_EQ(home.tapMenu("Edit Home Screen").kind, MenuChoice::Kind::editHomeScreen);
 
     // Removing asks first, in the words of the release; Cancel keeps the app.
     const bool library = home.release().appLibrary;
@@ -165,9 +166,9 @@ TEST_F(Menu, HostActionsDoWhatTheySay) {
                                                      : std::vector<std::string>{"Cancel", "Delete"};
     for (const std::string& press : {std::string("Cancel"), buttons[library ? 0 : 1]}) {
         home.longPress("com.apple.compass");
-        json r = home.tapMenu(home.release().removeTitle);
-        EXPECT_EQ(r["action"], "removeApp");
-        EXPECT_EQ(r["alert"], asked);
+        MenuChoice r = home.tapMenu(home.release().removeTitle);
+        EXPECT_EQ(r.kind, MenuChoice::Kind::removeApp);
+        EXPECT_EQ(r.alert, asked);
         EXPECT_NO_THROW(home.findIcon("com.apple.compass")) << "nothing is removed before the alert is answered";
         try {
             home.longPress("com.apple.Maps");
@@ -193,7 +194,7 @@ TEST_F(Menu, HostActionsDoWhatTheySay) {
     EXPECT_THROW(home.findIcon("com.apple.compass"), HomeScreenError);
     home.reloadLayout();
     EXPECT_THROW(home.findIcon("com.apple.compass"), HomeScreenError) << "the removal was saved";
-    EXPECT_EQ(brief(folderNamed("Utilities")->folderIcon()->describe()),
+    EXPECT_EQ(brief(folderNamed("Utilities")->folderIcon()->snapshot()),
               "Utilities[com.apple.calculator com.apple.VoiceMemos]");
 }
 

@@ -2,9 +2,9 @@
 // SBIcon: the base of everything that stands on a page, in the dock or in a folder.
 // The root folder finds where an icon stands (see RootFolder::locate); the icon keeps only the
 // folder that last took it in, as a hint that the folders keep current.
-#include "objc/objc.h"
+#include "IconSnapshot.h"
 
-#include <nlohmann/json.hpp>
+#include "objc/objc.h"
 
 #include <string>
 
@@ -27,8 +27,8 @@ public:
     Id parentFolderIcon() const;
     // Grid cells the icon covers on a page (apps and folders one, widgets more).
     virtual int slots() const { return 1; }
-    // How drivers show the icon: {"kind": …, …}.
-    virtual nlohmann::json describe() const = 0;
+    // What drivers see of the icon.
+    virtual IconSnapshot snapshot() const = 0;
 
     // The folder whose lists (or dock) took the icon in last and still hold it, as far as the
     // folders know; none when it stands nowhere. Set only by Folder; a hint, checked by locate.

@@ -174,13 +174,13 @@ TEST_F(IconManagerTest, PlacingANewIconPutsItAtTheFirstFreePlaceAndSaves) {
     else
         objc::send<void>(manager(), "addNewIconToDesignatedLocation:animate:scrollToList:saveIconState:", Id(fresh),
                          false, false, true);
-    json pages = home.describe()["pages"];
+    const std::vector<IconSnapshot::List> pages = home.snapshot().pages;
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(brief(pages[1][1]), "t.new");
     EXPECT_EQ(pages[1].size(), 2u) << "an icon that stands somewhere stays there";
     ASSERT_TRUE(fs::exists(TestDevice::get().layoutFile())) << "the layout was saved";
     home.reloadLayout();
-    EXPECT_EQ(brief(home.describe()["pages"][1][1]), "t.new");
+    EXPECT_EQ(brief(home.snapshot().pages[1][1]), "t.new");
 }
 
 TEST_F(IconManagerTest, TheHostActivatesItemsThatHaveAType) {

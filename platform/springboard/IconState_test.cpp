@@ -14,27 +14,27 @@ namespace {
 class LayoutFile : public HomeScreenTest {};
 
 TEST_F(LayoutFile, NewDeviceGetsTheDefaultLayoutOfItsVersion) {
-    json d = home.describe();
-    EXPECT_EQ(d["systemVersion"], TestDevice::version());
+    const HomeScreenSnapshot d = home.snapshot();
+    EXPECT_EQ(d.systemVersion, TestDevice::version());
     EXPECT_EQ(home.layoutProblem(), "");
-    ASSERT_EQ(d["pages"].size(), 2u);
+    ASSERT_EQ(d.pages.size(), 2u);
     std::vector<std::string> dock;
-    for (const json& i : d["dock"]) dock.push_back(i["displayName"]);
+    for (const IconSnapshot& i : d.dock) dock.push_back(i.displayName);
     EXPECT_EQ(dock, (std::vector<std::string>{"Phone", "Safari", "Messages", "Mail"}));
 
-    const json& first = d["pages"][0][0];
+    const IconSnapshot& first = d.pages[0][0];
     if (home.isModern()) {
-        EXPECT_EQ(first["kind"], "widget");
-        EXPECT_EQ(first["identifier"], "com.apple.weather.widget");
-        EXPECT_EQ(first["gridSize"], "small");
+        EXPECT_EQ(first.kind, IconSnapshot::Kind::widget);
+        EXPECT_EQ(first.identifier, "com.apple.weather.widget");
+        EXPECT_EQ(first.gridSize, "small");
     } else {
-        EXPECT_EQ(first, (json{{"kind", "app"}, {"bundleId", "com.apple.Maps"}, {"displayName", "Maps"}}));
+        EXPECT_EQ(first, IconSnapshot::app("com.apple.Maps", "Maps"));
     }
     EXPECT_NE(folderNamed("Utilities"), nullptr);
     EXPECT_NE(folderNamed("Productivity"), nullptr);
     EXPECT_NE(folderNamed("Entertainment"), nullptr);
     EXPECT_EQ(objc::cast<ns::Set>(home.model().folders())->count(), 3u);
-    EXPECT_EQ(brief(folderNamed("Utilities")->folderIcon()->describe()),
+    EXPECT_EQ(brief(folderNamed("Utilities")->folderIcon()->snapshot()),
               "Utilities[com.apple.calculator com.apple.compass com.apple.VoiceMemos]");
 
     // Every app has a name of its own (not its bundle identifier) and one to three shortcut items.
@@ -110,14 +110,14 @@ TEST_F(LayoutFile, ReadingForgivesWhatItCan) {
     }
     // An overfull page pushes what does not fit onto the next page.
     load({many, {"t.z"}});
-    json d = home.describe();
-    ASSERT_EQ(d["pages"].size(), 2u);
-    EXPECT_EQ(d["pages"][0].size(), 24u);
-    EXPECT_EQ(brief(d["pages"][1][0]), "t.124");
-    EXPECT_EQ(brief(d["pages"][1][2]), "t.z");
+    const HomeScreenSnapshot d = home.snapshot();
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].size(), 24u);
+    EXPECT_EQ(brief(d.pages[1][0]), "t.124");
+    EXPECT_EQ(brief(d.pages[1][2]), "t.z");
     if (home.isModern()) {
         load({{w, "t.a", "t.b"}});
-        EXPECT_EQ(home.describe()["pages"][0][0]["gridSize"], "small");
+        EXPECT_EQ(home.snapshot().pages[0][0].gridSize, "small");
     }
 }
 
@@ -220,9 +220,9 @@ TEST_F(LayoutFile, AnIos14LayoutKeepsEveryKeyAndItemThroughMoves) {
     ASSERT_EQ(home.layoutProblem(), "");
     if (home.isModern()) {
         EXPECT_EQ(shape(), "w:t.clock.widget t.a Work[t.c t.d] t.b | t.e || t.dock");
-        json tile = home.describe()["pages"][0][0];
-        EXPECT_EQ(tile["gridSize"], "medium");
-        EXPECT_EQ(tile["stack"], true);
+        const IconSnapshot tile = home.snapshot().pages[0][0];
+        EXPECT_EQ(tile.gridSize, "medium");
+        EXPECT_TRUE(tile.stack);
     } else {
         EXPECT_EQ(shape(), "t.a Work[t.c t.d] t.b | t.e || t.dock");
     }
@@ -401,8 +401,8 @@ TEST_F(LayoutFile, InstalledAppsTheFileDoesNotNameStandAtTheEndOfTheLastPage) {
     EXPECT_EQ(objc::cast<ApplicationIcon>(icon("t.new"))->name(), "New");
 
     load({{"t.a"}, full});
-    EXPECT_EQ(home.describe()["pages"].size(), 3u) << "a full last page gets a new one";
-    EXPECT_EQ(brief(home.describe()["pages"][2][1]), "t.new");
+    EXPECT_EQ(home.snapshot().pages.size(), 3u) << "a full last page gets a new one";
+    EXPECT_EQ(brief(home.snapshot().pages[2][1]), "t.new");
     fs::remove_all(TestDevice::get().root / "Applications");
 }
 

@@ -24,7 +24,7 @@ protected:
         for (const auto& l : home.root().lists()) out.push_back(l.size());
         return out;
     }
-    std::string at(size_t page, size_t index) const { return brief(home.describe()["pages"][page][index]); }
+    std::string at(size_t page, size_t index) const { return brief(home.snapshot().pages.at(page).at(index)); }
 };
 
 TEST_F(InsertIcon, PagesHoldTwentyFour) {

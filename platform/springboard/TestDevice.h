@@ -15,6 +15,8 @@
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,25 +106,25 @@ protected:
 
     // The layout in brief: pages split by " | ", the dock after " || ", folders as Name[a b/c]
     // (folder pages split by "/"), widgets as w:identifier, apps by bundle identifier.
-    static std::string brief(const json& icon) {
-        if (icon["kind"] == "app") return icon["bundleId"];
-        if (icon["kind"] == "widget") return "w:" + icon["identifier"].get<std::string>();
-        std::string s = icon["displayName"].get<std::string>() + "[";
-        for (size_t p = 0; p < icon["pages"].size(); ++p) {
+    static std::string brief(const IconSnapshot& icon) {
+        if (icon.kind == IconSnapshot::Kind::app) return icon.bundleId;
+        if (icon.kind == IconSnapshot::Kind::widget) return "w:" + icon.identifier;
+        std::string s = icon.displayName + "[";
+        for (size_t p = 0; p < icon.pages.size(); ++p) {
             if (p) s += "/";
-            for (size_t i = 0; i < icon["pages"][p].size(); ++i) s += (i ? " " : "") + brief(icon["pages"][p][i]);
+            for (size_t i = 0; i < icon.pages[p].size(); ++i) s += (i ? " " : "") + brief(icon.pages[p][i]);
         }
         return s + "]";
     }
     std::string shape() const {
-        json d = home.describe();
+        const HomeScreenSnapshot d = home.snapshot();
         std::string s;
-        for (size_t p = 0; p < d["pages"].size(); ++p) {
+        for (size_t p = 0; p < d.pages.size(); ++p) {
             if (p) s += " | ";
-            for (size_t i = 0; i < d["pages"][p].size(); ++i) s += (i ? " " : "") + brief(d["pages"][p][i]);
+            for (size_t i = 0; i < d.pages[p].size(); ++i) s += (i ? " " : "") + brief(d.pages[p][i]);
         }
         s += " ||";
-        for (const json& i : d["dock"]) s += " " + brief(i);
+        for (const IconSnapshot& i : d.dock) s += " " + brief(i);
         return s;
     }
 

@@ -10,14 +10,15 @@ int WidgetIcon::slots() const {
     return 4;
 }
 
-nlohmann::json WidgetIcon::describe() const {
-    nlohmann::json d = {{"kind", "widget"},
-                        {"identifier", identifier_},
-                        {"gridSize", gridSize_},
-                        {"containerBundleId", container_},
-                        {"displayName", name_}};
-    if (stack_) d["stack"] = true;
-    return d;
+IconSnapshot WidgetIcon::snapshot() const {
+    IconSnapshot s;
+    s.kind = IconSnapshot::Kind::widget;
+    s.identifier = identifier_;
+    s.gridSize = gridSize_;
+    s.containerBundleId = container_;
+    s.displayName = name_;
+    s.stack = stack_;
+    return s;
 }
 
 } // namespace springboard

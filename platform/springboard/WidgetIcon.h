@@ -28,7 +28,7 @@ public:
     }
     bool isStack() const { return stack_; }
     int slots() const override;
-    nlohmann::json describe() const override;
+    IconSnapshot snapshot() const override;
 
 private:
     std::string identifier_, gridSize_, container_, name_;

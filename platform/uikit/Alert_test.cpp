@@ -126,7 +126,7 @@ protected:
     // Runs the main queue until `n` alerts are shown.
     void waitForAlerts(size_t n) {
         bool ok = ns::RunLoop::main().runUntil([&] { return AlertDriver::shownAlerts().size() == n; }, 5000ms);
-        ASSERT_TRUE(ok) << "expected " << n << " alerts, see " << Screen::describeAlerts().dump();
+        ASSERT_TRUE(ok) << "expected " << n << " alerts, " << AlertDriver::shownAlerts().size() << " are shown";
     }
     void settle() {
         ns::RunLoop::main().runUntil([] { return !ns::RunLoop::main().hasDueTasks(); }, 5000ms);
@@ -169,16 +169,17 @@ TEST_F(Alerts, BuiltAsAskedAndDescribed) {
     showOverEverything(s);
     showOverEverything(prompt(true, [](auto, auto) {}));
     waitForAlerts(2);
-    auto json = Screen::describeAlerts();
-    EXPECT_EQ(json, nlohmann::json::parse(R"([
-      {"title":"Add Maps to folder...","message":null,"style":"actionSheet","windowLevel":2001.0,"textFields":[],
-       "anchor":null,
-       "buttons":[{"title":"Games","style":"default"},{"title":"Cancel","style":"default"},
-                  {"title":"Utilities","style":"default"},{"title":"Cancel","style":"cancel"}]},
-      {"title":null,"message":"New folder name","style":"alert","windowLevel":2001.0,"anchor":null,
-       "textFields":[{"text":"","placeholder":"Folder name…","keyboardType":4,"autocapitalizationType":1}],
-       "buttons":[{"title":"OK","style":"default"},{"title":"Cancel","style":"cancel"}]}
-    ])")) << json.dump(2);
+    const std::vector<AlertSnapshot> shown = Screen::alertSnapshots();
+    std::vector<AlertSnapshot> expected(2);
+    expected[0].title = "Add Maps to folder...";
+    expected[0].actionSheet = true;
+    expected[0].buttons = {{"Games", UIAlertActionStyleDefault}, {"Cancel", UIAlertActionStyleDefault},
+                           {"Utilities", UIAlertActionStyleDefault}, {"Cancel", UIAlertActionStyleCancel}};
+    expected[1].message = "New folder name";
+    expected[1].buttons = {{"OK", UIAlertActionStyleDefault}, {"Cancel", UIAlertActionStyleCancel}};
+    expected[1].textFields = {{"", "Folder name…", 4, 1}};
+    for (AlertSnapshot& a : expected) a.windowLevel = 2001;
+    EXPECT_EQ(shown, expected);
 }
 
 // An action added again to an alert that holds it is ignored; an action shared by alerts is one
@@ -273,9 +274,9 @@ TEST_F(Alerts, DriverErrors) {
     EXPECT_EQ(AlertDriver::shownAlerts().size(), 1u) << "failed input leaves the alert up";
 }
 
-TEST_F(Alerts, DescriptionAlwaysSerialises) {
-    // Right-to-left text, emoji and a 10,000-character title pass as they are; malformed bytes
-    // become U+FFFD.
+TEST_F(Alerts, SnapshotsKeepTextByteForByte) {
+    // Right-to-left text, emoji, a 10,000-character title and malformed bytes pass as they are
+    // (whoever prints them mends them).
     std::string rtl = "\u05EA\u05D9\u05E7\u05D9\u05D4 📁", longTitle(10000, 'x');
     Id a = alert(ns::str(rtl), ns::str("bad \xff\xc0\xaf end \xed\xa0\x80"), UIAlertControllerStyleAlert);
     send<void>(a, "addAction:", action(longTitle, UIAlertActionStyleDestructive, nullptr));
@@ -284,11 +285,11 @@ TEST_F(Alerts, DescriptionAlwaysSerialises) {
                }));
     showOverEverything(a);
     waitForAlerts(1);
-    auto json = nlohmann::json::parse(Screen::describeAlerts().dump());
-    EXPECT_EQ(json[0]["title"], rtl);
-    EXPECT_EQ(json[0]["message"], "bad \uFFFD\uFFFD\uFFFD end \uFFFD\uFFFD\uFFFD");
-    EXPECT_EQ(json[0]["buttons"][0], (nlohmann::json{{"title", longTitle}, {"style", "destructive"}}));
-    EXPECT_EQ(json[0]["textFields"][0]["text"], "\uFFFD\uFFFD");
+    const std::vector<AlertSnapshot> shown = Screen::alertSnapshots();
+    EXPECT_EQ(shown[0].title, rtl);
+    EXPECT_EQ(shown[0].message, "bad \xff\xc0\xaf end \xed\xa0\x80");
+    EXPECT_EQ(shown[0].buttons[0], (AlertSnapshot::Button{longTitle, UIAlertActionStyleDestructive}));
+    EXPECT_EQ(shown[0].textFields[0].text, "\xe2\x82");
     AlertDriver::press(longTitle);
 }
 
@@ -337,7 +338,7 @@ TEST_F(Alerts, OverlaysStayUntilTheirOwnerEndsThem) {
              waitForAlerts(1);
              AlertDriver::press("➕ New folder");
              waitForAlerts(1);
-             EXPECT_EQ(Screen::describeAlerts()[0]["message"], "New folder name");
+             EXPECT_EQ(Screen::alertSnapshots()[0].message, "New folder name");
              AlertDriver::type("Work  Stuff");
              AlertDriver::press("OK");
          },
@@ -347,7 +348,7 @@ TEST_F(Alerts, OverlaysStayUntilTheirOwnerEndsThem) {
              showOverEverything(sheet("first", {"A"}, record(log)));
              showOverEverything(sheet("second", {"B"}, record(log)));
              waitForAlerts(2);
-             EXPECT_EQ(Screen::describeAlerts()[1]["title"], "second") << "the later overlay lies on top";
+             EXPECT_EQ(Screen::alertSnapshots()[1].title, "second") << "the later overlay lies on top";
              AlertDriver::press(AlertDriver::shownAlerts().front().alert, "A");
              AlertDriver::press("Cancel");
          },
@@ -479,7 +480,7 @@ TEST_F(Alerts, APopoverTellsWhereItPointsOnTheScreen) {
     Id icon = send<Id>(send<Id>(objc::getClass("UIView"), "alloc"), "initWithFrame:", CGRectMake(61, 150, 96, 150));
     send<void>(home, "addSubview:", list);
     send<void>(list, "addSubview:", icon);
-    auto anchorOf = [](size_t i) { return Screen::describeAlerts().at(i).at("anchor"); };
+    auto anchorOf = [](size_t i) { return Screen::alertSnapshots().at(i).anchor; };
 
     Id root = send<Id>(home_, "rootViewController");
     Id s = sheet("Add Maps to folder...", {"Games"}, [](std::string) {});
@@ -488,19 +489,19 @@ TEST_F(Alerts, APopoverTellsWhereItPointsOnTheScreen) {
     send<void>(popover, "setSourceRect:", send<CGRect>(icon, "bounds"));
     send<void>(root, "presentViewController:animated:completion:", s, true, Completion());
     ASSERT_EQ(send<Id>(root, "presentedViewController"), s);
-    EXPECT_EQ(anchorOf(0), nlohmann::json::parse("[61.0, 214.0, 96.0, 150.0]"));
+    EXPECT_EQ(anchorOf(0), CGRectMake(61, 214, 96, 150));
 
     send<void>(popover, "setSourceRect:", CGRectMake(48, 0, 0, 0)); // moved while its view is shown
-    EXPECT_EQ(anchorOf(0), nlohmann::json::parse("[109.0, 214.0, 0.0, 0.0]"));
+    EXPECT_EQ(anchorOf(0), CGRectMake(109, 214, 0, 0));
     send<void>(list, "removeFromSuperview"); // the icon left the screen: the place it was presented at
-    EXPECT_EQ(anchorOf(0), nlohmann::json::parse("[61.0, 214.0, 96.0, 150.0]"));
+    EXPECT_EQ(anchorOf(0), CGRectMake(61, 214, 96, 150));
     send<void>(root, "dismissViewControllerAnimated:completion:", false, Completion());
 
     Id toButton = sheet("s", {}, [](std::string) {});
     send<void>(send<Id>(toButton, "popoverPresentationController"), "setBarButtonItem:",
                send<Id>(objc::getClass("UIBarButtonItem"), "new"));
     send<void>(root, "presentViewController:animated:completion:", toButton, true, Completion());
-    EXPECT_TRUE(anchorOf(0).is_null()) << "no bar lays out its buttons here";
+    EXPECT_EQ(anchorOf(0), std::nullopt) << "no bar lays out its buttons here";
     send<void>(root, "dismissViewControllerAnimated:completion:", false, Completion());
     send<void>(home, "setHidden:", true);
 }

@@ -21,18 +21,4 @@ const DeviceModel* DeviceModel::named(std::string_view identifier) {
 
 const DeviceModel& DeviceModel::defaultModel() { return *named(defaultIdentifier); }
 
-
-nlohmann::json DeviceModel::describe() const {
-    return {{"identifier", identifier},
-            {"name", name},
-            {"productType", productType},
-            {"idiom", idiom == Idiom::pad ? "pad" : "phone"},
-            {"points", {points.width, points.height}},
-            {"scale", scale},
-            {"pixels", {points.width * scale, points.height * scale}},
-            {"statusBarHeight", statusBarHeight},
-            {"navigationBarHeight", navigationBarHeight},
-            {"homeButton", homeButton}};
-}
-
 } // namespace ui

@@ -12,8 +12,6 @@
 //   ipad        iPad11,6     810×1080  2      pad    24          50              −74 (Home button)
 #include "Geometry.h"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +35,6 @@ struct DeviceModel {
     // Where a scroll view shown under the status and navigation bars rests: its content offset
     // with its first row just below the navigation bar.
     double restingContentOffset() const { return -(statusBarHeight + navigationBarHeight); }
-    // {"identifier","name","productType","idiom":"phone"|"pad","points":[w,h],"scale",
-    //  "pixels":[w,h],"statusBarHeight","navigationBarHeight","homeButton"}
-    nlohmann::json describe() const;
 
     static constexpr const char* descriptionFile = "/System/Library/CoreServices/DeviceDescription.plist";
     static constexpr const char* defaultIdentifier = "iphone-12";

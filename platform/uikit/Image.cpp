@@ -300,15 +300,21 @@ std::string Image::description() const {
     return out + ">";
 }
 
-nlohmann::json Image::describe(const Id& image) {
-    if (!image) return nullptr;
+ImageSnapshot Image::snapshot(const Id& image) {
+    ImageSnapshot s;
+    if (!image) return s;
     auto img = objc::cast<Image>(image);
-    if (!img) return {{"description", image->description()}};
-    CGSize s = img->size();
-    return {{"size", {s.width, s.height}},
-            {"scale", img->scale()},
-            {"renderingMode", img->renderingMode()},
-            {"file", img->file().empty() ? nlohmann::json(nullptr) : nlohmann::json(img->file())}};
+    if (!img) {
+        s.kind = ImageSnapshot::Kind::other;
+        s.description = image->description();
+        return s;
+    }
+    s.kind = ImageSnapshot::Kind::image;
+    s.size = img->size();
+    s.scale = img->scale();
+    s.renderingMode = img->renderingMode();
+    if (!img->file().empty()) s.file = img->file();
+    return s;
 }
 
 } // namespace ui

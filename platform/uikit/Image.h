@@ -14,10 +14,9 @@
 // Copies (another rendering mode, another size) keep the file the image came from, for
 // descriptions. Images may be shared between threads.
 #include "Geometry.h"
+#include "ImageSnapshot.h"
 
 #include "objc/objc.h"
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdint>
@@ -78,10 +77,8 @@ public:
     const std::string& file() const noexcept { return file_; }
 
     std::string description() const override;
-    // What a driver shows of an image: null for none; for an image {"size":[w,h] (points),
-    // "scale", "renderingMode", "file" (its device path, or null)}; for another object
-    // {"description": its description}.
-    static nlohmann::json describe(const Id& image);
+    // What a driver sees of an object handed out as an image.
+    static ImageSnapshot snapshot(const Id& image);
 
     Image(); // an empty 0×0 image; real ones come from the factories above
 

@@ -23,6 +23,7 @@ using objc::Ref;
 using objc::send;
 using ui::CGSize;
 using ui::Image;
+using ui::ImageSnapshot;
 
 struct PngPicture {
     uint32_t width = 1, height = 1;
@@ -295,13 +296,18 @@ TEST(ImageResize, AbsurdSizesGiveNone) {
 }
 
 TEST(ImageDescribe, DriversSeeSizeScaleModeAndFile) {
-    EXPECT_EQ(Image::describe(Id()), nullptr);
+    EXPECT_EQ(Image::snapshot(Id()).kind, ImageSnapshot::Kind::none);
     auto image = bitmap(48, 48, std::vector<uint8_t>(48 * 48 * 4), 2);
     Id templ = send<Id>(image, "imageWithRenderingMode:", ui::UIImageRenderingModeAlwaysTemplate);
-    EXPECT_EQ(Image::describe(templ), (nlohmann::json{{"size", {24.0, 24.0}}, {"scale", 2.0}, {"renderingMode", 2},
-                                                      {"file", "/test.png"}}));
-    EXPECT_EQ(Image::describe(Image::withBitmap({1, 1, {0, 0, 0, 0}}, 1))["file"], nullptr);
-    EXPECT_EQ(Image::describe(ns::str("marker")), (nlohmann::json{{"description", "marker"}}));
+    const ImageSnapshot seen = Image::snapshot(templ);
+    EXPECT_EQ(seen.kind, ImageSnapshot::Kind::image);
+    EXPECT_EQ(seen.size, (CGSize{24, 24}));
+    EXPECT_EQ(seen.scale, 2);
+    EXPECT_EQ(seen.renderingMode, 2);
+    EXPECT_EQ(seen.file, "/test.png");
+    EXPECT_EQ(Image::snapshot(Image::withBitmap({1, 1, {0, 0, 0, 0}}, 1)).file, std::nullopt);
+    EXPECT_EQ(Image::snapshot(ns::str("marker")).kind, ImageSnapshot::Kind::other);
+    EXPECT_EQ(Image::snapshot(ns::str("marker")).description, "marker");
     EXPECT_NE(templ->description().find("{24, 24} @2x renderingMode=alwaysTemplate file=/test.png"), std::string::npos)
         << templ->description();
 }

@@ -4,23 +4,13 @@
 #include "DeviceModel.h"
 
 #include "foundation/String.h"
-#include "foundation/Utf8.h"
 
 namespace ui {
 
 namespace {
-// JSON cannot carry malformed text, so the description repairs it: the description always
-// serialises.
-nlohmann::json textOrNull(const Id& s) {
-    if (!objc::cast<ns::String>(s)) return nullptr;
-    return ns::Utf8::valid(ns::text(s));
-}
-const char* buttonStyle(int64_t style) {
-    switch (style) {
-    case UIAlertActionStyleCancel: return "cancel";
-    case UIAlertActionStyleDestructive: return "destructive";
-    default: return "default";
-    }
+std::optional<std::string> textOrNone(const Id& s) {
+    if (!objc::cast<ns::String>(s)) return std::nullopt;
+    return ns::text(s);
 }
 } // namespace
 
@@ -36,28 +26,19 @@ CGRect Screen::bounds() const {
 
 double Screen::scale() const { return DeviceModel::current().scale; }
 
-nlohmann::json Screen::describeAlerts() {
-    auto out = nlohmann::json::array();
+std::vector<AlertSnapshot> Screen::alertSnapshots() {
+    std::vector<AlertSnapshot> out;
     for (const auto& [alert, level] : AlertDriver::shownAlerts()) {
-        nlohmann::json a;
-        a["title"] = textOrNull(alert->title());
-        a["message"] = textOrNull(alert->message());
-        a["style"] = alert->preferredStyle() == UIAlertControllerStyleActionSheet ? "actionSheet" : "alert";
-        a["buttons"] = nlohmann::json::array();
-        for (const auto& b : alert->actionList())
-            a["buttons"].push_back({{"title", textOrNull(b->title())}, {"style", buttonStyle(b->style())}});
-        a["textFields"] = nlohmann::json::array();
+        AlertSnapshot& a = out.emplace_back();
+        a.title = textOrNone(alert->title());
+        a.message = textOrNone(alert->message());
+        a.actionSheet = alert->preferredStyle() == UIAlertControllerStyleActionSheet;
+        a.buttons.reserve(alert->actionList().size());
+        for (const auto& b : alert->actionList()) a.buttons.push_back({textOrNone(b->title()), b->style()});
         for (const auto& f : alert->textFieldList())
-            a["textFields"].push_back({{"text", ns::Utf8::valid(f->textValue())},
-                                       {"placeholder", textOrNull(f->placeholder())},
-                                       {"keyboardType", f->keyboardType()},
-                                       {"autocapitalizationType", f->autocapitalizationType()}});
-        a["windowLevel"] = level;
-        a["anchor"] = nullptr;
-        if (const PopoverPresentationController* popover = alert->popover())
-            if (auto r = popover->anchorOnScreen())
-                a["anchor"] = {r->origin.x, r->origin.y, r->size.width, r->size.height};
-        out.push_back(std::move(a));
+            a.textFields.push_back({f->textValue(), textOrNone(f->placeholder()), f->keyboardType(), f->autocapitalizationType()});
+        a.windowLevel = level;
+        if (const PopoverPresentationController* popover = alert->popover()) a.anchor = popover->anchorOnScreen();
     }
     return out;
 }

@@ -3,11 +3,12 @@
 // at scale 3 by default). Registered as "UIScreen" with +mainScreen, bounds, scale, nativeScale.
 //
 // For drivers (tests, the device's screen command) it also describes what is shown.
+#include "AlertSnapshot.h"
 #include "Geometry.h"
 
 #include "objc/objc.h"
 
-#include <nlohmann/json.hpp>
+#include <vector>
 
 namespace ui {
 
@@ -20,13 +21,8 @@ public:
     double scale() const;
 
     // Every alert presented in a visible window, bottom to top (by window level, then by order
-    // in their presentation chains): each {"title","message","style":"alert"|"actionSheet",
-    // "buttons":[{"title","style":"default"|"cancel"|"destructive"}],
-    // "textFields":[{"text","placeholder","keyboardType","autocapitalizationType"}],"windowLevel",
-    // "anchor":[x,y,width,height]}; an absent title, message or placeholder is null, and so is the
-    // anchor unless the alert is a popover whose place is known (where it points, in screen
-    // points). Main thread only.
-    static nlohmann::json describeAlerts();
+    // in their presentation chains). Main thread only.
+    static std::vector<AlertSnapshot> alertSnapshots();
 };
 
 } // namespace ui

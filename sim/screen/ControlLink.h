@@ -16,6 +16,7 @@ public:
         : layout_(std::move(layout)), timeout_(timeout) {}
 
     nlohmann::json call(const std::string& process, const nlohmann::json& request) override;
+    std::string callText(const std::string& process, const nlohmann::json& request) override;
     pid_t pid(const std::string& process) override;
     pid_t waitUntilReady(const std::string& process, std::chrono::milliseconds timeout) override;
 

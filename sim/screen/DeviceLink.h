@@ -18,6 +18,8 @@ public:
     // The result of the request (see sim::ControlProtocol) sent to the named process; throws
     // sim::ControlError.
     virtual nlohmann::json call(const std::string& process, const nlohmann::json& request) = 0;
+    // The same, the result as the JSON text the process wrote (see ControlServer::onText).
+    virtual std::string callText(const std::string& process, const nlohmann::json& request) = 0;
     // The pid of the named device process while it runs, else 0.
     virtual pid_t pid(const std::string& process) = 0;
     // Waits until the named process answers; its pid, or 0 when the timeout passed first.

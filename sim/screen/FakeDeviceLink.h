@@ -51,6 +51,14 @@ public:
         auto a = answers.find(command);
         return a == answers.end() ? nlohmann::json(nullptr) : a->second;
     }
+    std::string callText(const std::string& process, const nlohmann::json& request) override {
+        if (request.value(sim::ControlProtocol::command, "") == sim::ControlProtocol::Command::screenAlerts) {
+            call(process, request); // recorded, and refused as any request
+            std::lock_guard lock(mutex);
+            return homeScreen.value("alerts", nlohmann::json::array()).dump();
+        }
+        return call(process, request).dump();
+    }
     pid_t pid(const std::string& process) override {
         std::lock_guard lock(mutex);
         auto it = pids.find(process);

@@ -5,10 +5,12 @@
 // front, the home screen's current page and the folder that is open.
 //
 // The session asks a process again only when told that it changed (markChanged, from the
-// processes' notifications) or when an event went to it, and it asks SpringBoard for the layout
-// only when the layout's generation moved. What it learns is published as a Snapshot: immutable
-// text shared by every answer and stream, with the layout (large on a big home screen) in a piece
-// of its own that is left out where the receiver already has it.
+// processes' notifications) or when an event went to it. It keeps one copy of what SpringBoard
+// said, a text per page, the dock, the menu and the alerts, and asks only for the pieces that
+// changed since (see sim::ControlProtocol), patching its copy with them. What it learns is
+// published as a Snapshot: immutable text shared by every answer and stream, the layout's pages
+// pieces of their own, so that a receiver that holds an earlier layout is sent only the pages that
+// changed since.
 //
 // Every state has a version that grows whenever what it describes changes; the layout has its own
 // version, which grows whenever the layout does. All calls are thread-safe; the conversation with
@@ -44,19 +46,34 @@ public:
     // What to ask again.
     enum Part : unsigned { Home = 1, Settings = 2, All = Home | Settings };
 
-    // A published state, as JSON text in three pieces: `layout` is the home screen's ",dock,pages"
-    // members, left out of the light form. The full form is
+    // The home screen's layout as JSON text: each page's icons (a folder with its pages), the
+    // dock's, and the layout version at which each last changed.
+    struct Layout {
+        std::vector<Piece> pages;
+        std::vector<uint64_t> pageChangedAt;
+        Piece dock;
+        uint64_t dockChangedAt = 0;
+    };
+
+    // A published state, as JSON text in pieces. The full form is
     //   {"version", "server" (its pid), "ready" (the home screen answers), "foreground": "home"|"settings",
     //    "display": {"page", "openFolder", "folderPage"}, "springBoardPid", "alerts": [...],
     //    "settings": the open pane or null,
-    //    "home": null or {"systemVersion", "menu", "layoutVersion", "dock", "pages"}}
-    // and the light form has the same without home's "dock" and "pages".
+    //    "home": null or {"systemVersion", "menu", "layoutVersion", "model", "appearance", "statusBar", "dock", "pages"}}
+    // the light form has the same without home's "dock" and "pages", and the changes since layout
+    // version F have, in their place, "layoutChanges": {"from": F, "pageCount", "pages": [[index,
+    // page]...] (the pages that changed since F), "dock" (when it changed)}.
     struct Snapshot {
         uint64_t version = 0;
         uint64_t layoutVersion = 0;
-        Piece before, layout, after;
-        std::vector<Piece> full() const { return {before, layout, after}; }
-        std::vector<Piece> light() const { return {before, after}; }
+        std::vector<Piece> before; // up to home's own members
+        Piece after;
+        std::shared_ptr<const Layout> layout; // none while the home screen is down
+        std::vector<Piece> full() const;
+        std::vector<Piece> light() const;
+        // The light form when the receiver holds this layout version, the full one when it holds
+        // none (0) or one of another run, the changes since it otherwise.
+        std::vector<Piece> since(uint64_t layoutVersion) const;
     };
 
     explicit ScreenSession(DeviceLink& link);
@@ -88,16 +105,19 @@ public:
     Outcome handle(const InputEvent& event);
 
 private:
-    // What the display needs to know of the layout, without keeping the layout itself.
-    struct LayoutIndex {
-        std::unordered_set<std::string> apps;                  // on the pages, in the dock, in folders
-        std::unordered_map<std::string, size_t> folderPages;   // top-level folders: their page count
-        size_t pageCount = 0;
+    // What the display needs to know of a page (or the dock), without keeping the page itself:
+    // its apps, those in its folders too, and its folders with their page counts.
+    struct ListIndex {
+        std::vector<std::string> apps;
+        std::vector<std::pair<std::string, size_t>> folders;
     };
 
     void refreshLocked(unsigned parts);
     void refreshHome();
     void refreshSettings();
+    // Takes the alerts from SpringBoard's answer, or asks for them apart when their generation
+    // moved from the one held.
+    void takeAlerts(const nlohmann::json& screen, std::optional<uint64_t> generation);
     void publishLocked();
     nlohmann::json apply(const InputEvent& event);
     nlohmann::json callHome(const char* command, nlohmann::json arguments = nlohmann::json::object());
@@ -109,7 +129,16 @@ private:
     bool homeUp() const { return home_.is_object(); }
     bool menuIsOpen() const;
     size_t folderPageCount() const;
-    void takeLayout(const nlohmann::json& screen);
+    bool hasApp(const std::string& bundleId) const { return appCount_.count(bundleId) != 0; }
+    bool hasFolder(const std::string& name) const { return folderCount_.count(name) != 0; }
+    size_t pageCount() const { return layout_ ? layout_->pages.size() : 0; }
+    // Takes the whole layout, or the changes since the generation held; false when the answer
+    // holds neither and no layout is held.
+    bool takeLayout(const nlohmann::json& screen);
+    // Puts a page's (or the dock's, at index SIZE_MAX) icons in place when they differ from
+    // those held; true when they did.
+    bool takeList(Layout& layout, size_t index, const nlohmann::json& icons, uint64_t version);
+    void index(const ListIndex& list, int step);
 
     DeviceLink& link_;
     mutable std::mutex mutex_;      // the conversation and everything below
@@ -127,12 +156,19 @@ private:
 
     // What the processes said.
     nlohmann::json home_;     // SpringBoard's screen without layout and alerts; null when it did not answer
-    nlohmann::json alerts_ = nlohmann::json::array();
+    Piece alertsText_;        // the alerts shown, as SpringBoard described them
+    uint64_t alertsSerial_ = 0; // grows with each new alerts text
     nlohmann::json settings_; // the open pane, null when the Settings app is not in front
-    std::optional<uint64_t> layoutGeneration_; // SpringBoard's, for the layout held
+    // SpringBoard's generations of the pieces held.
+    std::optional<uint64_t> layoutGeneration_, menuGeneration_, alertsGeneration_;
     uint64_t layoutVersion_ = 0;
-    Piece layoutText_;
-    LayoutIndex layout_;
+    bool layoutUsable_ = true; // the last answer's layout could be taken
+    bool tookWholeLayout_ = false;
+    std::shared_ptr<const Layout> layout_; // replaced whole when a piece changes: snapshots share it
+    std::vector<ListIndex> pageIndex_;
+    ListIndex dockIndex_;
+    std::unordered_map<std::string, int> appCount_;    // on the pages, in the dock, in folders
+    std::unordered_map<std::string, int> folderCount_; // top-level folders by name
 
     // What the display keeps.
     bool settingsInFront_ = false;

@@ -67,6 +67,56 @@ TEST_F(ScreenSessionTest, VersionsGrowOnlyWithChangesAndTheLayoutIsAskedForOnlyW
     EXPECT_EQ(state(moved)["home"]["pages"][1].size(), 2u);
 }
 
+TEST_F(ScreenSessionTest, ChangedPagesArePatchedIntoTheCopyAndPassedOnAsChanges) {
+    device.layoutGeneration = 7;
+    auto first = session.refresh();
+    // SpringBoard answers with what changed since 7: the second page, a new third one.
+    device.homeScreen.erase("pages");
+    device.homeScreen.erase("dock");
+    device.homeScreen["layoutChanges"] = {
+        {"pageCount", 3},
+        {"pages", json::array({json::array({1, json::array({{{"kind", "app"}, {"bundleId", "com.apple.camera"}}})}),
+                               json::array({2, json::array({{{"kind", "app"}, {"bundleId", "com.apple.mobilenotes"}}})}),
+                               json::array({9, json::array()}), "not a change"})}};
+    device.layoutGeneration = 8;
+    auto moved = session.refresh();
+    EXPECT_EQ(device.calls.back().request["layoutGeneration"], 7);
+    EXPECT_EQ(moved->layoutVersion, first->layoutVersion + 1);
+    const json whole = state(moved)["home"];
+    ASSERT_EQ(whole["pages"].size(), 3u);
+    EXPECT_EQ(whole["pages"][0], state(first)["home"]["pages"][0]) << "an unchanged page is kept";
+    EXPECT_EQ(whole["pages"][1][0]["bundleId"], "com.apple.camera");
+    EXPECT_EQ(whole["dock"].size(), 1u) << "the dock is kept";
+
+    // A receiver holding the first layout gets the two pages; one holding this one, none.
+    const json changes = json::parse(joined(moved->since(first->layoutVersion)))["home"]["layoutChanges"];
+    EXPECT_EQ(changes["from"], first->layoutVersion);
+    EXPECT_EQ(changes["pageCount"], 3);
+    ASSERT_EQ(changes["pages"].size(), 2u);
+    EXPECT_EQ(changes["pages"][1][0], 2);
+    EXPECT_FALSE(changes.contains("dock"));
+    EXPECT_FALSE(json::parse(joined(moved->since(moved->layoutVersion)))["home"].contains("layoutChanges"));
+    EXPECT_EQ(json::parse(joined(moved->since(0)))["home"]["pages"].size(), 3u) << "one holding none gets it whole";
+
+    // What the display knows of the layout follows the patch.
+    EXPECT_EQ(send(R"({"kind":"tap","target":"com.apple.camera"})").status, 200);
+    EXPECT_EQ(send(R"({"kind":"tap","target":"com.apple.Preferences"})").status, 400) << "Settings left page 2";
+    EXPECT_EQ(send(R"({"kind":"tap","target":"Utilities"})").status, 200) << "page 1 still holds the folder";
+
+    // A count past the pages given is refused: the layout stays, and the next look asks for it whole.
+    device.homeScreen["layoutChanges"] = {{"pageCount", 1000000000000}, {"pages", json::array()}};
+    device.layoutGeneration = 10;
+    EXPECT_EQ(state(session.refresh())["home"]["pages"].size(), 3u);
+    session.refresh();
+    EXPECT_FALSE(device.calls.back().request.contains("layoutGeneration"));
+
+    // Shrinking drops the last pages.
+    device.homeScreen["layoutChanges"] = {{"pageCount", 1}, {"pages", json::array()}};
+    device.layoutGeneration = 11;
+    EXPECT_EQ(state(session.refresh())["home"]["pages"].size(), 1u);
+    EXPECT_EQ(send(R"({"kind":"tap","target":"com.apple.camera"})").status, 400);
+}
+
 TEST_F(ScreenSessionTest, MarksWakeTheirWaiterAndStopEndsIt) {
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,7 +1,7 @@
 #pragma once
 // One browser's live stream of the screen (GET /api/stream, server-sent events): "state" events,
-// first the whole current state, then each newer one. The layout goes along only when it differs
-// from the one this browser was last sent. A slow browser gets the newest state once it has taken
+// first the whole current state, then each newer one. Of the layout, a newer state carries only
+// the pages (and dock) that changed since the layout this browser was last sent. A slow browser gets the newest state once it has taken
 // the last, never a backlog of old ones.
 #include "HttpResponse.h"
 #include "ScreenSession.h"

@@ -2,6 +2,7 @@
 // moved and the layout saved, on both sides of 14.0, and the layout surviving a restart.
 #include "TempDevice.h"
 
+#include "sim/ScreenJson.h"
 #include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,12 @@ using nlohmann::json;
 
 namespace {
 
-std::string where(const json& screen, const std::string& bundleId) { return LayoutWalker::where(screen, bundleId); }
-size_t folderSize(const json& screen, const std::string& name) { return LayoutWalker::appsIn(screen, name).size(); }
+std::string where(const json& screen, const std::string& bundleId) {
+    return LayoutWalker::where(sim::ScreenJson::layoutFrom(screen), bundleId);
+}
+size_t folderSize(const json& screen, const std::string& name) {
+    return LayoutWalker::appsIn(sim::ScreenJson::layoutFrom(screen), name).size();
+}
 
 std::vector<std::string> buttons(const json& alert) {
     std::vector<std::string> out;

@@ -3,6 +3,7 @@
 #include "TempDevice.h"
 
 #include "foundation/PropertyList.h"
+#include "sim/ScreenJson.h"
 #include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,8 @@ TEST(LayoutDurability, KilledWhileMovingTheLayoutFileIsAlwaysWhole) {
         EXPECT_FALSE(screen["pages"].empty());
         // The app is where the old layout or the new one has it: in Utilities or on the pages, never lost.
         bool inFolder = false, onPages = false;
-        for (const LayoutWalker::Item& item : LayoutWalker::items(screen)) {
-            if (item.icon.value("bundleId", "") != app) continue;
+        for (const LayoutWalker::Item& item : LayoutWalker::items(sim::ScreenJson::layoutFrom(screen))) {
+            if (item.icon.bundleId != app) continue;
             inFolder = inFolder || item.folder == "Utilities";
             onPages = onPages || (item.page > 0 && item.folder.empty());
         }

@@ -2,6 +2,7 @@
 // the loader, settings written by another process of the device, restarts.
 #include "TempDevice.h"
 
+#include "sim/ScreenJson.h"
 #include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>
@@ -85,10 +86,11 @@ TEST(MenuEntry, FoldersAndWidgetsKeepTheirMenusOnBothSidesOf14) {
         ASSERT_TRUE(device.boot());
         json screen = device.json({"screen"});
         std::vector<std::string> others;
-        for (const LayoutWalker::Item& item : LayoutWalker::items(screen)) {
+        using Kind = springboard::IconSnapshot::Kind;
+        for (const LayoutWalker::Item& item : LayoutWalker::items(sim::ScreenJson::layoutFrom(screen))) {
             if (item.page == 0 || !item.folder.empty()) continue; // what stands on the pages themselves
-            if (item.icon["kind"] == "folder") others.push_back(item.icon["displayName"]);
-            if (item.icon["kind"] == "widget") others.push_back("widget:" + item.icon.value("identifier", ""));
+            if (item.icon.kind == Kind::folder) others.push_back(item.icon.displayName);
+            if (item.icon.kind == Kind::widget) others.push_back("widget:" + item.icon.identifier);
         }
         ASSERT_FALSE(others.empty());
         EXPECT_EQ(version == "14.4.1", std::any_of(others.begin(), others.end(), [](const std::string& t) {

@@ -3,6 +3,7 @@
 // pane, the sheet on an iPad, and nothing of the overlays left alive afterwards.
 #include "TempDevice.h"
 
+#include "sim/ScreenJson.h"
 #include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ public:
         run({"press", "OK"});
     }
     json screen() { return device.json({"screen"}); }
-    std::string where(const std::string& bundleId) { return LayoutWalker::where(screen(), bundleId); }
+    std::string where(const std::string& bundleId) { return LayoutWalker::where(sim::ScreenJson::layoutFrom(screen()), bundleId); }
     const TempDevice& device;
 };
 

@@ -2,45 +2,37 @@
 
 namespace springboard::test {
 
-using nlohmann::json;
-
 namespace {
 
-void walk(const json& list, const std::string& place, std::size_t page, const std::string& folder,
+void walk(const IconSnapshot::List& list, const std::string& place, std::size_t page, const std::string& folder,
           std::vector<LayoutWalker::Item>& out) {
-    if (!list.is_array()) return;
-    for (const json& icon : list) {
+    for (const IconSnapshot& icon : list) {
         out.push_back({icon, place, page, folder});
-        if (icon.value("kind", "") != "folder" || !icon.contains("pages")) continue;
-        const std::string name = icon.value("displayName", "");
-        for (const json& inner : icon["pages"]) walk(inner, "folder " + name, page, name, out);
+        if (icon.kind != IconSnapshot::Kind::folder) continue;
+        for (const IconSnapshot::List& inner : icon.pages) walk(inner, "folder " + icon.displayName, page, icon.displayName, out);
     }
 }
 
 } // namespace
 
-std::vector<LayoutWalker::Item> LayoutWalker::items(const json& description) {
+std::vector<LayoutWalker::Item> LayoutWalker::items(const HomeScreenSnapshot& home) {
     std::vector<Item> out;
-    if (!description.is_object()) return out;
-    if (description.contains("pages") && description["pages"].is_array()) {
-        const json& pages = description["pages"];
-        for (std::size_t p = 0; p < pages.size(); ++p) walk(pages[p], "page " + std::to_string(p + 1), p + 1, "", out);
-    }
-    if (description.contains("dock")) walk(description["dock"], "dock", 0, "", out);
+    for (std::size_t p = 0; p < home.pages.size(); ++p) walk(home.pages[p], "page " + std::to_string(p + 1), p + 1, "", out);
+    walk(home.dock, "dock", 0, "", out);
     return out;
 }
 
-std::string LayoutWalker::where(const json& description, const std::string& bundleId) {
-    for (const Item& item : items(description))
-        if (item.icon.value("kind", "") == "app" && item.icon.value("bundleId", "") == bundleId) return item.place;
+std::string LayoutWalker::where(const HomeScreenSnapshot& home, const std::string& bundleId) {
+    for (const Item& item : items(home))
+        if (item.icon.kind == IconSnapshot::Kind::app && item.icon.bundleId == bundleId) return item.place;
     return "";
 }
 
-std::vector<std::string> LayoutWalker::appsIn(const json& description, const std::string& folderName) {
+std::vector<std::string> LayoutWalker::appsIn(const HomeScreenSnapshot& home, const std::string& folderName) {
     std::vector<std::string> apps;
     if (folderName.empty()) return apps;
-    for (const Item& item : items(description))
-        if (item.folder == folderName && item.icon.value("kind", "") == "app") apps.push_back(item.icon.value("bundleId", ""));
+    for (const Item& item : items(home))
+        if (item.folder == folderName && item.icon.kind == IconSnapshot::Kind::app) apps.push_back(item.icon.bundleId);
     return apps;
 }
 

@@ -93,9 +93,10 @@ export function updateDark() {
 }
 
 // A state from the device: drawn when it is newer than the one shown, or from a new server.
-// The layout (the home screen's pages and dock) comes only when it changed since the last one
-// this page was sent; a state that names a layout the page does not have makes it fetch the
-// whole state.
+// The layout (the home screen's pages and dock) comes whole on connecting; after that a state
+// brings only the pages (and dock) that changed since a layout version (layoutChanges.from), which
+// the page patches into the layout it holds when it holds that version. A state that names a
+// layout the page cannot have so makes it fetch the whole state.
 function apply(state) {
   if (!state || typeof state !== 'object') return;
   const home = state.home;
@@ -105,11 +106,25 @@ function apply(state) {
   if (!newServer && state.version === view.version && !(bringsLayout && needsLayout(home))) return;
   if (newServer) view.layout = null;
   if (bringsLayout) view.layout = { version: home.layoutVersion, dock: home.dock || [], pages: home.pages };
+  else if (home && home.layoutChanges && view.layout && view.layout.version === home.layoutChanges.from) patchLayout(home);
   view.server = state.server;
   view.version = state.version;
   view.state = state;
   if (home && needsLayout(home)) fetchWholeState();
   drawState(state);
+}
+
+// The pages and dock that changed put in place of those held; the others are kept as they are.
+function patchLayout(home) {
+  const changes = home.layoutChanges;
+  const count = Number.isInteger(changes.pageCount) ? changes.pageCount : view.layout.pages.length;
+  const pages = view.layout.pages.slice(0, count);
+  while (pages.length < count) pages.push([]);
+  for (const entry of Array.isArray(changes.pages) ? changes.pages : []) {
+    if (Array.isArray(entry) && Number.isInteger(entry[0]) && entry[0] < count && Array.isArray(entry[1])) pages[entry[0]] = entry[1];
+  }
+  const dock = Array.isArray(changes.dock) ? changes.dock : view.layout.dock;
+  view.layout = { version: home.layoutVersion, dock, pages };
 }
 
 function needsLayout(home) { return !view.layout || view.layout.version !== home.layoutVersion; }
