@@ -86,6 +86,8 @@ void HomeScreen::reloadLayout() {
         IconState::decode(DefaultLayout::plist(version_), catalog_, modern_, layout, ignored);
     }
     root().replaceContents(std::move(layout.pages), std::move(layout.dock));
+    // Every page is new: what the last save recorded would only hold the old icons alive.
+    writer_.forget();
     root().setKeptItems(std::move(layout.kept));
     root().setKeptLists(std::move(layout.keptPages));
     root().setSource(layout.top);
@@ -95,7 +97,7 @@ void HomeScreen::reloadLayout() {
 
 bool HomeScreen::saveLayout() {
     std::string error;
-    const std::string bytes = IconState::encodeBinary(root(), error);
+    const std::string bytes = writer_.write(root(), error);
     return !bytes.empty() && IconStateFile::writeBytes(bytes);
 }
 

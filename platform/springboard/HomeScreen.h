@@ -11,6 +11,7 @@
 #include "AppCatalog.h"
 #include "ContextMenu.h"
 #include "IconController.h"
+#include "IconStateWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,9 @@ public:
     bool saveLayout();
     // Reads the layout again, as a restarted home screen would; the root folder keeps its identity.
     void reloadLayout();
+    // What writes the saves and remembers what they wrote; a driver that replaces the root
+    // folder's contents itself has it forget() the old layout.
+    IconStateWriter& layoutWriter() { return writer_; }
     // Why the last load fell back to the default layout ("" when it did not, or the file was absent).
     const std::string& layoutProblem() const { return layoutProblem_; }
 
@@ -82,6 +86,7 @@ private:
     Id window_;
     std::optional<ContextMenu> menu_;
     std::string layoutProblem_;
+    IconStateWriter writer_;
 };
 
 } // namespace springboard
