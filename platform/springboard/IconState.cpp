@@ -342,22 +342,14 @@ private:
         while (next < N) addOwn();
     }
 
-    // The pages, each written as the last save wrote it while nothing of it has changed. The
-    // folders a page held are fetched a page ahead (where they are is known from the last save),
-    // so that checking their versions is not one miss after another.
+    // The pages, each written as the last save wrote it while nothing of it has changed.
     ObjectRef pages(const RootFolder& root, const KeptItems& kept) {
         std::vector<WrittenList>& encoded = last_.pages;
         encoded.resize(root.lists().size());
-        auto warm = [&](size_t k) {
-            if (k < encoded.size())
-                for (const auto& [folder, version] : encoded[k].folders) __builtin_prefetch(folder);
-        };
         e_.beginArray();
-        warm(0);
         placeLists(
             root,
             [&](size_t k) {
-                warm(k + 1);
                 e_.add(cachedList(root.lists()[k], kept.of(k, k + 1 == root.lists().size()), k, encoded[k]));
             },
             [&](const Id& items) { e_.add(e_.value(items)); },

@@ -3,7 +3,6 @@
 #include "Device.h"
 
 #include "foundation/Array.h"
-#include "foundation/Prefetch.h"
 
 #include <atomic>
 
@@ -26,11 +25,7 @@ const char departedController = 0;
 } // namespace
 
 AlertController::~AlertController() {
-    // The actions go here, in order, with their titles asked for ahead: a sheet of every folder
-    // lets go of as many titles, which lie wherever their folders were made.
-    for (size_t i = 0; i < actions_.size(); ++i) {
-        ns::prefetchBatchAhead<true>(i, actions_.size(), [this](size_t k) { return actions_[k]->titleObject(); });
-        Ref<AlertAction>& a = actions_[i];
+    for (Ref<AlertAction>& a : actions_) {
         if (a->firstController_ == this) a->firstController_ = &departedController;
         a = nullptr;
     }
