@@ -2,6 +2,7 @@
 
 #include "Locale.h"
 
+#include "CollationKeys.h"
 #include "String.h"
 
 #include <unicode/ucol.h>
@@ -83,9 +84,9 @@ public:
 
     // The key the string keeps for this collator, made and kept first when it has none.
     std::string_view keptKey(const String& s) {
-        const String::CollationKey* head = s.collationKey();
+        const CollationKey* head = CollationKeys::newest(s);
         if (head && head->collator() == c_->generation) return head->bytes();
-        return s.keepCollationKey(String::CollationKey::make(c_->generation, head, keyBytes(s.utf8())))->bytes();
+        return CollationKeys::keep(s, c_->generation, head, keyBytes(s.utf8()))->bytes();
     }
 
     std::string key(std::string_view text) { return std::string(keyBytes(text)); }
