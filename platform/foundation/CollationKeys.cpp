@@ -1,7 +1,6 @@
 #include "CollationKeys.h"
 
 #include "SlabPool.h"
-#include "String.h"
 
 #include <cstring>
 #include <mutex>
@@ -26,8 +25,6 @@ SlabPool& keyPool(size_t keyClass) {
 
 size_t sizeOf(size_t bytes) { return sizeof(CollationKey) + bytes; }
 } // namespace
-
-const CollationKey* CollationKeys::newest(const String& s) noexcept { return s.collationKeys_.load(std::memory_order_acquire); }
 
 const CollationKey* CollationKeys::keep(const String& s, uint64_t collator, const CollationKey* seen, std::string_view bytes) {
     static_assert(alignof(CollationKey) <= 16);

@@ -10,13 +10,13 @@
 // reads them in order instead of wherever malloc found room. Larger keys use the heap.
 //
 // Thread-safe: strings are shared between threads, and two may sort the same string at once.
+#include "String.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace ns {
-
-class String;
 
 class CollationKey {
 public:
@@ -34,7 +34,7 @@ private:
 class CollationKeys {
 public:
     // The newest key kept for the string; none when no sort made one.
-    static const CollationKey* newest(const String& s) noexcept;
+    static const CollationKey* newest(const String& s) noexcept { return s.collationKeys_.load(std::memory_order_acquire); }
     // Keeps the key `bytes` that `collator` made of the string's text, over `seen` (what newest()
     // answered), unless another thread kept a key of the same collator first; answers the key kept.
     static const CollationKey* keep(const String& s, uint64_t collator, const CollationKey* seen, std::string_view bytes);
