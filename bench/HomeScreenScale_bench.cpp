@@ -81,6 +81,7 @@ void showLayout(const Id& plist) {
     std::string error;
     springboard::IconState::decode(plist, springboard::AppCatalog::loadFromDevice(), home.isModern(), layout, error);
     home.root().replaceContents(std::move(layout.pages), std::move(layout.dock));
+    home.layoutWriter().forget();
     home.root().normalize();
     home.model().rebuildFolders();
 }

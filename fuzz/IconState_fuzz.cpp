@@ -91,13 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     objc::Id saved = springboard::IconState::encode(*root.folder);
     // The save's own encoder writes the very bytes the objects give, or refuses as the writer does.
     std::string refusal;
-    if (springboard::IconState::encodeBinary(*root.folder, refusal) != ns::PropertyList::serialize(saved)) __builtin_trap();
+    springboard::IconStateWriter writer;
+    if (writer.write(*root.folder, refusal) != ns::PropertyList::serialize(saved)) __builtin_trap();
     // Saved again, unchanged and after a change in one folder, it writes again what it wrote of
     // the rest: still the very bytes.
-    if (springboard::IconState::encodeBinary(*root.folder, refusal) != ns::PropertyList::serialize(saved)) __builtin_trap();
+    if (writer.write(*root.folder, refusal) != ns::PropertyList::serialize(saved)) __builtin_trap();
     if (const auto folders = root.folder->folders(); !folders.empty()) {
         folders[size % folders.size()]->setDisplayName(ns::str(bytes.substr(0, 8)));
-        if (springboard::IconState::encodeBinary(*root.folder, refusal) !=
+        if (writer.write(*root.folder, refusal) !=
             ns::PropertyList::serialize(springboard::IconState::encode(*root.folder)))
             __builtin_trap();
     }

@@ -1,6 +1,5 @@
 #include "Array.h"
 
-#include "Prefetch.h"
 
 #include <algorithm>
 
@@ -21,19 +20,13 @@ Array::Array(std::vector<Id> items) : items_(std::move(items)) {
 }
 
 Array::~Array() {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        prefetchBatchAhead<true>(i, items_.size(), [this](size_t k) { return items_[k].get(); });
-        items_[i] = nullptr;
-    }
+    for (Id& item : items_) item = nullptr;
 }
 
 std::vector<Id> Array::retainedCopy(const std::vector<Id>& items) {
     std::vector<Id> out;
     out.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        prefetchBatchAhead<true>(i, items.size(), [&](size_t k) { return items[k].get(); });
-        out.push_back(items[i]);
-    }
+    for (const Id& item : items) out.push_back(item);
     return out;
 }
 
@@ -48,8 +41,13 @@ void Array::raiseIndexBeyondBounds(std::string_view className, std::string_view 
 
 Id Array::objectAt(size_t i) const {
     if (i >= items_.size()) raiseIndexBeyondBounds(className(), "objectAtIndex:", i, items_.size());
-    // The element returned is retained, so a walk by index writes to every element.
-    prefetchBatchAhead<true>(i, items_.size(), [this](size_t k) { return items_[k].get(); });
+    // The element returned is retained, so a walk by index writes to every element, and those of
+    // a sorted list lie anywhere: at every 16th index the next 16 past the 32nd ahead are asked
+    // for at once, so that their misses overlap (a sheet of 100,000 folders walks its sorted names
+    // so).
+    constexpr size_t ahead = 32, batch = 16;
+    if (i % batch == 0)
+        for (size_t k = i + ahead; k < std::min(items_.size(), i + ahead + batch); ++k) __builtin_prefetch(items_[k].get(), 1);
     return items_[i];
 }
 

@@ -22,7 +22,7 @@ public:
     Array() = default;
     // Raises when an item is none.
     explicit Array(std::vector<Id> items);
-    // Lets go of the items in order, each asked for ahead (see Prefetch.h).
+    // Lets go of the items in order, first to last.
     ~Array() override;
 
     const std::vector<Id>& items() const noexcept { return items_; }
@@ -42,7 +42,7 @@ public:
     // "*** -[<className> <selector>]: index 5 beyond bounds [0 .. 2]" ("… for empty array").
     [[noreturn]] static void raiseIndexBeyondBounds(std::string_view className, std::string_view selector,
                                                     uint64_t index, size_t count);
-    // A copy of the items, each retained in order and asked for ahead: what copy and mutableCopy hold.
+    // A copy of the items, each retained: what copy and mutableCopy hold.
     static std::vector<Id> retainedCopy(const std::vector<Id>& items);
 
 protected:

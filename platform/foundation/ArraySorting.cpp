@@ -1,7 +1,6 @@
 #include "ArraySorting.h"
 
 #include "Collation.h"
-#include "Prefetch.h"
 #include "String.h"
 
 #include <algorithm>
@@ -27,9 +26,7 @@ bool allRunStockCollation(const std::vector<Id>& items, Sel comparator) {
     if (items.size() > std::numeric_limits<uint32_t>::max()) return false;
     const auto stock = reinterpret_cast<objc::Imp>(&localizedCaseInsensitiveCompare);
     const objc::Class* checked = nullptr; // elements mostly share one class: look it up once
-    for (size_t i = 0; i < items.size(); ++i) {
-        prefetchBatchAhead(i, items.size(), [&](size_t k) { return items[k].get(); });
-        const Id& e = items[i];
+    for (const Id& e : items) {
         if (!e) return false;
         const objc::Class* cls = e->isa();
         if (cls == checked) continue;

@@ -534,26 +534,11 @@ void BinaryPropertyListEncoder::grow() {
     }
 }
 
-// The pieces a list reuses lie apart in memory: the passes over the list fetch those a few
-// objects ahead of the one they are at, the piece first and its objects once it is there.
-void BinaryPropertyListEncoder::prefetchAhead(const Recording& r, size_t k) {
-    constexpr size_t pieceAhead = 16, objectsAhead = 8;
-    if (k + pieceAhead < r.nodes.size() && r.nodes[k + pieceAhead].kind == Node::Reused)
-        __builtin_prefetch(r.pieces[r.nodes[k + pieceAhead].first]);
-    if (k + objectsAhead < r.nodes.size() && r.nodes[k + objectsAhead].kind == Node::Reused) {
-        const Recording& piece = r.pieces[r.nodes[k + objectsAhead].first]->recording_;
-        __builtin_prefetch(piece.nodes.data());
-        __builtin_prefetch(piece.refs.data());
-    }
-}
-
 // Numbers the objects in the order they were made, a scalar where it is first met, and sums
 // what they will take.
 void BinaryPropertyListEncoder::number(const Recording& r, Sizes& sizes) {
-    const bool top = !r.pieces.empty();
     uint64_t objects = sizes.objects;
     for (size_t k = 0; k < r.nodes.size(); ++k) {
-        if (top) prefetchAhead(r, k);
         const Node& n = r.nodes[k];
         switch (n.kind) {
         case Node::Scalar: {
@@ -608,9 +593,7 @@ char* put(char* at, uint64_t v) {
 // sizes of references and offsets are fixed for the list, so each is a plain store.
 template <unsigned RefSize, unsigned OffsetSize>
 char* BinaryPropertyListEncoder::write(const Recording& r, char* base, char* at, char*& table, uint32_t& written) const {
-    const bool top = !r.pieces.empty();
     for (size_t k = 0; k < r.nodes.size(); ++k) {
-        if (top) prefetchAhead(r, k);
         const Node& n = r.nodes[k];
         switch (n.kind) {
         case Node::Scalar: {

@@ -167,7 +167,6 @@ private:
     Frame* innermost(bool dictionary);
     bool madeHere(ObjectRef ref);
     Recording& recording();
-    static void prefetchAhead(const Recording& r, size_t k);
     void number(const Recording& r, Sizes& sizes);
     template <unsigned RefSize, unsigned OffsetSize>
     char* write(const Recording& r, char* base, char* at, char*& table, uint32_t& written) const;

@@ -1,8 +1,8 @@
 #include "Collation.h"
 
 #include "Locale.h"
-#include "Prefetch.h"
 
+#include "CollationKeys.h"
 #include "String.h"
 
 #include <unicode/ucol.h>
@@ -84,9 +84,9 @@ public:
 
     // The key the string keeps for this collator, made and kept first when it has none.
     std::string_view keptKey(const String& s) {
-        const String::CollationKey* head = s.collationKey();
+        const CollationKey* head = CollationKeys::newest(s);
         if (head && head->collator() == c_->generation) return head->bytes();
-        return s.keepCollationKey(String::CollationKey::make(c_->generation, head, keyBytes(s.utf8())))->bytes();
+        return CollationKeys::keep(s, c_->generation, head, keyBytes(s.utf8()))->bytes();
     }
 
     std::string key(std::string_view text) { return std::string(keyBytes(text)); }
@@ -123,14 +123,7 @@ std::string Collation::sortKey(std::string_view text) { return KeyMaker(collator
 void Collation::withKeptSortKeys(const std::vector<const String*>& strings,
                                  const std::function<void(size_t index, std::string_view key)>& use) {
     KeyMaker maker(collator());
-    // The strings, then the keys they keep once the strings are near, are asked for ahead.
-    const size_t n = strings.size();
-    for (size_t i = 0; i < n; ++i) {
-        prefetchBatchAhead(i, n, [&](size_t k) { return strings[k]; });
-        if (i >= prefetchAhead / 2)
-            prefetchBatchAhead(i - prefetchAhead / 2, n, [&](size_t k) -> const void* { return strings[k]->collationKey(); });
-        use(i, maker.keptKey(*strings[i]));
-    }
+    for (size_t i = 0; i < strings.size(); ++i) use(i, maker.keptKey(*strings[i]));
 }
 
 std::vector<std::string_view> Collation::keptSortKeys(const std::vector<const String*>& strings) {

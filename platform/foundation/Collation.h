@@ -6,7 +6,7 @@
 //
 // The locale is read once per process, on first use. Thread-safe.
 //
-// A string object keeps the key made of its text (String::collationKey), so sorting the same
+// A string object keeps the key made of its text (see CollationKeys), so sorting the same
 // strings again, as a sheet of the home screen's folders does each time it opens, makes no key
 // anew; a string with another text is another object, with a key of its own.
 #include "objc/objc.h"

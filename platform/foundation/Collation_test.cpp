@@ -1,5 +1,6 @@
 #include "Collation.h"
 
+#include "CollationKeys.h"
 #include "Dictionary.h"
 #include "Number.h"
 #include "PropertyList.h"
@@ -125,7 +126,7 @@ TEST_F(DeviceLocale, KeptKeysFollowTheLocaleInUse) {
     };
     writeLocale(ns::str("sv_SE"));
     EXPECT_EQ(keptOrder(), (std::vector<std::string>{"apps", "zebra", "\u00f6l"}));
-    const auto* kept = words[0]->collationKey();
+    const auto* kept = ns::CollationKeys::newest(*words[0]);
     EXPECT_EQ(Collation::keptSortKeys(strings)[0].data(), kept->bytes().data()) << "made once, then kept";
     writeLocale(ns::str("en_US"));
     EXPECT_EQ(keptOrder(), (std::vector<std::string>{"apps", "\u00f6l", "zebra"}));

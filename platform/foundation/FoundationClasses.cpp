@@ -6,7 +6,6 @@
 #include "Collation.h"
 #include "Dictionary.h"
 #include "Number.h"
-#include "Prefetch.h"
 #include "Set.h"
 #include "String.h"
 #include "StringCompare.h"
@@ -28,10 +27,8 @@ Id arrayValueForKey(Object* o, Sel, Id key) {
     objc::Sel s = objc::sel(text(key));
     const std::vector<Id>& items = self<Array>(o)->items();
     out->mutableItems().reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        prefetchBatchAhead(i, items.size(), [&](size_t k) { return items[k].get(); });
-        if (Id v = objc::send<Id>(items[i], s)) out->add(std::move(v));
-    }
+    for (const Id& item : items)
+        if (Id v = objc::send<Id>(item, s)) out->add(std::move(v));
     return out;
 }
 

@@ -1,7 +1,5 @@
 #include "Set.h"
 
-#include "Prefetch.h"
-
 namespace ns {
 
 bool Set::containsObject(const Id& o) const { return o && members_.find(o.get()) != members_.end(); }
@@ -9,10 +7,8 @@ bool Set::containsObject(const Id& o) const { return o && members_.find(o.get())
 std::vector<Id> Set::allObjects() const {
     std::vector<Id> out;
     out.reserve(members_.size());
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        prefetchBatchAhead<true>(i, slots_.size(), [this](size_t k) { return slots_[k].get(); }); // each is retained
-        if (slots_[i]) out.push_back(slots_[i]);
-    }
+    for (const Id& member : slots_)
+        if (member) out.push_back(member);
     return out;
 }
 

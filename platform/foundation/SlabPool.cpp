@@ -1,5 +1,7 @@
 #include "SlabPool.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -17,7 +19,7 @@ struct SlabPool::Slab {
     bool partial = false;      // in the partial list
 };
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NS_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define SLAB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SLAB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
@@ -46,28 +48,43 @@ private:
     std::atomic_flag& flag_;
 };
 
-SlabPool::SlabPool(size_t blockSize) {
-    if (blockSize < sizeof(FreeBlock)) blockSize = sizeof(FreeBlock);
-    blockSize_ = (blockSize + blockAlignment - 1) / blockAlignment * blockAlignment;
-    if (blockSize_ > slabSize / 4) throw std::bad_alloc();
-    blocksPerSlab_ = (slabSize - headerSize) / blockSize_;
+namespace {
+size_t roundedBlockSize(size_t blockSize) {
+    blockSize = std::max(blockSize, sizeof(void*)); // a free block holds the free list's link
+    return (blockSize + blockAlignment - 1) / blockAlignment * blockAlignment;
+}
+} // namespace
+
+SlabPool::SlabPool(size_t blockSize, size_t slabSize) : blockSize_(roundedBlockSize(blockSize)), slabSize_(slabSize) {
+    if (blockSize_ > defaultSlabSize / 4) throw std::bad_alloc();
+    if (slabSize_ & (slabSize_ - 1) || slabSize_ < headerSize + blockSize_) throw std::bad_alloc();
+    blocksPerSlab_ = (slabSize_ - headerSize) / blockSize_;
+}
+
+size_t SlabPool::slabSizeForOneBlock(size_t blockSize) noexcept {
+    return std::bit_ceil(headerSize + roundedBlockSize(blockSize));
 }
 
 SlabPool::~SlabPool() {
-    SLAB_UNPOISON(spare_, spare_ ? slabSize : 0);
+    SLAB_UNPOISON(spare_, spare_ ? slabSize_ : 0);
     if (spare_) std::free(spare_);
     for (Slab* slab = partial_; slab;) {
         Slab* next = slab->next;
-        if (slab->used == 0) std::free(slab);
+        if (slab->used == 0) {
+            SLAB_UNPOISON(slab, slabSize_);
+            std::free(slab);
+        }
         slab = next;
     }
 }
 
 SlabPool::Slab* SlabPool::newSlab() {
-    void* memory = std::aligned_alloc(slabSize, slabSize);
+    void* memory = std::aligned_alloc(slabSize_, slabSize_);
     if (!memory) throw std::bad_alloc();
     ++slabs_;
-    return new (memory) Slab();
+    Slab* slab = new (memory) Slab();
+    SLAB_POISON(reinterpret_cast<char*>(slab) + headerSize, slabSize_ - headerSize); // nothing carved yet
+    return slab;
 }
 
 void SlabPool::pushPartial(Slab* slab) noexcept {
@@ -100,6 +117,7 @@ void* SlabPool::allocate() {
         slab->free = slab->free->next;
     } else {
         block = reinterpret_cast<char*>(slab) + headerSize + slab->carved++ * blockSize_;
+        SLAB_UNPOISON(block, blockSize_);
     }
     if (++slab->used == blocksPerSlab_) unlinkPartial(slab);
     return block;
@@ -107,25 +125,26 @@ void* SlabPool::allocate() {
 
 void SlabPool::deallocate(void* block) noexcept {
     if (!block) return;
-    auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{slabSize} - 1));
+    auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{slabSize_} - 1));
     Lock lock(*this);
     if (--slab->used == 0) {
         if (slab->partial) unlinkPartial(slab);
-        // Under AddressSanitizer a freed block stays unreadable until it is handed out again,
-        // so a use after free is caught here as with malloc's blocks.
-        SLAB_UNPOISON(slab, slabSize);
         if (!spare_) {
             // Kept empty and carved anew, so the next burst's blocks lie in order again.
             slab->free = nullptr;
             slab->carved = 0;
+            SLAB_POISON(reinterpret_cast<char*>(slab) + headerSize, slabSize_ - headerSize);
             spare_ = slab;
             return;
         }
+        SLAB_UNPOISON(slab, slabSize_);
         slab->~Slab();
         std::free(slab);
         --slabs_;
         return;
     }
+    // A freed block stays unreadable under AddressSanitizer until it is handed out again, so a
+    // use after free is caught here as with malloc's blocks.
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = slab->free;
     slab->free = freed;

@@ -1,5 +1,6 @@
 #include "String.h"
 
+#include "CollationKeys.h"
 #include "SlabPool.h"
 #include "Utf8.h"
 
@@ -10,7 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace ns {
@@ -50,60 +50,7 @@ void* String::operator new(size_t size) { return PooledStorage<String>::allocate
 void String::operator delete(void* block, size_t size) noexcept { PooledStorage<String>::deallocate(block, size); }
 
 String::~String() {
-    for (const CollationKey* k = collationKey_.load(std::memory_order_acquire); k;) {
-        const CollationKey* older = k->older_;
-        CollationKey::destroy(k);
-        k = older;
-    }
-}
-
-namespace {
-// Keys come from pools by size, up to the size of most names' keys: the keys a first sort makes
-// for a long list then lie side by side in the list's order, and every later sort of it reads
-// them in order instead of wherever malloc found room. Larger keys use the heap.
-constexpr size_t keyClassStep = 16;
-constexpr size_t keyClasses = 8; // blocks of 16 to 128 bytes
-
-size_t keyClassOf(size_t bytes) { return (bytes + keyClassStep - 1) / keyClassStep - 1; }
-
-SlabPool& keyPool(size_t keyClass) {
-    static SlabPool* pools[keyClasses] = {}; // keys may go after main returns, with their strings
-    static std::once_flag made;
-    std::call_once(made, [] {
-        for (size_t c = 0; c < keyClasses; ++c) pools[c] = new SlabPool((c + 1) * keyClassStep);
-    });
-    return *pools[keyClass];
-}
-} // namespace
-
-String::CollationKey* String::CollationKey::make(uint64_t collator, const CollationKey* older, std::string_view bytes) {
-    static_assert(alignof(CollationKey) <= 16);
-    const size_t size = sizeof(CollationKey) + bytes.size();
-    const size_t keyClass = keyClassOf(size);
-    void* block = keyClass < keyClasses ? keyPool(keyClass).allocate() : ::operator new(size);
-    auto* key = new (block) CollationKey(collator, older, bytes.size());
-    std::memcpy(key + 1, bytes.data(), bytes.size());
-    return key;
-}
-
-void String::CollationKey::destroy(const CollationKey* key) noexcept {
-    if (!key) return;
-    const size_t keyClass = keyClassOf(sizeof(CollationKey) + key->size_);
-    key->~CollationKey();
-    if (keyClass < keyClasses) keyPool(keyClass).deallocate(const_cast<CollationKey*>(key));
-    else ::operator delete(const_cast<CollationKey*>(key));
-}
-
-const String::CollationKey* String::keepCollationKey(CollationKey* key) const noexcept {
-    const CollationKey* head = key->older_;
-    while (!collationKey_.compare_exchange_weak(head, key, std::memory_order_acq_rel, std::memory_order_acquire)) {
-        if (head && head->collator_ == key->collator_) { // another thread made the same key first
-            CollationKey::destroy(key);
-            return head;
-        }
-        key->older_ = head;
-    }
-    return key;
+    if (collationKeys_.load(std::memory_order_relaxed)) CollationKeys::drop(*this);
 }
 
 bool String::isEqual(const Object* other) const {

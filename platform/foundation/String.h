@@ -17,6 +17,8 @@ namespace ns {
 using objc::Id;
 using objc::Ref;
 
+class CollationKey;
+
 class String : public objc::Object {
 public:
     String() = default;
@@ -40,39 +42,13 @@ public:
     bool boolValue() const;
     bool containsString(const Id& other) const;
 
-    // The text's collation key as one collator made it (see Collation::keptSortKeys). The text
-    // never changes, so a key once made stays right for as long as the string lives: sorting the
-    // same strings again compares kept keys. Keys of collators replaced since stay behind the
-    // newest one until the string goes, so a reader never holds a freed key.
-    class CollationKey {
-    public:
-        // One allocation holding the bytes; freed with the string that keeps it, or by destroy().
-        static CollationKey* make(uint64_t collator, const CollationKey* older, std::string_view bytes);
-        static void destroy(const CollationKey* key) noexcept;
-
-        uint64_t collator() const noexcept { return collator_; }
-        std::string_view bytes() const noexcept { return {reinterpret_cast<const char*>(this + 1), size_}; }
-        const CollationKey* older() const noexcept { return older_; }
-
-    private:
-        friend class String;
-        CollationKey(uint64_t collator, const CollationKey* older, size_t size)
-            : collator_(collator), older_(older), size_(size) {}
-        uint64_t collator_;
-        const CollationKey* older_;
-        size_t size_;
-    };
-    const CollationKey* collationKey() const noexcept { return collationKey_.load(std::memory_order_acquire); }
-    // Keeps `key` (made with the current key as its older one) unless another thread kept a key
-    // of the same collator first; answers the key kept, and owns or frees `key`.
-    const CollationKey* keepCollationKey(CollationKey* key) const noexcept;
-
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size) noexcept;
 
 private:
+    friend class CollationKeys; // the keys sorts made of the text: Foundation's own (CollationKeys.h)
     std::string text_;
-    mutable std::atomic<const CollationKey*> collationKey_{nullptr};
+    mutable std::atomic<const CollationKey*> collationKeys_{nullptr};
 };
 
 // A new string object holding the text.

@@ -84,6 +84,8 @@ void HomeScreen::reloadLayout() {
                           release_.widgetsAmongIcons, layout, ignored);
     }
     root().replaceContents(std::move(layout.pages), std::move(layout.dock));
+    // Every page is new: what the last save recorded would only hold the old icons alive.
+    writer_.forget();
     root().setKeptItems(std::move(layout.kept));
     root().setKeptLists(std::move(layout.keptPages));
     root().setSource(layout.top);
@@ -93,7 +95,7 @@ void HomeScreen::reloadLayout() {
 
 bool HomeScreen::saveLayout() {
     std::string error;
-    const std::string bytes = IconState::encodeBinary(root(), error);
+    const std::string bytes = writer_.write(root(), error);
     return !bytes.empty() && IconStateFile::writeBytes(bytes);
 }
 

@@ -13,6 +13,7 @@
 #include "HomeScreenRelease.h"
 #include "HomeScreenSnapshot.h"
 #include "IconController.h"
+#include "IconStateWriter.h"
 #include "MenuChoice.h"
 
 #include <optional>
@@ -62,6 +63,9 @@ public:
     bool saveLayout();
     // Reads the layout again, as a restarted home screen would; the root folder keeps its identity.
     void reloadLayout();
+    // What writes the saves and remembers what they wrote; a driver that replaces the root
+    // folder's contents itself has it forget() the old layout.
+    IconStateWriter& layoutWriter() { return writer_; }
     // Why the last load fell back to the default layout ("" when it did not, or the file was absent).
     const std::string& layoutProblem() const { return layoutProblem_; }
 
@@ -93,6 +97,7 @@ private:
     Id window_;
     std::optional<ContextMenu> menu_;
     std::string layoutProblem_;
+    IconStateWriter writer_;
 };
 
 } // namespace springboard

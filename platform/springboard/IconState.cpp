@@ -292,15 +292,14 @@ public:
     using Piece = ns::BinaryPropertyListEncoder::Piece;
     static constexpr ObjectRef none = ns::BinaryPropertyListEncoder::none;
 
-    explicit BinaryLayout(ns::BinaryPropertyListEncoder& encoder) : e_(encoder) {}
+    BinaryLayout(ns::BinaryPropertyListEncoder& encoder, IconStateWriter::Written& last) : e_(encoder), last_(last) {}
 
     std::string write(const RootFolder& root, std::string& error) {
         const KeptItems kept(root.keptItems());
         const Key keys[] = {{"buttonBar", &keys_.buttonBar}, {"iconLists", &keys_.iconLists}};
         e_.beginDictionary();
         dictionaryWith(objc::cast<ns::Dictionary>(root.source()), keys, [&](size_t k) {
-            return k == 0 ? cachedList(root.dock(), kept.of(RootFolder::dockList, false), RootFolder::dockList,
-                                       root.encodedDock())
+            return k == 0 ? cachedList(root.dock(), kept.of(RootFolder::dockList, false), RootFolder::dockList, last_.dock)
                           : pages(root, kept);
         });
         e_.end();
@@ -310,7 +309,7 @@ public:
     }
 
 private:
-    using EncodedList = RootFolder::EncodedList;
+    using WrittenList = IconStateWriter::WrittenList;
 
     // A key the home screen writes itself, in place of the file's own value for it, with the
     // memo of its text.
@@ -343,22 +342,14 @@ private:
         while (next < N) addOwn();
     }
 
-    // The pages, each written as the last save wrote it while nothing of it has changed. The
-    // folders a page held are fetched a page ahead (where they are is known from the last save),
-    // so that checking their versions is not one miss after another.
+    // The pages, each written as the last save wrote it while nothing of it has changed.
     ObjectRef pages(const RootFolder& root, const KeptItems& kept) {
-        std::vector<EncodedList>& encoded = root.encodedPages();
+        std::vector<WrittenList>& encoded = last_.pages;
         encoded.resize(root.lists().size());
-        auto warm = [&](size_t k) {
-            if (k < encoded.size())
-                for (const auto& [folder, version] : encoded[k].folders) __builtin_prefetch(folder);
-        };
         e_.beginArray();
-        warm(0);
         placeLists(
             root,
             [&](size_t k) {
-                warm(k + 1);
                 e_.add(cachedList(root.lists()[k], kept.of(k, k + 1 == root.lists().size()), k, encoded[k]));
             },
             [&](const Id& items) { e_.add(e_.value(items)); },
@@ -389,7 +380,7 @@ private:
         return true;
     }
 
-    static bool unchanged(const EncodedList& last, const Folder::List& items, KeptItems::Span mine) {
+    static bool unchanged(const WrittenList& last, const Folder::List& items, KeptItems::Span mine) {
         if (last.icons.size() != items.size()) return false;
         for (size_t i = 0; i < items.size(); ++i)
             if (last.icons[i].get() != items[i].get()) return false;
@@ -409,7 +400,7 @@ private:
 
     // A page or the dock, as the last save wrote it if nothing of it has changed since; written
     // and kept for the next save otherwise.
-    ObjectRef cachedList(const Folder::List& items, KeptItems::Span mine, size_t listIndex, EncodedList& last) {
+    ObjectRef cachedList(const Folder::List& items, KeptItems::Span mine, size_t listIndex, WrittenList& last) {
         if (last.piece && e_.canReuse(*last.piece) && unchanged(last, items, mine)) return e_.reuse(*last.piece);
         last = {};
         bool keep = true;
@@ -474,6 +465,7 @@ private:
     }
 
     ns::BinaryPropertyListEncoder& e_;
+    IconStateWriter::Written& last_;
     // Text written in every folder, encoded once (memos for this list of the encoder).
     struct {
         ObjectRef buttonBar = none, iconLists = none, displayName = none, listType = none, folder = none;
@@ -554,18 +546,9 @@ Id IconState::encode(const RootFolder& root) {
     return out;
 }
 
-std::string IconState::encodeBinary(const RootFolder& root, std::string& error) {
-    // The encoder is kept for the next save unless it grew very large: a save then touches no
-    // fresh pages, and the folders unchanged since are written from their pieces (which belong
-    // to this encoder).
-    constexpr size_t keptAtMost = size_t(64) << 20;
-    thread_local std::unique_ptr<ns::BinaryPropertyListEncoder> kept;
-    std::unique_ptr<ns::BinaryPropertyListEncoder> encoder =
-        kept ? std::move(kept) : std::make_unique<ns::BinaryPropertyListEncoder>();
-    encoder->clear();
-    std::string bytes = BinaryLayout(*encoder).write(root, error);
-    if (encoder->memoryHeld() <= keptAtMost) kept = std::move(encoder);
-    return bytes;
+std::string IconState::encodeBinary(const RootFolder& root, ns::BinaryPropertyListEncoder& encoder,
+                                    IconStateWriter::Written& last, std::string& error) {
+    return BinaryLayout(encoder, last).write(root, error);
 }
 
 } // namespace springboard

@@ -20,6 +20,7 @@
 // folder, an empty folder is dropped, overfull pages spill onto the next page and a dock of more
 // than four icons spills onto the pages. Only a value that is no layout at all is refused.
 #include "AppCatalog.h"
+#include "IconStateWriter.h"
 #include "RootFolder.h"
 
 #include <string>
@@ -43,8 +44,12 @@ public:
     static Id encode(const RootFolder& root);
     // The layout as a binary property list, byte for byte what PropertyList::serialize makes of
     // encode(root), written straight from the home screen's model; empty, with a reason, when
-    // the writer would refuse it (a folder's name holding a NUL character, say).
-    static std::string encodeBinary(const RootFolder& root, std::string& error);
+    // the writer would refuse it (a folder's name holding a NUL character, say). Each page and
+    // the dock are written again as `last` says the last list of this encoder wrote them, while
+    // nothing of them changed, and `last` is brought up to date (IconStateWriter holds both; the
+    // encoder must be clear()ed first).
+    static std::string encodeBinary(const RootFolder& root, ns::BinaryPropertyListEncoder& encoder,
+                                    IconStateWriter::Written& last, std::string& error);
 };
 
 } // namespace springboard

@@ -332,7 +332,7 @@ TEST_F(LayoutFile, TheBinarySaveIsByteForByteTheLayoutsObjectsWritten) {
     auto expectSameBytes = [&](const std::string& step) {
         SCOPED_TRACE(step);
         std::string error;
-        const std::string direct = IconState::encodeBinary(home.root(), error);
+        const std::string direct = home.layoutWriter().write(home.root(), error);
         ASSERT_FALSE(direct.empty()) << error;
         EXPECT_EQ(direct, ns::PropertyList::serialize(IconState::encode(home.root())));
     };
@@ -365,7 +365,7 @@ TEST_F(LayoutFile, TheBinarySaveIsByteForByteTheLayoutsObjectsWritten) {
     ASSERT_NE(folderNamed("Work"), nullptr);
     objc::send<void>(folderNamed("Work"), "setDisplayName:", ns::str(std::string("W\0rk", 4)));
     std::string error;
-    EXPECT_EQ(IconState::encodeBinary(home.root(), error), "");
+    EXPECT_EQ(home.layoutWriter().write(home.root(), error), "");
     EXPECT_NE(error.find("NUL"), std::string::npos) << error;
     EXPECT_EQ(ns::PropertyList::serialize(IconState::encode(home.root())), "");
     EXPECT_FALSE(home.saveLayout());

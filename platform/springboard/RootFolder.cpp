@@ -35,9 +35,6 @@ void RootFolder::replaceContents(std::vector<List> pages, List dock) {
     setLists(std::move(pages));
     dock_ = std::move(dock);
     for (const Ref<Icon>& i : dock_) adopt(i);
-    // Every page is new: what the last save recorded would only hold the old icons alive.
-    encodedPages_.clear();
-    encodedDock_ = EncodedList();
 }
 
 IconPlace RootFolder::locate(const objc::Object* icon) const {

@@ -10,10 +10,7 @@
 // NSRangeException with nothing moved. A full page pushes its last icon onto the next.
 #include "Folder.h"
 
-#include "foundation/BinaryPropertyListEncoder.h"
-
 #include <functional>
-#include <memory>
 
 namespace springboard {
 
@@ -55,23 +52,8 @@ public:
     // applies the host's folder rules).
     std::function<void(Folder*)> onIconLeftFolder;
 
-    // What the last save wrote of one page or of the dock (IconState keeps these): what it was
-    // made of, and its objects to be written again while those are the same. The icons are held,
-    // so that a pointer compared is never a new icon where a freed one was; an icon's own part of
-    // the file never changes, a folder's only with its version.
-    struct EncodedList {
-        std::vector<Ref<Icon>> icons;
-        std::vector<std::pair<const Folder*, uint64_t>> folders; // with their versions then
-        std::vector<KeptItem> kept;
-        std::shared_ptr<const ns::BinaryPropertyListEncoder::Piece> piece;
-    };
-    std::vector<EncodedList>& encodedPages() const { return encodedPages_; }
-    EncodedList& encodedDock() const { return encodedDock_; }
-
 private:
     List dock_;
-    mutable std::vector<EncodedList> encodedPages_;
-    mutable EncodedList encodedDock_;
 };
 
 } // namespace springboard

@@ -32,12 +32,8 @@ public:
     static void operator delete(void* block, size_t size) noexcept;
 
 private:
-    friend class AlertController;
     int8_t style_ = static_cast<int8_t>(UIAlertActionStyleDefault);
     bool enabled_ = true;
-    // The controller this action was first added to, by identity only (never followed), so that
-    // a controller tells its own actions without a look-up; AlertController keeps it.
-    const void* firstController_ = nullptr;
     Id title_;
     ActionHandler handler_;
 };

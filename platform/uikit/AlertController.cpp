@@ -3,7 +3,6 @@
 #include "Device.h"
 
 #include "foundation/Array.h"
-#include "foundation/Prefetch.h"
 
 #include <atomic>
 
@@ -19,37 +18,51 @@ Ref<AlertController> AlertController::make(Id title, Id message, int64_t style) 
     return a;
 }
 
+AlertController::~AlertController() = default;
+
 namespace {
-// What an action first added to an alert that has gone names as its first controller: no alert
-// made later, at whatever address, takes it for one of its own.
-const char departedController = 0;
+// Actions lie side by side in their pool, 16-byte aligned: the address without its low bits,
+// mixed so that neighbours spread over the table (kept in turn, they would crowd each other
+// where the table wraps).
+size_t slotOf(const AlertAction* action, size_t mask) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(action) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
 } // namespace
 
-AlertController::~AlertController() {
-    // The actions go here, in order, with their titles asked for ahead: a sheet of every folder
-    // lets go of as many titles, which lie wherever their folders were made.
-    for (size_t i = 0; i < actions_.size(); ++i) {
-        ns::prefetchBatchAhead<true>(i, actions_.size(), [this](size_t k) { return actions_[k]->titleObject(); });
-        Ref<AlertAction>& a = actions_[i];
-        if (a->firstController_ == this) a->firstController_ = &departedController;
-        a = nullptr;
-    }
+bool AlertController::HeldActions::contains(const AlertAction* action) const {
+    if (slots.empty()) return false;
+    for (size_t at = slotOf(action, slots.size() - 1); slots[at]; at = (at + 1) & (slots.size() - 1))
+        if (slots[at] == action) return true;
+    return false;
 }
 
-bool AlertController::holds(const AlertAction& action) const {
-    if (action.firstController_ == this) return true;
-    return action.firstController_ && alsoHeld_.count(&action);
+bool AlertController::HeldActions::insert(const AlertAction* action) {
+    if (2 * (count + 1) > slots.size()) {
+        std::vector<const AlertAction*> old(std::max<size_t>(16, 2 * slots.size()), nullptr);
+        old.swap(slots);
+        for (const AlertAction* a : old)
+            if (a) {
+                size_t at = slotOf(a, slots.size() - 1);
+                while (slots[at]) at = (at + 1) & (slots.size() - 1);
+                slots[at] = a;
+            }
+    }
+    size_t at = slotOf(action, slots.size() - 1);
+    for (; slots[at]; at = (at + 1) & (slots.size() - 1))
+        if (slots[at] == action) return false;
+    slots[at] = action;
+    ++count;
+    return true;
 }
 
 void AlertController::addAction(Id action) {
     Ref<AlertAction> a = objc::cast<AlertAction>(action);
-    if (!a || holds(*a)) return;
-    if (a->style() == UIAlertActionStyleCancel && hasCancelAction_) {
+    if (!a) return;
+    if (a->style() == UIAlertActionStyleCancel && hasCancelAction_ && !held_.contains(a.get())) {
         objc::Exception::raise(objc::NSInternalInconsistencyException,
                                "UIAlertController can only have one action with a style of UIAlertActionStyleCancel");
     }
-    if (!a->firstController_) a->firstController_ = this;
-    else alsoHeld_.insert(a.get());
+    if (!held_.insert(a.get())) return;
     hasCancelAction_ = hasCancelAction_ || a->style() == UIAlertActionStyleCancel;
     actions_.push_back(std::move(a));
 }

@@ -21,7 +21,6 @@
 #include "TextField.h"
 #include "ViewController.h"
 
-#include <unordered_set>
 #include <vector>
 
 namespace ui {
@@ -61,11 +60,17 @@ private:
     Id message_;
     int64_t style_ = UIAlertControllerStyleAlert;
     std::vector<Ref<AlertAction>> actions_;
-    // Whether the action is already one of this alert's, in constant time, so that a sheet of
-    // many buttons builds in time linear in them: an action first added here says so itself;
-    // only those first added to another alert are looked up in alsoHeld_.
-    bool holds(const AlertAction& action) const;
-    std::unordered_set<const AlertAction*> alsoHeld_;
+    // The same actions as a set, to tell in constant time whether one is already here: a sheet
+    // of many buttons builds in time linear in them. Actions are only ever added, so the set is
+    // a table of addresses (open addressing, at most half full), without a node per action.
+    struct HeldActions {
+        std::vector<const AlertAction*> slots;
+        size_t count = 0;
+        bool contains(const AlertAction* action) const;
+        // False when the action was already held.
+        bool insert(const AlertAction* action);
+    };
+    HeldActions held_;
     bool hasCancelAction_ = false;
     std::vector<Ref<TextField>> fields_;
     Ref<PopoverPresentationController> popover_;

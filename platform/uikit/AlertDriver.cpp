@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "Window.h"
 
-#include "foundation/Prefetch.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 
@@ -29,14 +28,14 @@ void AlertDriver::press(const Ref<AlertController>& alert, const std::string& ti
     auto shown = shownAlerts();
     if (!alert || std::none_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.alert == alert; }))
         throw UIError("the alert is not shown");
-    // The first button of that title; the titles of a sheet of every folder lie anywhere, so
-    // they are asked for ahead.
-    const auto& actions = alert->actionList();
+    // The first button of that title.
     Ref<AlertAction> action;
-    for (size_t i = 0; i < actions.size() && !action; ++i) {
-        ns::prefetchBatchAhead(i, actions.size(), [&](size_t k) { return actions[k]->titleObject(); });
-        const auto* text = dynamic_cast<const ns::String*>(actions[i]->titleObject());
-        if (text && text->utf8() == title) action = actions[i];
+    for (const Ref<AlertAction>& a : alert->actionList()) {
+        const auto* text = dynamic_cast<const ns::String*>(a->titleObject());
+        if (text && text->utf8() == title) {
+            action = a;
+            break;
+        }
     }
     if (!action) throw UIError("the alert has no button titled \"" + title + "\"");
     if (!action->isEnabled()) throw UIError("the button \"" + title + "\" is disabled");

@@ -8,6 +8,17 @@
 
 namespace ui {
 
+void Label::registerClass() {
+    objc::define<Label>("UILabel", "UIView")
+        .property<&Label::text, &Label::setText>("text")
+        .property<&Label::font, &Label::setFont>("font")
+        .property<&Label::textColor, &Label::setTextColor>("textColor")
+        .property<&Label::textAlignment, &Label::setTextAlignment>("textAlignment")
+        .property<&Label::adjustsFontSizeToFitWidth, &Label::setAdjustsFontSizeToFitWidth>("adjustsFontSizeToFitWidth")
+        .property<&Label::minimumScaleFactor, &Label::setMinimumScaleFactor>("minimumScaleFactor")
+        .property<&Label::isEnabled, &Label::setEnabled>("enabled", "isEnabled");
+}
+
 Id Label::font() const { return font_ ? font_ : Id(Font::system(17, false)); }
 
 Id Label::textColor() const { return textColor_ ? textColor_ : Id(Color::white(0, 1)); }

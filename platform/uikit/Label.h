@@ -13,6 +13,9 @@ inline constexpr int64_t NSTextAlignmentRight = 2;
 
 class Label : public View {
 public:
+    // Called once "UIView" exists (see SettingsViewClasses.cpp).
+    static void registerClass();
+
     Id text() const { return text_; }
     void setText(Id text) { text_ = std::move(text); }
     // None means the platform's default: the system font of size 17.

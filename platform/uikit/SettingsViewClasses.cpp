@@ -78,15 +78,7 @@ void registerSettingsViewClasses() {
         .method<&Font::pointSize>("pointSize")
         .method("fontName", +[](Object* o, Sel) -> Id { return ns::str(self<Font>(o)->fontName()); });
 
-    define<Label>("UILabel", "UIView")
-        .property<&Label::text, &Label::setText>("text")
-        .property<&Label::font, &Label::setFont>("font")
-        .property<&Label::textColor, &Label::setTextColor>("textColor")
-        .property<&Label::textAlignment, &Label::setTextAlignment>("textAlignment")
-        .property<&Label::adjustsFontSizeToFitWidth, &Label::setAdjustsFontSizeToFitWidth>(
-            "adjustsFontSizeToFitWidth")
-        .property<&Label::minimumScaleFactor, &Label::setMinimumScaleFactor>("minimumScaleFactor")
-        .property<&Label::isEnabled, &Label::setEnabled>("enabled", "isEnabled");
+    Label::registerClass();
 
     define<ImageView>("UIImageView", "UIView")
         .method("initWithImage:", +[](Object* o, Sel, Id image) -> Id {
