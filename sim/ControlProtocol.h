@@ -20,6 +20,10 @@
 //   press {title}                    -> {pressed}: a button of the top-most alert
 //   type {text}                      -> {typed}: the text of the top-most alert's text field
 //   open-settings {}                 -> {pid}: starts the Settings app unless it runs
+//   edit-home-screen {editing}       -> {editing}: starts (true) or ends (false) jiggle mode
+//   move-icon {target, page, index} | {target, dock: true, index} | {target, onto}
+//                                    -> {moved}: a drag let go in jiggle mode (see
+//                                       springboard::HomeScreen::moveIcon); the layout is saved
 // backboardd:
 //   event {event}                    -> {result, foreground, display}: an input event of the
 //                                       screen's page (screen/InputEvent.h), applied as the page's
@@ -70,6 +74,8 @@ public:
         static constexpr const char* press = "press";
         static constexpr const char* type = "type";
         static constexpr const char* openSettings = "open-settings";
+        static constexpr const char* editHomeScreen = "edit-home-screen";
+        static constexpr const char* moveIcon = "move-icon";
 
         static constexpr const char* event = "event";
 
@@ -93,6 +99,11 @@ public:
         static constexpr const char* rows = "rows";
         static constexpr const char* event = "event";
         static constexpr const char* layoutGeneration = "layoutGeneration";
+        static constexpr const char* editing = "editing";
+        static constexpr const char* page = "page";
+        static constexpr const char* index = "index";
+        static constexpr const char* dock = "dock";
+        static constexpr const char* onto = "onto";
     };
 
     // The members of results that clients read.
@@ -111,6 +122,8 @@ public:
         static constexpr const char* layoutGeneration = "layoutGeneration";
         static constexpr const char* dock = "dock";
         static constexpr const char* pages = "pages";
+        static constexpr const char* editing = "editing";
+        static constexpr const char* moved = "moved";
     };
 
     // The Darwin notification a process posts when what it shows has changed.

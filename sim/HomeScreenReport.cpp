@@ -107,6 +107,7 @@ uint64_t HomeScreenReport::overlayFingerprint(const json& menu) const {
     Fingerprint f;
     f.add(looks().dump());
     f.add(menu.dump(-1, ' ', false, json::error_handler_t::replace));
+    f.add(uint64_t{home_.isEditing()});
     addAlerts(f);
     return f.value;
 }
@@ -140,7 +141,8 @@ json HomeScreenReport::describe(const json& request) {
     look(); // the command may come before the loop's own look at what the last one changed
     const auto held = request.find(ControlProtocol::Argument::layoutGeneration);
     const bool holdsLayout = held != request.end() && held->is_number_unsigned() && held->get<uint64_t>() == layoutGeneration_;
-    json screen = holdsLayout ? json{{"systemVersion", home_.systemVersion()}, {"menu", home_.describeMenu()}} : home_.describe();
+    json screen = holdsLayout ? json{{"systemVersion", home_.systemVersion()}, {"menu", home_.describeMenu()}, {Result::editing, home_.isEditing()}}
+                             : home_.describe();
     screen[Result::alerts] = ui::Screen::describeAlerts(); // bottom to top, above the home screen
     screen[Result::layoutGeneration] = layoutGeneration_;
     screen["model"] = ui::DeviceModel::current().describe();

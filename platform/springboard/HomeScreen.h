@@ -35,7 +35,7 @@ public:
     // 14.0 or later: widgets, applicationBundleIdentifierForShortcuts, addNewIconsToDesignatedLocations.
     bool isModern() const { return modern_; }
 
-    // {"systemVersion", "dock": [icons], "pages": [[icons]], "menu": null or the open menu}
+    // {"systemVersion", "dock": [icons], "pages": [[icons]], "menu": null or the open menu, "editing"}
     nlohmann::json describe() const;
     // The open menu as describe() shows it (null when none), without the layout.
     nlohmann::json describeMenu() const;
@@ -49,6 +49,25 @@ public:
     nlohmann::json tapMenu(const std::string& title);
     bool menuIsOpen() const { return menu_.has_value(); }
     void dismissMenu();
+
+    // Jiggle mode, in which icons are rearranged: started by "Edit Home Screen" or a long hold,
+    // ended by "Done" or the Home button. Starting it closes the open menu.
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing);
+    // Where a dragged icon is let go: a cell of a page (index among the page's icons; the page
+    // just past the last makes a new page), a slot of the dock, or onto another icon (an app makes
+    // a folder of the two, a folder takes the icon in).
+    struct Drop {
+        enum class Kind { Page, Dock, Onto } kind = Kind::Page;
+        size_t page = 0;
+        size_t index = 0;
+        std::string onto;
+    };
+    // Moves the icon as a drag in jiggle mode does and saves the layout; throws HomeScreenError
+    // (nothing moved) when the home screen is not being edited, a target names no icon, the
+    // place does not exist, the dock is full, or the drop is one the home screen refuses (a
+    // folder into a folder, anything onto a widget or onto itself).
+    void moveIcon(const std::string& target, const Drop& drop);
 
     // Writes the layout atomically; false when it could not be written (no device root, disk error).
     bool saveLayout();
@@ -81,6 +100,7 @@ private:
     Ref<IconController> controller_;
     Id window_;
     std::optional<ContextMenu> menu_;
+    bool editing_ = false;
     std::string layoutProblem_;
 };
 

@@ -49,7 +49,7 @@ public:
     //   {"version", "server" (its pid), "ready" (the home screen answers), "foreground": "home"|"settings",
     //    "display": {"page", "openFolder", "folderPage"}, "springBoardPid", "alerts": [...],
     //    "settings": the open pane or null,
-    //    "home": null or {"systemVersion", "menu", "layoutVersion", "dock", "pages"}}
+    //    "home": null or {"systemVersion", "menu", "editing", "layoutVersion", "dock", "pages"}}
     // and the light form has the same without home's "dock" and "pages".
     struct Snapshot {
         uint64_t version = 0;
@@ -108,6 +108,7 @@ private:
     nlohmann::json goHome();
     bool homeUp() const { return home_.is_object(); }
     bool menuIsOpen() const;
+    bool editing() const; // the home screen is in jiggle mode
     size_t folderPageCount() const;
     void takeLayout(const nlohmann::json& screen);
 
