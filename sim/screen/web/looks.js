@@ -39,6 +39,7 @@ export function applyModel(describedModel) {
   phone.classList.toggle('home-button', !!model.homeButton);
   phone.classList.toggle('notch', !model.homeButton && model.idiom !== 'pad');
   $('bezel').classList.toggle('home-button', !!model.homeButton);
+  drawClock();
   fit();
   return true;
 }
@@ -87,8 +88,25 @@ export function clockText(statusBar, now = Date.now()) {
   return parts.filter((p) => p.type !== 'dayPeriod').map((p) => p.value).join('').trim();
 }
 
+// The pad's status bar shows the date beside the time ("Mon Jun 3"), in the locale's words.
+const dateFormats = new Map();
+export function dateText(statusBar, now = Date.now()) {
+  const tag = String((statusBar && statusBar.locale) || 'en_US').split('@')[0].replace(/_/g, '-');
+  if (!dateFormats.has(tag)) {
+    const options = { weekday: 'short', month: 'short', day: 'numeric', timeZone: 'UTC' };
+    let f;
+    try { f = new Intl.DateTimeFormat(tag, options); } catch { f = new Intl.DateTimeFormat('en-US', options); }
+    dateFormats.set(tag, f);
+  }
+  const offset = statusBar && Number.isFinite(statusBar.utcOffsetMinutes) ? statusBar.utcOffsetMinutes : 0;
+  return dateFormats.get(tag).format(new Date(now + offset * 60000)).replace(/,/g, '');
+}
+
 function drawClock() {
   const text = clock ? clockText(clock) : '';
   const c = $('clock');
   if (c.textContent !== text) c.textContent = text;
+  const date = clock && model.idiom === 'pad' ? dateText(clock) : '';
+  const d = $('date');
+  if (d.textContent !== date) d.textContent = date;
 }
