@@ -333,6 +333,7 @@ test('appearance: a dark device draws dark, and a switch to light shows without 
   await screen.tapMenu('Corbelle');
   await screen.topAlert();
   assert.ok(dark(await bg('#alert-layer .top .group')), 'a dark sheet');
+  assert.equal(await bg('#alert-layer .top .cancel-group'), 'rgb(44, 44, 46)', 'an opaque Cancel, the dock not showing through');
   await screen.press('Cancel');
   await screen.noAlerts();
 
@@ -656,9 +657,17 @@ for (const model of models) test(`model ${model.id}: drawn at its size, with its
     const drawn = await page.evaluate(() => {
       const phone = document.querySelector('#phone');
       const visible = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
-      return { size: [phone.offsetWidth, phone.offsetHeight], notch: visible('notch'), homeButton: visible('hardware-home'), indicator: visible('home-indicator') };
+      const shown = (sel) => { const e = document.querySelector(sel); return !!e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden'; };
+      const left = (sel) => document.querySelector(sel).getBoundingClientRect().left - phone.getBoundingClientRect().left;
+      return { size: [phone.offsetWidth, phone.offsetHeight], notch: visible('notch'), homeButton: visible('hardware-home'), indicator: visible('home-indicator'),
+        dockWidth: document.querySelector('#dock').offsetWidth, carrierAtLeft: shown('.status-left .carrier') && left('.status-left') < 20,
+        dateAtLeft: shown('#date') && document.querySelector('#date').textContent.length > 0 && left('#clock') < 40 };
     });
-    assert.deepEqual(drawn, { size: model.points, notch: model.notch, homeButton: model.homeButton, indicator: !model.homeButton });
+    const phone = { 'iphone-8': { dock: model.points[0], carrier: true, date: false }, 'iphone-12': { carrier: false, date: false }, ipad: { carrier: false, date: true } }[model.id];
+    assert.deepEqual({ ...drawn, dockWidth: undefined }, { size: model.points, notch: model.notch, homeButton: model.homeButton, indicator: !model.homeButton,
+      dockWidth: undefined, carrierAtLeft: phone.carrier, dateAtLeft: phone.date });
+    if (phone.dock) assert.equal(drawn.dockWidth, phone.dock, 'a full-width dock bar');
+    else assert.ok(drawn.dockWidth < model.points[0], 'a floating dock');
     await shot('1-home');
     await screen.longPress('com.apple.Maps');
     await screen.tapMenu('Corbelle');
@@ -670,6 +679,21 @@ for (const model of models) test(`model ${model.id}: drawn at its size, with its
     else await screen.press('Cancel');
     await screen.noAlerts();
     if (model.id !== 'ipad') return;
+    // Settings is a split view: the list at the left, the entry's pane beside it.
+    await screen.tap('com.apple.Preferences');
+    await page.locator('#settings.split .split-list .cell[data-label="Corbelle"]').click();
+    await page.locator('#settings .split-detail .cell[data-key="enabled"]').waitFor();
+    const split = await page.evaluate(() => {
+      const list = document.querySelector('#settings .split-list').getBoundingClientRect();
+      const detail = document.querySelector('#settings .split-detail').getBoundingClientRect();
+      const img = document.querySelector('#settings .split-detail .header-view img');
+      return { beside: list.right <= detail.left + 1, chosen: !!document.querySelector('#settings .split-list .cell.selected[data-label="Corbelle"]'),
+        imageInside: img.getBoundingClientRect().right <= detail.right + 1, fit: getComputedStyle(img).objectFit };
+    });
+    assert.deepEqual(split, { beside: true, chosen: true, imageInside: true, fit: 'contain' });
+    await shot('5-settings');
+    await page.locator('#hardware-home').click();
+    await page.locator('#phone:not(.settings-front)').waitFor();
     // The popover points at the icon its menu came from: below an icon on the page, above one in
     // the dock (no room below), with its arrow's tip on the icon's edge.
     for (const [target, side, step] of [['com.apple.Maps', 'below', '3-popover-page'], ['com.apple.mobilesafari', 'above', '4-popover-dock']]) {
