@@ -211,6 +211,7 @@ function onKeyDown(e) {
   if (icon && homeFront()) {
     if (e.key === 'ContextMenu' || (e.key === 'F10' && e.shiftKey)) {
       e.preventDefault();
+      if (editing()) return;
       expectMenuFromKeyboard();
       openMenu(icon);
       return;
@@ -253,7 +254,8 @@ export function listenForInput() {
     e.preventDefault();
     if (e.pointerType === 'touch' || press || (lift && performance.now() < lift.until)) return;
     const icon = e.target.closest('#pages .icon, #dock .icon, #folder-layer .icon');
-    if (icon && homeFront() && !menuOpen() && !topAlertElement() && icon.dataset.kind !== 'widget') openMenu(icon);
+    // In jiggle mode icons have no menu.
+    if (icon && homeFront() && !menuOpen() && !topAlertElement() && !editing() && icon.dataset.kind !== 'widget') openMenu(icon);
   });
   $('menu-layer').addEventListener('click', (e) => { if (!e.target.closest('.row')) send({ kind: 'tap' }); });
   // A tap beside a sheet that has a Cancel button cancels it, as on the phone.
