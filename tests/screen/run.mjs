@@ -514,9 +514,17 @@ test('rearranging: jiggle mode from the menu or a long hold, drags within a page
   assert.equal(device.json('screen').editing, true, 'the home screen is in jiggle mode');
   await shot('1-jiggle');
 
-  // Within the page: Stocks before Maps.
+  // Within the page: Stocks before Maps. Held there, the icons after it make room.
   const maps = await artCentre(screen, 'com.apple.Maps');
-  await dragTo(page, await artCentre(screen, 'com.apple.stocks'), { x: maps.x - 34, y: maps.y });
+  const stocks = await artCentre(screen, 'com.apple.stocks');
+  await page.mouse.move(stocks.x, stocks.y);
+  await page.mouse.down();
+  await page.mouse.move(maps.x - 34, maps.y, { steps: 8 });
+  await page.waitForFunction(() => {
+    const m = document.querySelector('#pages .icon[data-target="com.apple.Maps"]');
+    return m.style.translate !== '' && m.style.translate !== '0px 0px';
+  });
+  await page.mouse.up();
   await page.waitForFunction(() => {
     const icons = [...document.querySelectorAll('#pages .page.shown > .icon')].map((i) => i.dataset.target);
     return icons.indexOf('com.apple.stocks') === icons.indexOf('com.apple.Maps') - 1;

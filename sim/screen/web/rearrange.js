@@ -11,7 +11,8 @@ import { arriveFrom } from './home.js';
 
 const EDGE = 16;          // points from the screen's side at which a held drag turns the page
 const EDGE_HOLD_MS = 550; // how long it is held there first
-const ONTO = 0.32;        // within this share of an icon's image from its middle, a drop is onto it
+const ONTO = 0.32;
+const ROOM_DWELL_MS = 180; // how long a drag rests over a cell before the icons make room        // within this share of an icon's image from its middle, a drop is onto it
 
 let drag = null; // {icon, ghost, dx, dy, over, edgeTimer, edgeSide}
 
@@ -70,6 +71,10 @@ export function dragIconTo(e) {
   drag.ghost.style.left = at.x - drag.dx + 'px';
   drag.ghost.style.top = at.y - drag.dy + 'px';
   const place = dropPlace(at);
+  // The others make room once the drag rests over a cell for a moment, as on the phone (an icon
+  // passing over them on its way does not scatter them); over an icon they stay as they are.
+  clearTimeout(drag.roomTimer);
+  if (!place.onto) drag.roomTimer = setTimeout(() => { if (drag) makeRoom(place); }, ROOM_DWELL_MS);
   const over = place.onto ? iconNamed(place.onto) : null;
   if (over !== drag.over) {
     if (drag.over) drag.over.classList.remove('drop-target');
@@ -93,7 +98,7 @@ export function dragIconTo(e) {
 export function dropIcon(e) {
   if (!drag) return;
   const at = e ? pointOf(e) : drag.last;
-  const place = dropPlace(at);
+  const { slot, ...place } = dropPlace(at);
   const { target, ghost } = drag;
   // The icon comes into its new place from where it was let go.
   arriveFrom(target, { left: ghost.getBoundingClientRect().left, top: ghost.getBoundingClientRect().top });
@@ -103,8 +108,38 @@ export function dropIcon(e) {
 
 export function cancelIconDrag() { end(); }
 
+// The icons of the list the drag is over make room for it at its cell: each slides (by its
+// `translate`, which the jiggle's rotation leaves alone) into the place of the one before or after
+// it. Widgets stay where they are, and the icons flow round them.
+function makeRoom(place) {
+  const scope = place.dock ? $('dock') : shownPage();
+  if (!scope || (drag.room && drag.room.scope !== scope)) clearRoom();
+  if (!scope) return;
+  if (!drag.room) {
+    // Where each icon stands in the layout (offsets, which neither its slide nor its jiggle move).
+    const icons = [...scope.querySelectorAll(':scope > .icon:not(.widget)')];
+    drag.room = { scope, icons, places: icons.map((i) => ({ x: i.offsetLeft, y: i.offsetTop, w: i.offsetWidth, h: i.offsetHeight })), slot: null };
+  }
+  const room = drag.room;
+  if (room.slot === place.slot) return;
+  room.slot = place.slot;
+  room.icons.filter((i) => i !== drag.icon).forEach((icon, j) => {
+    const to = room.places[j < place.slot ? j : j + 1];
+    const from = room.places[room.icons.indexOf(icon)];
+    icon.style.translate = to ? `${to.x - from.x}px ${to.y - from.y}px` : '';
+  });
+}
+
+function clearRoom() {
+  if (!drag || !drag.room) return;
+  for (const icon of drag.room.icons) icon.style.translate = '';
+  drag.room = null;
+}
+
 function end() {
   if (!drag) return;
+  clearRoom();
+  clearTimeout(drag.roomTimer);
   clearTimeout(drag.edgeTimer);
   drag.ghost.remove();
   drag.icon.classList.remove('drag-source');
@@ -139,14 +174,18 @@ function dropPlace(at) {
       if (drag.icon.dataset.kind === 'app') return { onto: icon.dataset.target };
     }
   }
-  let index = 0;
+  // (Measured where the icons stand in the layout, not where they slid to make room.)
+  let index = 0, slot = 0;
+  const origin = others.length && others[0].offsetParent ? rectOf(others[0].offsetParent, at) : { x: 0, y: 0 };
   for (const icon of others) {
-    const r = rectOf(icon, at);
+    const r = { x: origin.x + icon.offsetLeft, y: origin.y + icon.offsetTop, w: icon.offsetWidth, h: icon.offsetHeight };
+    const { x, y } = r;
     const rowH = inDock ? Infinity : Math.min(r.h, 90);
-    const cy = r.y + Math.min(r.h, 90) / 2;
-    const before = cy < at.y - rowH / 2 || (Math.abs(cy - at.y) <= rowH / 2 && r.x + r.w / 2 < at.x);
+    const cy = y + Math.min(r.h, 90) / 2;
+    const before = cy < at.y - rowH / 2 || (Math.abs(cy - at.y) <= rowH / 2 && x + r.w / 2 < at.x);
     if (before) index++;
+    if (before && icon.dataset.kind !== 'widget') slot++;
   }
-  if (inDock) return { dock: true, index };
-  return { page: view.state?.display?.page || 0, index };
+  if (inDock) return { dock: true, index, slot };
+  return { page: view.state?.display?.page || 0, index, slot };
 }
