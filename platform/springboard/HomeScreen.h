@@ -44,8 +44,8 @@ public:
     nlohmann::json longPress(const std::string& target);
     // Chooses the first row of the open menu with that title; the menu closes. A shortcut item
     // is offered to the icon manager and, when it agrees, activated through SBIconView's
-    // class-level activateShortcut:withBundleIdentifier:forIconView:. Throws HomeScreenError when
-    // no menu is open or it has no such row.
+    // class-level activateShortcut:withBundleIdentifier:forIconView:; the home screen's "Edit Home
+    // Screen" starts jiggle mode. Throws HomeScreenError when no menu is open or it has no such row.
     nlohmann::json tapMenu(const std::string& title);
     bool menuIsOpen() const { return menu_.has_value(); }
     void dismissMenu();
