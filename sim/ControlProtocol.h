@@ -22,6 +22,10 @@
 //   press {title}                    -> {pressed}: a button of the top-most alert
 //   type {text}                      -> {typed}: the text of the top-most alert's text field
 //   open-settings {}                 -> {pid}: starts the Settings app unless it runs
+//   edit-home-screen {editing}       -> {editing}: starts (true) or ends (false) jiggle mode
+//   move-icon {target, page, index} | {target, dock: true, index} | {target, onto}
+//                                    -> {moved}: a drag let go in jiggle mode (see
+//                                       springboard::HomeScreen::moveIcon); the layout is saved
 // backboardd:
 //   event {event}                    -> {result, foreground, display}: an input event of the
 //                                       screen's page (screen/InputEvent.h), applied as the page's
@@ -80,6 +84,8 @@ public:
         static constexpr const char* press = "press";
         static constexpr const char* type = "type";
         static constexpr const char* openSettings = "open-settings";
+        static constexpr const char* editHomeScreen = "edit-home-screen";
+        static constexpr const char* moveIcon = "move-icon";
 
         static constexpr const char* event = "event";
 
@@ -106,6 +112,11 @@ public:
         static constexpr const char* menuGeneration = "menuGeneration";
         static constexpr const char* alertsGeneration = "alertsGeneration";
         static constexpr const char* alertsApart = "alertsApart";
+        static constexpr const char* editing = "editing";
+        static constexpr const char* page = "page";
+        static constexpr const char* index = "index";
+        static constexpr const char* dock = "dock";
+        static constexpr const char* onto = "onto";
     };
 
     // The members of results that clients read.
@@ -129,6 +140,8 @@ public:
         static constexpr const char* menu = "menu";
         static constexpr const char* layoutChanges = "layoutChanges";
         static constexpr const char* pageCount = "pageCount";
+        static constexpr const char* editing = "editing";
+        static constexpr const char* moved = "moved";
     };
 
     // The Darwin notification a process posts when what it shows has changed.

@@ -150,7 +150,8 @@ void HomeScreenReport::look() {
     layoutStale_ = false;
     const uint64_t menu = textFingerprint(ScreenJson::menu(home_.menuSnapshot()));
     const uint64_t alerts = alertsFingerprint();
-    const uint64_t shown = textFingerprint(looks());
+    // Jiggle mode changes how every icon looks, so it counts with the appearance.
+    const uint64_t shown = textFingerprint(looks()) ^ (home_.isEditing() ? 0x5bd1e995ull : 0);
     if (!looked_ || menu != menuPrint_) ++menuGeneration_, changed = true;
     if (!looked_ || alerts != alertsPrint_) ++alertsGeneration_, changed = true;
     if (shown != looksPrint_) changed = true;
@@ -190,7 +191,7 @@ std::string HomeScreenReport::alertsText() { return ScreenJson::alertsText(ui::S
 
 json HomeScreenReport::describe(const json& request) {
     look(); // the command may come before the loop's own look at what the last one changed
-    json screen = {{"systemVersion", home_.systemVersion()}};
+    json screen = {{"systemVersion", home_.systemVersion()}, {Result::editing, home_.isEditing()}};
     addLayout(screen, request);
     if (held(request, Argument::menuGeneration) != menuGeneration_) screen[Result::menu] = ScreenJson::menu(home_.menuSnapshot());
     const auto apart = request.find(Argument::alertsApart);

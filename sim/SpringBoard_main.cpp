@@ -29,6 +29,7 @@
 #include <csignal>
 #include <exception>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 using nlohmann::json;
@@ -70,6 +71,33 @@ template <class F> json asTheHostRunsIt(F&& run) {
     } catch (...) {
         std::terminate(); // the terminate handler logs the exception's type and what() first
     }
+}
+
+// The place a `move-icon` request names; std::invalid_argument when it names none or several.
+springboard::HomeScreen::Drop dropOf(const json& request) {
+    using Drop = springboard::HomeScreen::Drop;
+    const auto index = [&](const char* name) -> size_t {
+        auto it = request.find(name);
+        if (it == request.end() || !it->is_number_unsigned() || it->get<uint64_t>() > 100000)
+            throw std::invalid_argument(std::string("the request needs a whole number \"") + name + "\" from 0");
+        return it->get<size_t>();
+    };
+    const bool onto = request.contains(Argument::onto), dock = request.contains(Argument::dock),
+               page = request.contains(Argument::page);
+    if (int{onto} + int{dock} + int{page} != 1) throw std::invalid_argument("a move names one of \"page\", \"dock\" or \"onto\"");
+    Drop drop;
+    if (onto) {
+        drop.kind = Drop::Kind::Onto;
+        const json& o = request[Argument::onto];
+        if (!o.is_string() || o.get<std::string>().empty()) throw std::invalid_argument("\"onto\" names an icon");
+        drop.onto = o.get<std::string>();
+        return drop;
+    }
+    if (dock && request[Argument::dock] != true) throw std::invalid_argument("\"dock\" is true when given");
+    drop.kind = dock ? Drop::Kind::Dock : Drop::Kind::Page;
+    if (page) drop.page = index(Argument::page);
+    drop.index = index(Argument::index);
+    return drop;
 }
 
 } // namespace
@@ -133,6 +161,18 @@ int main() {
             home.dismissMenu();
             return json{{Result::dismissed, open}};
         });
+    });
+    // Jiggle mode and the drags in it; a drop moves icons and saves the layout, as the home
+    // screen's own rearranging does.
+    process.on(Command::editHomeScreen, [&home](const json& r) {
+        const auto on = r.find(Argument::editing);
+        if (on == r.end() || !on->is_boolean()) throw std::invalid_argument("the request needs a boolean \"editing\"");
+        home.setEditing(on->get<bool>());
+        return json{{Result::editing, home.isEditing()}};
+    });
+    input(Command::moveIcon, [&home](const json& r) {
+        home.moveIcon(ControlServer::stringArgument(r, Argument::target), dropOf(r));
+        return json{{Result::moved, true}};
     });
     // Input to the top-most alert; the button's handler has run by the time the reply is sent.
     input(Command::press, [](const json& r) {

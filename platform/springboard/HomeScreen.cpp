@@ -10,6 +10,7 @@
 #include "ShortcutItem.h"
 #include "WidgetIcon.h"
 
+#include "foundation/Array.h"
 #include "foundation/String.h"
 #include "uikit/AlertController.h"
 #include "uikit/AlertDriver.h"
@@ -246,6 +247,7 @@ MenuChoice HomeScreen::tapMenu(const std::string& title) {
     }
     case ContextMenu::RowKind::EditHomeScreen:
         result.kind = MenuChoice::Kind::editHomeScreen;
+        editing_ = true;
         break;
     case ContextMenu::RowKind::RemoveApp:
         result.kind = MenuChoice::Kind::removeApp;
@@ -286,6 +288,53 @@ std::string HomeScreen::askToRemove(const Ref<Icon>& icon) {
     Id root = objc::cast<ui::Window>(window())->rootViewController();
     objc::send<void>(root, "presentViewController:animated:completion:", Id(alert), true, ui::Completion());
     return title;
+}
+
+void HomeScreen::setEditing(bool editing) {
+    if (editing) dismissMenu();
+    editing_ = editing;
+}
+
+void HomeScreen::moveIcon(const std::string& target, const Drop& drop) {
+    if (!editing_) throw HomeScreenError("the home screen is not being edited (Edit Home Screen first)");
+    Ref<Icon> icon = findIcon(target);
+    const bool isFolder = objc::cast<FolderIcon>(icon) != nullptr;
+    const bool isWidget = dynamic_cast<const WidgetIcon*>(icon.get()) != nullptr;
+    RootFolder& home = root();
+    if (drop.kind == Drop::Kind::Onto) {
+        Ref<Icon> recipient = findIcon(drop.onto);
+        if (recipient == icon) throw HomeScreenError("an icon cannot be dropped onto itself");
+        if (isFolder || isWidget) throw HomeScreenError("only an app goes into a folder");
+        // Through the runtime, as the home screen's own drag does, so a replacement takes part.
+        if (objc::cast<FolderIcon>(recipient)) {
+            Id list = ns::mutableArray({Id(icon)});
+            objc::send<void>(controller_->manager(), "addIcons:intoFolderIcon:openFolderOnFinish:complete:", list,
+                             Id(recipient), false, std::function<void()>());
+        } else if (objc::cast<ApplicationIcon>(recipient)) {
+            objc::send<Id>(controller_->manager(), "createNewFolderFromRecipientIcon:grabbedIcon:", Id(recipient), Id(icon));
+        } else {
+            throw HomeScreenError("nothing can be dropped onto a widget");
+        }
+    } else {
+        const IconPlace from = home.locate(icon.get());
+        const bool toDock = drop.kind == Drop::Kind::Dock;
+        if (toDock && isWidget) throw HomeScreenError("a widget cannot stand in the dock");
+        if (toDock && !(from && from.dock) && home.dock().size() >= RootFolder::iconsInDock)
+            throw HomeScreenError("the dock is full");
+        if (!toDock && drop.page > home.lists().size())
+            throw HomeScreenError("no page " + std::to_string(drop.page + 1) + " on the home screen (it has " +
+                                  std::to_string(home.lists().size()) + ")");
+        Folder* source = home.take(icon.get());
+        IconPlace place;
+        place.folder = &home;
+        place.dock = toDock;
+        place.list = drop.page;
+        place.index = drop.index;
+        home.putAt(place, icon);
+        home.normalize();
+        if (source && source != &home) manager().folderChanged(source);
+    }
+    saveLayout();
 }
 
 } // namespace springboard

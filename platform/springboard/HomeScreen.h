@@ -52,12 +52,31 @@ public:
     // Chooses the first row of the open menu with that title; the menu closes. A shortcut item
     // is offered to the icon manager and, when it agrees, activated through SBIconView's
     // class-level activateShortcut:withBundleIdentifier:forIconView: (on 12.x, which has neither,
-    // the app is launched with it). "Delete App" and "Remove App" ask first: an alert in the home
+    // the app is launched with it); the home screen's "Edit Home Screen" starts jiggle mode. "Delete App" and "Remove App" ask first: an alert in the home
     // screen's window, whose destructive button (and "Move to App Library") removes the app.
     // Throws HomeScreenError when no menu is open or it has no such row.
     MenuChoice tapMenu(const std::string& title);
     bool menuIsOpen() const { return menu_.has_value(); }
     void dismissMenu();
+
+    // Jiggle mode, in which icons are rearranged: started by "Edit Home Screen" or a long hold,
+    // ended by "Done" or the Home button. Starting it closes the open menu.
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing);
+    // Where a dragged icon is let go: a cell of a page (index among the page's icons; the page
+    // just past the last makes a new page), a slot of the dock, or onto another icon (an app makes
+    // a folder of the two, a folder takes the icon in).
+    struct Drop {
+        enum class Kind { Page, Dock, Onto } kind = Kind::Page;
+        size_t page = 0;
+        size_t index = 0;
+        std::string onto;
+    };
+    // Moves the icon as a drag in jiggle mode does and saves the layout; throws HomeScreenError
+    // (nothing moved) when the home screen is not being edited, a target names no icon, the
+    // place does not exist, the dock is full, or the drop is one the home screen refuses (a
+    // folder into a folder, anything onto a widget or onto itself).
+    void moveIcon(const std::string& target, const Drop& drop);
 
     // Writes the layout atomically; false when it could not be written (no device root, disk error).
     bool saveLayout();
@@ -96,6 +115,7 @@ private:
     Ref<IconController> controller_;
     Id window_;
     std::optional<ContextMenu> menu_;
+    bool editing_ = false;
     std::string layoutProblem_;
     IconStateWriter writer_;
 };

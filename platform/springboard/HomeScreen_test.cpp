@@ -158,6 +158,8 @@ TEST_F(Menu, TheMenusIconStandsOnTheScreenUntilWhatItsRowQueuedHasRun) {
 TEST_F(Menu, HostActionsDoWhatTheySay) {
     home.longPress("Utilities");
     EXPECT_EQ(home.tapMenu("Edit Home Screen").kind, MenuChoice::Kind::editHomeScreen);
+    EXPECT_TRUE(home.isEditing()) << "Edit Home Screen starts jiggle mode";
+    home.setEditing(false);
 
     // Removing asks first, in the words of the release; Cancel keeps the app.
     const bool library = home.release().appLibrary;
@@ -226,6 +228,104 @@ TEST_F(Menu, ErrorsSayWhatIsWrongInOneLine) {
         }
     }
     EXPECT_TRUE(home.menuIsOpen()) << "a failed tap leaves the menu open";
+}
+
+class Rearranging : public HomeScreenTest {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        load({json::array({"com.apple.Maps", "com.apple.camera", "com.apple.mobilenotes",
+                           folder("Utilities", {{"com.apple.calculator", "com.apple.compass"}})}),
+              json::array({"com.apple.stocks"})},
+             json::array({"com.apple.mobilephone", "com.apple.mobilesafari"}));
+        home.setEditing(true);
+    }
+    void TearDown() override {
+        home.setEditing(false);
+        HomeScreenTest::TearDown();
+    }
+    using Drop = HomeScreen::Drop;
+    static Drop page(size_t p, size_t i) { return {Drop::Kind::Page, p, i, ""}; }
+    static Drop dock(size_t i) { return {Drop::Kind::Dock, 0, i, ""}; }
+    static Drop onto(std::string target) { return {Drop::Kind::Onto, 0, 0, std::move(target)}; }
+};
+
+TEST_F(Rearranging, ADropMovesTheIconAndTheLayoutIsSaved) {
+    const std::string utilities = "Utilities[com.apple.calculator com.apple.compass]";
+    struct Case {
+        const char* what;
+        std::string target;
+        Drop drop;
+        std::string shape;
+    };
+    const std::vector<Case> cases = {
+        {"later on its page", "com.apple.Maps", page(0, 2),
+         "com.apple.camera com.apple.mobilenotes com.apple.Maps " + utilities + " | com.apple.stocks || com.apple.mobilephone com.apple.mobilesafari"},
+        {"the last of a page: the page goes", "com.apple.stocks", page(0, 0),
+         "com.apple.stocks com.apple.Maps com.apple.camera com.apple.mobilenotes " + utilities + " || com.apple.mobilephone com.apple.mobilesafari"},
+        {"past the last page: a new page", "com.apple.Maps", page(2, 0),
+         "com.apple.camera com.apple.mobilenotes " + utilities + " | com.apple.stocks | com.apple.Maps || com.apple.mobilephone com.apple.mobilesafari"},
+        {"into the dock", "com.apple.camera", dock(1),
+         "com.apple.Maps com.apple.mobilenotes " + utilities + " | com.apple.stocks || com.apple.mobilephone com.apple.camera com.apple.mobilesafari"},
+        {"a cell past the end: the end", "com.apple.mobilephone", page(1, 40),
+         "com.apple.Maps com.apple.camera com.apple.mobilenotes " + utilities + " | com.apple.stocks com.apple.mobilephone || com.apple.mobilesafari"},
+        {"onto an app: a folder of both where the app stood", "com.apple.camera", onto("com.apple.mobilenotes"),
+         "com.apple.Maps Folder[com.apple.mobilenotes com.apple.camera] " + utilities + " | com.apple.stocks || com.apple.mobilephone com.apple.mobilesafari"},
+        {"onto a folder: it takes the app in", "com.apple.mobilesafari", onto("Utilities"),
+         "com.apple.Maps com.apple.camera com.apple.mobilenotes Utilities[com.apple.calculator com.apple.compass com.apple.mobilesafari] | com.apple.stocks || com.apple.mobilephone"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        home.moveIcon(c.target, c.drop);
+        EXPECT_EQ(shape(), c.shape) << c.what;
+        home.reloadLayout();
+        EXPECT_EQ(shape(), c.shape) << c.what << ": as saved";
+    }
+}
+
+TEST_F(Rearranging, ARefusedDropMovesNothing) {
+    struct Case {
+        const char* what;
+        bool editing;
+        std::string target;
+        Drop drop;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"not editing", false, "com.apple.Maps", page(0, 1), "the home screen is not being edited (Edit Home Screen first)"},
+        {"onto itself", true, "com.apple.Maps", onto("com.apple.Maps"), "an icon cannot be dropped onto itself"},
+        {"a folder onto an app", true, "Utilities", onto("com.apple.Maps"), "only an app goes into a folder"},
+        {"a page far past the last", true, "com.apple.Maps", page(3, 0), "no page 4 on the home screen (it has 2)"},
+        {"onto nothing", true, "com.apple.Maps", onto("com.example.none"), "no app or folder \"com.example.none\" on the home screen"},
+    };
+    const std::string before = shape();
+    for (const Case& c : cases) {
+        home.setEditing(c.editing);
+        try {
+            home.moveIcon(c.target, c.drop);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const HomeScreenError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.what;
+        }
+        EXPECT_EQ(shape(), before) << c.what;
+    }
+    // A full dock takes nothing more, but its own icons move within it.
+    home.setEditing(true);
+    home.moveIcon("com.apple.Maps", dock(0));
+    home.moveIcon("com.apple.camera", dock(0));
+    EXPECT_THROW(home.moveIcon("com.apple.mobilenotes", dock(0)), HomeScreenError);
+    home.moveIcon("com.apple.mobilesafari", dock(0));
+    EXPECT_EQ(shape(), "com.apple.mobilenotes Utilities[com.apple.calculator com.apple.compass] | com.apple.stocks || "
+                       "com.apple.mobilesafari com.apple.camera com.apple.Maps com.apple.mobilephone");
+}
+
+TEST_F(Rearranging, StartingJiggleModeClosesTheMenu) {
+    home.setEditing(false);
+    home.longPress("com.apple.Maps");
+    home.setEditing(true);
+    EXPECT_FALSE(home.menuIsOpen());
+    EXPECT_TRUE(home.isEditing());
+    EXPECT_EQ(home.snapshot().menu, std::nullopt);
 }
 
 } // namespace

@@ -32,7 +32,12 @@ const KindInfo kinds[] = {
     {InputEvent::Kind::SettingsScroll, "settings-scroll", {Argument::y}},
     {InputEvent::Kind::SettingsTap, "settings-tap", {Argument::title}},
     {InputEvent::Kind::SettingsBack, "settings-back", {}},
+    {InputEvent::Kind::EditHomeScreen, "edit-home-screen", {Argument::editing}},
+    {InputEvent::Kind::MoveIcon, "move-icon", {Argument::target, Argument::page, Argument::index, Argument::dock, Argument::onto}},
 };
+
+// The largest page or cell index a move may name: far past any home screen, short of absurd.
+constexpr uint64_t maxIndex = 100000;
 
 std::string allNames() {
     std::string out;
@@ -137,6 +142,37 @@ InputEvent InputEvent::fromJson(const json& e) {
         if (y == e.end() || !y->is_number()) throw EventError("settings-scroll needs a number \"y\"");
         ev.y = y->get<double>();
         if (!std::isfinite(ev.y) || std::fabs(ev.y) > 1e6) throw EventError("\"y\" of settings-scroll is out of range");
+        break;
+    }
+    case Kind::EditHomeScreen: {
+        auto on = e.find(Argument::editing);
+        if (on == e.end() || !on->is_boolean()) throw EventError("edit-home-screen needs a boolean \"editing\"");
+        ev.editing = on->get<bool>();
+        break;
+    }
+    case Kind::MoveIcon: {
+        ev.target = stringMember(e, n, Argument::target, true);
+        const bool onto = e.contains(Argument::onto), dock = e.contains(Argument::dock), page = e.contains(Argument::page);
+        if (int{onto} + int{dock} + int{page} != 1) throw EventError("move-icon names one of \"page\", \"dock\" or \"onto\"");
+        ev.drop = json::object();
+        if (onto) {
+            if (e.contains(Argument::index)) throw EventError("move-icon onto an icon takes no \"index\"");
+            ev.drop[Argument::onto] = stringMember(e, n, Argument::onto, true);
+            break;
+        }
+        const auto index = [&](const char* member) {
+            auto it = e.find(member);
+            if (it == e.end() || !it->is_number_unsigned() || it->get<uint64_t>() > maxIndex)
+                throw EventError(std::string("\"") + member + "\" of move-icon must be a whole number from 0 to " + std::to_string(maxIndex));
+            ev.drop[member] = it->get<uint64_t>();
+        };
+        if (dock) {
+            if (e[Argument::dock] != true) throw EventError("\"dock\" of move-icon is true when given");
+            ev.drop[Argument::dock] = true;
+        } else {
+            index(Argument::page);
+        }
+        index(Argument::index);
         break;
     }
     case Kind::Home:

@@ -16,6 +16,10 @@
 //   settings-scroll {y}               the pane's content offset
 //   settings-tap   {title}            a bar button or a button row
 //   settings-back  {}                 the pane's back button
+//   edit-home-screen {editing}        starts (true) or ends (false) jiggle mode
+//   move-icon      {target, page, index} | {target, dock: true, index} | {target, onto}
+//                                     lets a dragged icon go in jiggle mode: in a page's cell, in
+//                                     the dock, or onto another icon (an app or a folder)
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -35,7 +39,7 @@ struct InputEvent {
 
     enum class Kind {
         Tap, LongPress, TapMenu, Press, Type, Swipe, Home, OpenApp,
-        SettingsSet, SettingsScroll, SettingsTap, SettingsBack
+        SettingsSet, SettingsScroll, SettingsTap, SettingsBack, EditHomeScreen, MoveIcon
     };
 
     Kind kind = Kind::Home;
@@ -47,6 +51,8 @@ struct InputEvent {
     nlohmann::json value;              // settings-set
     double y = 0;                      // settings-scroll
     int step = 0;                      // swipe: +1 next page, -1 previous
+    bool editing = false;              // edit-home-screen
+    nlohmann::json drop;               // move-icon: its place members ({page, index}, {dock, index} or {onto})
 
     static InputEvent parse(std::string_view body);
     static InputEvent fromJson(const nlohmann::json& event);

@@ -42,7 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Bad{"{\"kind\":\"settings-set\",\"key\":\"enabled\",\"value\":[1]}", "boolean, string or number"},
                     Bad{"{\"kind\":\"settings-scroll\",\"y\":\"70\"}", "number \"y\""},
                     Bad{"{\"kind\":\"settings-scroll\",\"y\":1e300}", "out of range"},
-                    Bad{"{\"kind\":\"type\",\"text\":\"\xff\"}", "not valid JSON"}));
+                    Bad{"{\"kind\":\"type\",\"text\":\"\xff\"}", "not valid JSON"},
+                    Bad{"{\"kind\":\"edit-home-screen\",\"editing\":1}", "boolean \"editing\""},
+                    Bad{"{\"kind\":\"move-icon\",\"target\":\"a\",\"index\":0}", "one of \"page\", \"dock\" or \"onto\""},
+                    Bad{"{\"kind\":\"move-icon\",\"target\":\"a\",\"page\":0,\"dock\":true,\"index\":0}", "one of"},
+                    Bad{"{\"kind\":\"move-icon\",\"target\":\"a\",\"page\":-1,\"index\":0}", "whole number"},
+                    Bad{"{\"kind\":\"move-icon\",\"target\":\"a\",\"page\":0,\"index\":1e9}", "whole number"},
+                    Bad{"{\"kind\":\"move-icon\",\"target\":\"a\",\"page\":0}", "\"index\" of move-icon"},
+                    Bad{"{\"kind\":\"move-icon\",\"target\":\"a\",\"dock\":false,\"index\":0}", "true when given"},
+                    Bad{"{\"kind\":\"move-icon\",\"target\":\"a\",\"onto\":\"b\",\"index\":0}", "takes no \"index\""}));
 
 TEST(InputEvent, TakesEachKindWithItsMembers) {
     InputEvent e = InputEvent::parse(R"({"kind":"long-press","target":"com.apple.Maps"})");
@@ -58,6 +66,10 @@ TEST(InputEvent, TakesEachKindWithItsMembers) {
     EXPECT_DOUBLE_EQ(InputEvent::parse(R"({"kind":"settings-scroll","y":-64.5})").y, -64.5);
     EXPECT_TRUE(InputEvent::parse(R"({"kind":"settings-back"})").forSettings());
     EXPECT_FALSE(InputEvent::parse(R"({"kind":"press","title":"Cancel"})").forSettings());
+    EXPECT_TRUE(InputEvent::parse(R"({"kind":"edit-home-screen","editing":true})").editing);
+    InputEvent move = InputEvent::parse(R"({"kind":"move-icon","target":"com.apple.Maps","page":1,"index":3})");
+    EXPECT_EQ(move.drop, (nlohmann::json{{"page", 1}, {"index", 3}}));
+    EXPECT_EQ(InputEvent::parse(R"({"kind":"move-icon","target":"a","onto":"Utilities"})").drop, (nlohmann::json{{"onto", "Utilities"}}));
 }
 
 } // namespace

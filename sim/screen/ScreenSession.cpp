@@ -289,7 +289,7 @@ void ScreenSession::refreshHome() {
                  {"menu", std::move(menu)},
                  {"layoutVersion", layoutVersion_}};
     // How the whole screen looks: the device's model, its appearance and its status bar.
-    for (const char* member : {"model", "appearance", "statusBar"})
+    for (const char* member : {"model", "appearance", "statusBar", Result::editing})
         if (auto m = screen.find(member); m != screen.end()) home_[member] = *m;
     page_ = clampIndex(page_, pageCount());
     if (openFolder_ && !hasFolder(*openFolder_)) openFolder_.reset();
@@ -428,6 +428,8 @@ json ScreenSession::callSettings(const char* command, json arguments) {
     return link_.call(settingsProcess, sim::ControlProtocol::request(command, std::move(arguments)));
 }
 
+bool ScreenSession::editing() const { return homeUp() && home_.value(Result::editing, false); }
+
 bool ScreenSession::menuIsOpen() const { return homeUp() && home_.contains("menu") && !home_["menu"].is_null(); }
 
 size_t ScreenSession::folderPageCount() const {
@@ -478,6 +480,13 @@ json ScreenSession::apply(const InputEvent& e) {
     case Kind::OpenApp:
         refreshLocked(All);
         return openApp(e.bundleId);
+    case Kind::EditHomeScreen:
+        return callHome(Command::editHomeScreen, {{Argument::editing, e.editing}});
+    case Kind::MoveIcon: {
+        json request = e.drop;
+        request[Argument::target] = *e.target;
+        return callHome(Command::moveIcon, std::move(request));
+    }
     case Kind::SettingsSet:
         return callSettings(Command::settingsSet, {{Argument::key, e.key}, {Argument::value, e.value}});
     case Kind::SettingsScroll:
@@ -508,12 +517,15 @@ json ScreenSession::tap(const InputEvent& e) {
     }
     // A tap anywhere while a menu is open only closes the menu, as on the platform.
     if (menuIsOpen()) return callHome(Command::dismissMenu);
+    if (!e.target && editing() && !openFolder_) return callHome(Command::editHomeScreen, {{Argument::editing, false}});
     if (!e.target) {
         const bool closed = openFolder_.has_value();
         openFolder_.reset();
         folderPage_ = 0;
         return {{"closedFolder", closed}};
     }
+    // In jiggle mode an app's icon opens nothing; a folder still opens.
+    if (hasApp(*e.target) && editing()) return {{"opened", false}, {"bundleId", *e.target}};
     if (hasApp(*e.target)) return openApp(*e.target);
     if (hasFolder(*e.target)) {
         openFolder_ = *e.target;
@@ -552,6 +564,11 @@ json ScreenSession::openSettings() {
 
 json ScreenSession::goHome() {
     bool changed = false;
+    if (editing() && !settingsInFront_) {
+        // The Home button ends jiggle mode (closing an open folder first, as below).
+        if (!openFolder_) callHome(Command::editHomeScreen, {{Argument::editing, false}});
+        changed = !openFolder_;
+    }
     if (menuIsOpen()) {
         callHome(Command::dismissMenu);
         changed = true;

@@ -59,7 +59,7 @@ public:
     //   {"version", "server" (its pid), "ready" (the home screen answers), "foreground": "home"|"settings",
     //    "display": {"page", "openFolder", "folderPage"}, "springBoardPid", "alerts": [...],
     //    "settings": the open pane or null,
-    //    "home": null or {"systemVersion", "menu", "layoutVersion", "model", "appearance", "statusBar", "dock", "pages"}}
+    //    "home": null or {"systemVersion", "menu", "editing", "layoutVersion", "model", "appearance", "statusBar", "dock", "pages"}}
     // the light form has the same without home's "dock" and "pages", and the changes since layout
     // version F have, in their place, "layoutChanges": {"from": F, "pageCount", "pages": [[index,
     // page]...] (the pages that changed since F), "dock" (when it changed)}.
@@ -128,6 +128,7 @@ private:
     nlohmann::json goHome();
     bool homeUp() const { return home_.is_object(); }
     bool menuIsOpen() const;
+    bool editing() const; // the home screen is in jiggle mode
     size_t folderPageCount() const;
     bool hasApp(const std::string& bundleId) const { return appCount_.count(bundleId) != 0; }
     bool hasFolder(const std::string& name) const { return folderCount_.count(name) != 0; }

@@ -139,7 +139,12 @@ TEST_F(ScreenSessionTest, HomeScreenInputGoesToSpringBoard) {
     for (const Case& c : {Case{R"({"kind":"long-press","target":"com.apple.Maps"})", {{"command", "long-press"}, {"target", "com.apple.Maps"}}},
                           Case{R"({"kind":"tap-menu","title":"Corbelle"})", {{"command", "tap-menu"}, {"title", "Corbelle"}}},
                           Case{R"({"kind":"press","title":"Utilities"})", {{"command", "press"}, {"title", "Utilities"}}},
-                          Case{R"({"kind":"type","text":"Work"})", {{"command", "type"}, {"text", "Work"}}}}) {
+                          Case{R"({"kind":"type","text":"Work"})", {{"command", "type"}, {"text", "Work"}}},
+                          Case{R"({"kind":"edit-home-screen","editing":true})", {{"command", "edit-home-screen"}, {"editing", true}}},
+                          Case{R"({"kind":"move-icon","target":"com.apple.Maps","page":1,"index":0})",
+                               {{"command", "move-icon"}, {"target", "com.apple.Maps"}, {"page", 1}, {"index", 0}}},
+                          Case{R"({"kind":"move-icon","target":"com.apple.Maps","onto":"Utilities"})",
+                               {{"command", "move-icon"}, {"target", "com.apple.Maps"}, {"onto", "Utilities"}}}}) {
         device.calls.clear();
         auto out = send(c.event);
         EXPECT_EQ(out.status, 200) << c.event << ": " << joined(out.body);
@@ -210,6 +215,29 @@ TEST_F(ScreenSessionTest, AWindowAboveTakesTheTaps) {
     EXPECT_EQ(device.actions()[0]["command"], "press");
     EXPECT_EQ(device.actions()[0]["title"], "Cancel");
     EXPECT_TRUE(state(session.snapshot())["display"]["openFolder"].is_null());
+}
+
+TEST_F(ScreenSessionTest, InJiggleModeAppsOpenNothingAndTheBackgroundOrHomeEndsIt) {
+    device.homeScreen["editing"] = true;
+    session.refresh();
+    const json end = {{"command", "edit-home-screen"}, {"editing", false}};
+    struct Case {
+        const char* event;
+        std::vector<json> requests;
+        json openFolder;
+    };
+    for (const Case& c : {Case{R"({"kind":"tap","target":"com.apple.Preferences"})", {}, nullptr},
+                          Case{R"({"kind":"tap","target":"Utilities"})", {}, "Utilities"},
+                          Case{R"({"kind":"home"})", {}, nullptr}, // closes the folder first
+                          Case{R"({"kind":"tap"})", {end}, nullptr},
+                          Case{R"({"kind":"home"})", {end}, nullptr}}) {
+        device.calls.clear();
+        auto out = send(c.event);
+        EXPECT_EQ(out.status, 200) << c.event;
+        EXPECT_EQ(device.actions(), c.requests) << c.event;
+        EXPECT_EQ(body(out)["state"]["display"]["openFolder"], c.openFolder) << c.event;
+        EXPECT_EQ(body(out)["state"]["foreground"], "home") << c.event << ": the Settings app did not open";
+    }
 }
 
 TEST_F(ScreenSessionTest, PagesSwipeWithinBoundsAndANewHomeScreenStartsOnTheFirst) {

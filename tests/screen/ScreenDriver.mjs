@@ -213,8 +213,11 @@ export class Screen {
 
   async screenshot(dir, name) {
     if (!dir) return;
-    // Taken once the page's animations (a sheet rising, a menu popping up) have ended.
-    await this.page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
+    // Taken once the page's animations (a sheet rising, a menu popping up) have ended; those that
+    // never end (icons jiggling) are taken as they are.
+    await this.page.evaluate(() => Promise.all(document.getAnimations()
+      .filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity)
+      .map((a) => a.finished.catch(() => {}))));
     await this.page.screenshot({ path: join(dir, `${name}.png`) });
   }
 

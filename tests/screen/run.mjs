@@ -390,7 +390,8 @@ for (const { locale, hours } of [{ locale: 'en_US', hours: 12 }, { locale: 'de_D
   await page.locator('#phone:not(.dark) #pages .icon').first().waitFor({ timeout: 60000 });
   assert.equal(await page.locator('#clock').textContent(), '9:41', 'kept through a respring');
   // The bars and the battery follow their overrides too, and all go with --clear.
-  const faint = (sel) => page.locator(`#statusbar ${sel}.sb-off`).count();
+  // The glyphs shown (a model draws its signal and Wi-Fi at one side only).
+  const faint = (sel) => page.locator(`#statusbar ${sel}.sb-off:visible`).count();
   device.run('status-bar', '--cellular-bars', '1', '--wifi-bars', '2', '--battery-level', '15');
   await page.locator('#statusbar .sb-battery.sb-low[data-level="15"]').waitFor();
   assert.equal(await faint('.sb-signal rect'), 3, 'one of four cellular bars lit');
@@ -416,6 +417,7 @@ test('appearance: a dark device draws dark, and a switch to light shows without 
   await screen.tapMenu('Corbelle');
   await screen.topAlert();
   assert.ok(dark(await bg('#alert-layer .top .group')), 'a dark sheet');
+  assert.equal(await bg('#alert-layer .top .cancel-group'), 'rgb(44, 44, 46)', 'an opaque Cancel, the dock not showing through');
   await screen.press('Cancel');
   await screen.noAlerts();
 
@@ -506,6 +508,235 @@ test('keyboard and mouse: Tab, the context-menu key, Enter, Escape and the right
   assert.equal(placeOf(device.json('screen'), 'com.apple.camera'), 'Shots');
 }));
 
+const luminance = (rgb) => { const [r, g, b] = rgb.match(/[\d.]+/g).map(Number); return (r + g + b) / 3; };
+
+test('the on-screen keyboard: drawn under a focused field, typed on by taps and the computer, in both appearances', () => withScreen('onscreen-keyboard', async ({ device, screen, page, shot }) => {
+  await screen.longPress('com.apple.camera');
+  await screen.tapMenu('Corbelle');
+  await screen.press('➕ New folder');
+  await screen.topAlert();
+  const keyboard = page.locator('#keyboard:not(.hidden)');
+  await keyboard.waitFor();
+  await keyboard.evaluate((e) => Promise.all(e.getAnimations().map((a) => a.finished))); // it rises into place
+  const layout = await page.evaluate(() => {
+    const kb = document.querySelector('#keyboard').getBoundingClientRect();
+    const phone = document.querySelector('#phone').getBoundingClientRect();
+    const alert = document.querySelector('#alert-layer .top').getBoundingClientRect();
+    return { keys: [...document.querySelectorAll('#keyboard .key')].map((k) => k.dataset.key).join(' '),
+      atBottom: Math.abs(kb.bottom - phone.bottom) < 1, alertAbove: alert.bottom <= kb.top };
+  });
+  assert.match(layout.keys, /^Q W E R T Y U I O P A S D F G H J K L  Z X C V B N M  123 space return$/, 'letters, shift, delete, space, return; a name starts capitalised');
+  assert.ok(layout.atBottom && layout.alertAbove, `the keyboard stands at the bottom, the prompt above it: ${JSON.stringify(layout)}`);
+  const field = page.locator('#alert-layer .top input');
+  for (const k of ['T', 'r', 'i', 'p', 'space', 'X', '123', '2']) await page.locator(`#keyboard .key[data-key="${k}"]`).click();
+  assert.equal(await field.inputValue(), 'Trip X2', 'taps type, and each word starts capitalised');
+  assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'INPUT', 'the field keeps the focus');
+  await page.locator('#keyboard .key.delete').click();
+  await page.keyboard.type('7a');
+  assert.equal(await field.inputValue(), 'Trip X7a', 'delete, and the computer\'s keyboard types too');
+  await shot('1-letters');
+  assert.ok(luminance(await keyboard.evaluate((e) => getComputedStyle(e).backgroundColor)) > 150, 'a light keyboard');
+  device.run('appearance', 'dark');
+  await page.locator('#phone.ui-dark').waitFor();
+  assert.ok(luminance(await keyboard.evaluate((e) => getComputedStyle(e).backgroundColor)) < 80, 'a dark keyboard');
+  device.run('appearance', 'light');
+  await page.locator('#keyboard .key[data-key="return"]').click();
+  await page.locator('#pages .icon.folder[data-target="Trip X7a"]').waitFor();
+  await page.locator('#keyboard').waitFor({ state: 'hidden' });
+  assert.equal(placeOf(device.json('screen'), 'com.apple.camera'), 'Trip X7a', 'return confirmed the prompt');
+
+  // A field of the number pad's keyboard type: the pad, digits only.
+  const pad = await page.evaluate(async () => {
+    const f = document.createElement('input');
+    f.type = 'text';
+    f.inputMode = 'numeric';
+    document.querySelector('#alert-layer').after(f);
+    f.focus();
+    await new Promise(requestAnimationFrame);
+    const keys = [...document.querySelectorAll('#keyboard .key')].map((k) => k.dataset.key).filter(Boolean).join(' ');
+    document.querySelector('#keyboard .key[data-key="4"]').click();
+    document.querySelector('#keyboard .key[data-key="2"]').click();
+    const value = f.value;
+    f.remove();
+    return { keys, value, pad: document.querySelector('#keyboard').classList.contains('pad') };
+  });
+  assert.deepEqual(pad, { keys: '1 2 3 4 5 6 7 8 9 0', value: '42', pad: true });
+
+  // The pane's Title row: the keyboard, and no ring around the row.
+  await screen.tap('com.apple.Preferences');
+  await page.locator('#settings .cell[data-label="Corbelle"]').click();
+  const title = page.locator('#settings .cell[data-key="corbelleLocalizedTitle"] input');
+  await title.click();
+  await keyboard.waitFor();
+  await title.selectText(); // the keys type over the selection
+  assert.equal(await page.locator('#settings .cell[data-key="corbelleLocalizedTitle"]').evaluate((c) => getComputedStyle(c).boxShadow), 'none', 'no focus ring on the row');
+  for (const k of ['N', 'o', 'w']) await page.locator(`#keyboard .key[data-key="${k}"]`).click();
+  await shot('2-title-row');
+  await page.locator('#keyboard .key[data-key="return"]').click();
+  await page.waitForFunction(() => document.querySelector('#keyboard').classList.contains('hidden'));
+  const titleNow = () => device.json('settings', 'show').rows.find((r) => r.key === 'corbelleLocalizedTitle').value;
+  for (let i = 0; i < 50 && titleNow() !== 'Now'; i++) await page.waitForTimeout(100);
+  assert.equal(titleNow(), 'Now', 'the typed title reached the pane');
+}));
+
+// The centre of an icon's image, in the window, once the icons have moved into their places.
+async function artCentre(screen, target) {
+  await screen.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await screen.page.evaluate(() => Promise.all(document.getAnimations()
+    .filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity).map((a) => a.finished.catch(() => {}))));
+  const b = await screen.icon(target).locator('.art').boundingBox();
+  return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+}
+
+async function dragTo(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+}
+
+test('rearranging: jiggle mode from the menu or a long hold, drags within a page, onto apps and folders, to the next page; Done ends it', () => withScreen('rearrange', async ({ device, screen, page, shot }) => {
+  const layoutNow = () => { const s = device.json('screen'); return s.pages.map((p) => p.map((i) => i.bundleId || i.displayName)); };
+  await screen.longPress('com.apple.Maps');
+  await screen.tapMenu('Edit Home Screen');
+  await page.locator('#phone.editing #done-button').waitFor();
+  assert.equal(device.json('screen').editing, true, 'the home screen is in jiggle mode');
+  await shot('1-jiggle');
+
+  // Within the page: Stocks before Maps. Held there, the icons after it make room.
+  const maps = await artCentre(screen, 'com.apple.Maps');
+  const stocks = await artCentre(screen, 'com.apple.stocks');
+  await page.mouse.move(stocks.x, stocks.y);
+  await page.mouse.down();
+  await page.mouse.move(maps.x - 34, maps.y, { steps: 8 });
+  await page.waitForFunction(() => {
+    const m = document.querySelector('#pages .icon[data-target="com.apple.Maps"]');
+    return m.style.translate !== '' && m.style.translate !== '0px 0px';
+  });
+  await page.mouse.up();
+  await page.waitForFunction(() => {
+    const icons = [...document.querySelectorAll('#pages .page.shown > .icon')].map((i) => i.dataset.target);
+    return icons.indexOf('com.apple.stocks') === icons.indexOf('com.apple.Maps') - 1;
+  });
+  const first = layoutNow()[0];
+  assert.equal(first.indexOf('com.apple.stocks'), first.indexOf('com.apple.Maps') - 1, 'the device moved Stocks before Maps');
+
+  // Onto an app: a folder of the two; onto a folder: into it.
+  await dragTo(page, await artCentre(screen, 'com.apple.camera'), await artCentre(screen, 'com.apple.mobileslideshow'));
+  await page.locator('#pages .icon.folder[data-target="Folder"]').waitFor();
+  await dragTo(page, await artCentre(screen, 'com.apple.podcasts'), await artCentre(screen, 'Utilities'));
+  await page.locator('#pages .icon.folder[data-target="Utilities"] .mini img[src*="com.apple.podcasts"]').waitFor();
+  let s = device.json('screen');
+  assert.deepEqual(appsOf(s, 'Folder'), ['com.apple.mobileslideshow', 'com.apple.camera']);
+  assert.ok(appsOf(s, 'Utilities').includes('com.apple.podcasts'));
+  await shot('2-folders');
+
+  // Held at the right edge the drag turns to the next page, where the icon is let go.
+  const health = await artCentre(screen, 'com.apple.Health');
+  const phone = await page.locator('#phone').boundingBox();
+  await page.mouse.move(health.x, health.y);
+  await page.mouse.down();
+  await page.mouse.move(phone.x + phone.width - 4, health.y, { steps: 8 });
+  await page.waitForFunction(() => document.querySelectorAll('#dots .dot')[1]?.classList.contains('current'));
+  await page.mouse.move(phone.x + 22, phone.y + 95, { steps: 8 }); // before the first icon
+  await page.mouse.up();
+  await page.locator('#pages .page.shown > .icon[data-target="com.apple.Health"]').waitFor();
+  assert.equal(layoutNow()[1][0], 'com.apple.Health', 'Health stands first on the second page');
+
+  // Done ends jiggle mode; the layout was saved, as a new home screen shows.
+  const saved = layoutNow();
+  await page.locator('#done-button').click();
+  await page.locator('#done-button').waitFor({ state: 'detached' });
+  assert.equal(device.json('screen').editing, false);
+  device.run('respring');
+  await page.locator('#phone:not(.dark) #pages .icon').first().waitFor({ timeout: 60000 });
+  assert.deepEqual(layoutNow(), saved, 'the layout was saved');
+
+  // A long hold on the wallpaper starts jiggle mode too; the Home button ends it.
+  await page.mouse.move(phone.x + 200, phone.y + 640);
+  await page.mouse.down();
+  await page.locator('#phone.editing').waitFor();
+  await page.mouse.up();
+  assert.equal(await screen.menuRows().then((r) => r.length), 0, 'no menu');
+  await screen.home();
+  await page.locator('#phone:not(.editing)').waitFor();
+  await page.waitForTimeout(100);
+  // An icon held past its menu lifts out of it into jiggle mode.
+  const notes = await artCentre(screen, 'com.apple.mobilenotes');
+  await page.mouse.move(notes.x, notes.y);
+  await page.mouse.down();
+  await page.locator('#menu-layer .menu .row').first().waitFor();
+  await page.mouse.move(notes.x + 60, notes.y + 90, { steps: 6 });
+  await page.locator('#phone.editing').waitFor();
+  await page.locator('#menu-layer').waitFor({ state: 'hidden' });
+  await page.mouse.up();
+  await screen.home();
+  await page.locator('#phone:not(.editing)').waitFor();
+}));
+
+test('a menu above its icon lists its rows from the icon outward, its side on the icon\'s side, glyphs in the label colour', () => withScreen('menu-above', async ({ screen, page, shot }) => {
+  const geometry = () => page.evaluate(() => {
+    const rows = [...document.querySelectorAll('#menu-layer .menu .row')];
+    const menu = document.querySelector('#menu-layer .menu').getBoundingClientRect();
+    const art = document.querySelector('#menu-layer .lifted .art').getBoundingClientRect();
+    const glyphs = rows.map((r) => {
+      const g = r.querySelector('.symbol, .template');
+      return g ? [getComputedStyle(r).color, getComputedStyle(g).backgroundColor] : null;
+    }).filter(Boolean);
+    return { tops: rows.map((r) => r.getBoundingClientRect().top), heights: rows.map((r) => r.getBoundingClientRect().height),
+      menu: { left: menu.left, right: menu.right, top: menu.top, bottom: menu.bottom }, art: { left: art.left, right: art.right, top: art.top, bottom: art.bottom }, glyphs };
+  });
+  const rising = (xs) => xs.every((x, i) => i === 0 || x > xs[i - 1]);
+  for (const [target, above, side] of [['com.apple.mobilesafari', true, 'left'], ['com.apple.mobilemail', true, 'right'], ['com.apple.Maps', false, 'right'], ['com.apple.mobilenotes', false, 'left']]) {
+    await screen.longPress(target);
+    await page.locator('#menu-layer .menu').evaluate((m) => Promise.all(m.getAnimations().map((a) => a.finished)));
+    const g = await geometry();
+    if (above) {
+      assert.ok(g.menu.bottom <= g.art.top, `${target}: the menu stands above its icon`);
+      assert.ok(rising([...g.tops].reverse()), `${target}: the first row is nearest the icon`);
+    } else {
+      assert.ok(g.menu.top >= g.art.bottom, `${target}: the menu stands below its icon`);
+      assert.ok(rising(g.tops), `${target}: the first row is nearest the icon`);
+    }
+    assert.ok(Math.abs(g.menu[side] - g.art[side]) <= 1, `${target}: the menu's ${side} edge ${g.menu[side]} lines up with the icon's ${g.art[side]}`);
+    assert.ok(g.heights.every((h) => h >= 43.5 && h <= 64), `${target}: rows as tall as the phone's: ${g.heights}`);
+    for (const [label, glyph] of g.glyphs) assert.equal(glyph, label, `${target}: a glyph in its row's colour`);
+    if (target === 'com.apple.mobilesafari') await shot('1-dock');
+    await screen.tapBackground('#menu-layer');
+    await page.locator('#menu-layer').waitFor({ state: 'hidden' });
+  }
+}));
+
+test('focus: Tab reaches only the page shown and the dock; Escape on a menu gives the focus back to its icon', () => withScreen('focus', async ({ screen, page }) => {
+  const tabRound = async () => {
+    const seen = new Set();
+    for (let i = 0; i < 40; i++) {
+      await page.keyboard.press('Tab');
+      const t = await page.evaluate(() => document.activeElement?.dataset?.target || document.activeElement?.id || null);
+      if (t) seen.add(t);
+    }
+    return seen;
+  };
+  let seen = await tabRound();
+  assert.ok(seen.has('com.apple.Maps') && seen.has('com.apple.mobilephone'), 'the first page and the dock');
+  assert.ok(!seen.has('Productivity') && !seen.has('com.apple.facetime'), 'nothing of the second page');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => document.querySelectorAll('#dots .dot')[1]?.classList.contains('current'));
+  await page.locator('#home-button').focus();
+  seen = await tabRound();
+  assert.ok(seen.has('Productivity'), 'the second page once shown');
+  assert.ok(!seen.has('com.apple.Maps'), 'nothing of the first page');
+  for (let i = 0; i < 40 && !(await page.evaluate(() => document.activeElement?.dataset?.target === 'Productivity')); i++) await page.keyboard.press('Tab');
+  await page.keyboard.press('Shift+F10');
+  await page.locator('#menu-layer .menu .row').first().waitFor();
+  const box = await page.locator('#menu-layer .lifted').boundingBox();
+  const phone = await page.locator('#phone').boundingBox();
+  assert.ok(box.x >= phone.x && box.x + box.width <= phone.x + phone.width, 'the menu opens over its icon on the page shown');
+  await page.keyboard.press('Escape');
+  await page.locator('#menu-layer').waitFor({ state: 'hidden' });
+  await page.waitForFunction(() => document.activeElement?.dataset?.target === 'Productivity');
+}));
+
 // Device models come with `simdevice create --model`; a simdevice without it cannot make them.
 const models = [
   { id: 'iphone-8', points: [375, 667], notch: false, homeButton: true },
@@ -523,9 +754,17 @@ for (const model of models) test(`model ${model.id}: drawn at its size, with its
     const drawn = await page.evaluate(() => {
       const phone = document.querySelector('#phone');
       const visible = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
-      return { size: [phone.offsetWidth, phone.offsetHeight], notch: visible('notch'), homeButton: visible('hardware-home'), indicator: visible('home-indicator') };
+      const shown = (sel) => { const e = document.querySelector(sel); return !!e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden'; };
+      const left = (sel) => document.querySelector(sel).getBoundingClientRect().left - phone.getBoundingClientRect().left;
+      return { size: [phone.offsetWidth, phone.offsetHeight], notch: visible('notch'), homeButton: visible('hardware-home'), indicator: visible('home-indicator'),
+        dockWidth: document.querySelector('#dock').offsetWidth, carrierAtLeft: shown('.status-left .carrier') && left('.status-left') < 20,
+        dateAtLeft: shown('#date') && document.querySelector('#date').textContent.length > 0 && left('#clock') < 40 };
     });
-    assert.deepEqual(drawn, { size: model.points, notch: model.notch, homeButton: model.homeButton, indicator: !model.homeButton });
+    const phone = { 'iphone-8': { dock: model.points[0], carrier: true, date: false }, 'iphone-12': { carrier: false, date: false }, ipad: { carrier: false, date: true } }[model.id];
+    assert.deepEqual({ ...drawn, dockWidth: undefined }, { size: model.points, notch: model.notch, homeButton: model.homeButton, indicator: !model.homeButton,
+      dockWidth: undefined, carrierAtLeft: phone.carrier, dateAtLeft: phone.date });
+    if (phone.dock) assert.equal(drawn.dockWidth, phone.dock, 'a full-width dock bar');
+    else assert.ok(drawn.dockWidth < model.points[0], 'a floating dock');
     await shot('1-home');
     await screen.longPress('com.apple.Maps');
     await screen.tapMenu('Corbelle');
@@ -539,6 +778,21 @@ for (const model of models) test(`model ${model.id}: drawn at its size, with its
     else await screen.press('Cancel');
     await screen.noAlerts();
     if (model.id !== 'ipad') return;
+    // Settings is a split view: the list at the left, the entry's pane beside it.
+    await screen.tap('com.apple.Preferences');
+    await page.locator('#settings.split .split-list .cell[data-label="Corbelle"]').click();
+    await page.locator('#settings .split-detail .cell[data-key="enabled"]').waitFor();
+    const split = await page.evaluate(() => {
+      const list = document.querySelector('#settings .split-list').getBoundingClientRect();
+      const detail = document.querySelector('#settings .split-detail').getBoundingClientRect();
+      const img = document.querySelector('#settings .split-detail .header-view img');
+      return { beside: list.right <= detail.left + 1, chosen: !!document.querySelector('#settings .split-list .cell.selected[data-label="Corbelle"]'),
+        imageInside: img.getBoundingClientRect().right <= detail.right + 1, fit: getComputedStyle(img).objectFit };
+    });
+    assert.deepEqual(split, { beside: true, chosen: true, imageInside: true, fit: 'contain' });
+    await shot('5-settings');
+    await page.locator('#hardware-home').click();
+    await page.locator('#phone:not(.settings-front)').waitFor();
     // The popover points at the icon its menu came from: below an icon on the page, above one in
     // the dock (no room below), with its arrow's tip on the icon's edge.
     for (const [target, side, step] of [['com.apple.Maps', 'below', '3-popover-page'], ['com.apple.mobilesafari', 'above', '4-popover-dock']]) {

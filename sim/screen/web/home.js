@@ -69,8 +69,11 @@ export function iconElement(icon) {
 // fillPages), so that a home screen of hundreds of pages costs the page what three do.
 export function drawHome(home) {
   const before = $('home').classList.contains('hidden') ? new Map() : placesNow();
+  if (arriving && performance.now() < arriving.until && before.has(arriving.target)) before.set(arriving.target, arriving.at);
+  arriving = null;
   const pages = $('pages');
   pages.replaceChildren();
+  reachable = null;
   for (let i = 0; i < (home.pages || []).length; i++) pages.append(el('div', 'page'));
   const dock = $('dock');
   dock.replaceChildren();
@@ -81,6 +84,12 @@ export function drawHome(home) {
 }
 
 let shownPage = 0;
+let reachable = null; // the page whose icons Tab reaches (null: none, after a redraw of the pages)
+
+// An icon let go by a drag comes into its new place from where it was let go ({left, top} in the
+// window), in the next layout drawn.
+let arriving = null;
+export function arriveFrom(target, at) { arriving = { target, at, until: performance.now() + 3000 }; }
 
 // Where each icon stands now, by target, so a redraw can move the icons from there.
 function placesNow() {
@@ -155,7 +164,12 @@ function fillPages(home, around) {
   for (let i = Math.max(0, around - 1); i <= Math.min(pages.length - 1, around + 1); i++) {
     if (pages[i].dataset.filled) continue;
     pages[i].dataset.filled = 'yes';
-    for (const icon of home.pages[i] || []) if (icon && typeof icon === 'object') pages[i].append(iconElement(icon));
+    for (const icon of home.pages[i] || []) {
+      if (!icon || typeof icon !== 'object') continue;
+      const e = iconElement(icon);
+      e.tabIndex = -1; // reached once its page is shown (drawDisplay)
+      pages[i].append(e);
+    }
   }
 }
 
@@ -164,6 +178,19 @@ export function drawDisplay(home, display) {
   const page = Math.min(display.page || 0, Math.max(count - 1, 0));
   fillPages(home, page);
   shownPage = page;
+  // Tab reaches the icons of the page shown and of the dock only, and none under an open folder:
+  // a page's icons are made unreachable (fillPages), the shown page's reachable until another is.
+  const folderOpen = !!display.openFolder;
+  const pageEls = $('pages').children;
+  const reach = (p, on) => {
+    if (!p) return;
+    p.classList.toggle('shown', on);
+    for (const icon of p.querySelectorAll(':scope > .icon:not(.widget)')) icon.tabIndex = on ? 0 : -1;
+  };
+  if (reachable !== null && reachable !== page) reach(pageEls[reachable], false);
+  reach(pageEls[page], !folderOpen);
+  reachable = page;
+  for (const icon of $('dock').querySelectorAll('.icon')) icon.tabIndex = folderOpen ? -1 : 0;
   $('pages').classList.remove('dragging');
   $('pages').style.transform = `translateX(${-screenSize().w * page}px)`;
   const dots = $('dots');

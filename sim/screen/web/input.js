@@ -5,13 +5,15 @@ import { $, phone } from './dom.js';
 import { homeFront, markStarted, view } from './state.js';
 import { send } from './device.js';
 import { dragPages } from './home.js';
+import { editing, startIconDrag, dragIconTo, dropIcon, cancelIconDrag } from './rearrange.js';
 import { screenSize } from './looks.js';
-import { cancelTopAlert, confirmTopAlert, expectMenuFromKeyboard, topAlertElement } from './menus.js';
+import { cancelTopAlert, confirmTopAlert, expectMenuFromKeyboard, lastMenuSource, topAlertElement } from './menus.js';
 
 const LONG_PRESS_MS = 500;
 const MOVE_SLOP = 10;      // a press that moves further is a swipe, not a tap or long-press
 const SWIPE_MIN = 40;
 const LIFT_CLICK_MS = 700; // the click a browser sends after a held press is let go
+const HOLD_TO_EDIT_MS = 1000; // a press held this long past its menu starts jiggle mode
 
 let press = null;       // the pointer press in progress
 let lift = null;         // where a held press was let go, and until when its click is swallowed
@@ -24,18 +26,58 @@ function pointScale() {
 function onPointerDown(e) {
   if (!homeFront() || e.button > 0) return;
   if (e.target.closest('#menu-layer, #alert-layer, #settings, #home-indicator, #folder-layer .folder-title')) return;
+  if (e.target.closest('#done-button')) return;
   const icon = e.target.closest('.icon');
-  press = { x: e.clientX, y: e.clientY, icon, long: false, moved: false, dragging: false, timer: 0, id: e.pointerId };
+  press = { x: e.clientX, y: e.clientY, icon, long: false, moved: false, dragging: false, iconDrag: false, timer: 0, id: e.pointerId };
+  const folderOpen = !!view.state?.display?.openFolder;
+  if (editing()) {
+    // In jiggle mode an icon of the pages or the dock follows the pointer as soon as it moves.
+    press.draggable = !!icon && !!icon.closest('#pages, #dock') && !folderOpen;
+    return;
+  }
   if (icon) {
     icon.classList.add('pressed');
     press.timer = setTimeout(() => onLongPress(press), LONG_PRESS_MS);
+  } else if (!folderOpen && e.target.closest('#home')) {
+    // A long hold on the wallpaper starts jiggle mode.
+    press.timer = setTimeout(() => {
+      if (press !== null && !press.moved) {
+        press.long = true;
+        send({ kind: 'edit-home-screen', editing: true });
+      }
+    }, LONG_PRESS_MS);
   }
 }
 
+// Jiggle mode from a held icon: its menu goes and the icon is lifted to be dragged.
+function holdIntoEditing(p, e) {
+  clearTimeout(p.timer);
+  p.long = false;
+  p.moved = true;
+  p.iconDrag = true;
+  send({ kind: 'edit-home-screen', editing: true });
+  startIconDrag(p.icon, e || { clientX: p.x, clientY: p.y });
+}
+
 function onPointerMove(e) {
-  if (!press || press.long || e.pointerId !== press.id) return;
+  if (!press || e.pointerId !== press.id) return;
   const dx = e.clientX - press.x;
   const dy = e.clientY - press.y;
+  if (press.iconDrag) {
+    dragIconTo(e);
+    return;
+  }
+  // Dragging an icon whose menu is open lifts it out of the menu, into jiggle mode.
+  if (press.long) {
+    if (press.icon && press.icon.closest('#pages, #dock') && Math.hypot(dx, dy) > MOVE_SLOP * 2) holdIntoEditing(press, e);
+    return;
+  }
+  if (press.draggable && Math.hypot(dx, dy) > MOVE_SLOP) {
+    press.moved = true;
+    press.iconDrag = true;
+    startIconDrag(press.icon, e);
+    return;
+  }
   if (Math.hypot(dx, dy) > MOVE_SLOP && !press.moved) {
     press.moved = true;
     clearTimeout(press.timer);
@@ -52,6 +94,11 @@ function onPointerUp(e) {
   press = null;
   clearTimeout(p.timer);
   if (p.icon) p.icon.classList.remove('pressed');
+  if (p.iconDrag) {
+    dropIcon(e);
+    lift = { x: e.clientX, y: e.clientY, until: performance.now() + LIFT_CLICK_MS };
+    return;
+  }
   if (p.long) {
     // The menu is open; letting go chooses nothing, and the click the browser sends after the
     // lift (on a touch screen it lands on the menu's layer) must not close it.
@@ -73,7 +120,7 @@ function onPointerUp(e) {
 function activate(icon) {
   const { kind, target } = icon.dataset;
   if (kind === 'widget') return;
-  if (kind === 'app' && target !== 'com.apple.Preferences') splash(icon);
+  if (kind === 'app' && target !== 'com.apple.Preferences' && !editing()) splash(icon);
   send({ kind: 'tap', target });
 }
 
@@ -82,6 +129,8 @@ function onLongPress(p) {
   p.long = true;
   p.icon.classList.remove('pressed');
   openMenu(p.icon);
+  // Held on, still, past the menu: jiggle mode.
+  if (p.icon.closest('#pages, #dock')) p.timer = setTimeout(() => { if (press === p && p.long) holdIntoEditing(p, null); }, HOLD_TO_EDIT_MS);
 }
 
 function openMenu(icon) {
@@ -109,10 +158,24 @@ const menuOpen = () => !$('menu-layer').classList.contains('hidden');
 function onEscape() {
   if (topAlertElement()) return cancelTopAlert();
   if (menuOpen()) {
-    send({ kind: 'tap' });
+    // The focus goes back to the icon the menu came from, once the menu has closed.
+    const target = lastMenuSource();
+    send({ kind: 'tap' }).then(() => focusIcon(target));
+    return true;
+  }
+  if (editing() && homeFront()) {
+    send({ kind: 'edit-home-screen', editing: false });
     return true;
   }
   return false;
+}
+
+// Focuses the icon a target names where it can be seen: the open folder, the page shown, the dock.
+function focusIcon(target) {
+  if (!target) return;
+  const selector = `.icon[data-target="${CSS.escape(target)}"]`;
+  const icon = $('folder-layer').querySelector(selector) || $('pages').querySelector(`.page.shown ${selector}`) || $('dock').querySelector(selector);
+  if (icon) icon.focus({ preventScroll: true });
 }
 
 // While a menu or an alert is open, Tab and Shift+Tab go round its own buttons and fields only.
@@ -148,6 +211,7 @@ function onKeyDown(e) {
   if (icon && homeFront()) {
     if (e.key === 'ContextMenu' || (e.key === 'F10' && e.shiftKey)) {
       e.preventDefault();
+      if (editing()) return;
       expectMenuFromKeyboard();
       openMenu(icon);
       return;
@@ -172,6 +236,7 @@ export function listenForInput() {
   window.addEventListener('pointercancel', () => {
     if (!press) return;
     clearTimeout(press.timer);
+    if (press.iconDrag) cancelIconDrag();
     if (press.dragging) dragPages(null);
     press = null;
   });
@@ -189,7 +254,8 @@ export function listenForInput() {
     e.preventDefault();
     if (e.pointerType === 'touch' || press || (lift && performance.now() < lift.until)) return;
     const icon = e.target.closest('#pages .icon, #dock .icon, #folder-layer .icon');
-    if (icon && homeFront() && !menuOpen() && !topAlertElement() && icon.dataset.kind !== 'widget') openMenu(icon);
+    // In jiggle mode icons have no menu.
+    if (icon && homeFront() && !menuOpen() && !topAlertElement() && !editing() && icon.dataset.kind !== 'widget') openMenu(icon);
   });
   $('menu-layer').addEventListener('click', (e) => { if (!e.target.closest('.row')) send({ kind: 'tap' }); });
   // A tap beside a sheet that has a Cancel button cancels it, as on the phone.

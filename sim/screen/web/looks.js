@@ -39,6 +39,7 @@ export function applyModel(describedModel) {
   phone.classList.toggle('home-button', !!model.homeButton);
   phone.classList.toggle('notch', !model.homeButton && model.idiom !== 'pad');
   $('bezel').classList.toggle('home-button', !!model.homeButton);
+  drawClock();
   fit();
   return true;
 }
@@ -88,10 +89,27 @@ export function clockText(statusBar, now = Date.now()) {
   return parts.filter((p) => p.type !== 'dayPeriod').map((p) => p.value).join('').trim();
 }
 
+// The pad's status bar shows the date beside the time ("Mon Jun 3"), in the locale's words.
+const dateFormats = new Map();
+export function dateText(statusBar, now = Date.now()) {
+  const tag = String((statusBar && statusBar.locale) || 'en_US').split('@')[0].replace(/_/g, '-');
+  if (!dateFormats.has(tag)) {
+    const options = { weekday: 'short', month: 'short', day: 'numeric', timeZone: 'UTC' };
+    let f;
+    try { f = new Intl.DateTimeFormat(tag, options); } catch { f = new Intl.DateTimeFormat('en-US', options); }
+    dateFormats.set(tag, f);
+  }
+  const offset = statusBar && Number.isFinite(statusBar.utcOffsetMinutes) ? statusBar.utcOffsetMinutes : 0;
+  return dateFormats.get(tag).format(new Date(now + offset * 60000)).replace(/,/g, '');
+}
+
 function drawClock() {
   const text = clock ? clockText(clock) : '';
   const c = $('clock');
   if (c.textContent !== text) c.textContent = text;
+  const date = clock && model.idiom === 'pad' ? dateText(clock) : '';
+  const d = $('date');
+  if (d.textContent !== date) d.textContent = date;
 }
 
 // The bars and the battery: the device's overrides (simdevice status-bar), else full bars and a
@@ -100,12 +118,14 @@ function drawClock() {
 const whole = (v, max) => (Number.isInteger(v) && v >= 0 && v <= max ? v : null);
 function drawIndicators(statusBar) {
   const bar = $('statusbar');
-  const light = (selector, count, max) => {
+  // Each glyph counts its own bars: a model draws its signal at the left or the right.
+  const light = (glyph, part, count, max) => {
     const lit = whole(count, max);
-    bar.querySelectorAll(selector).forEach((part, i) => part.classList.toggle('sb-off', lit !== null && i >= lit));
+    bar.querySelectorAll(glyph).forEach((g) =>
+      g.querySelectorAll(part).forEach((p, i) => p.classList.toggle('sb-off', lit !== null && i >= lit)));
   };
-  light('.sb-signal rect', statusBar.cellularBars, 4);
-  light('.sb-wifi path', statusBar.wifiBars, 3);
+  light('.sb-signal', 'rect', statusBar.cellularBars, 4);
+  light('.sb-wifi', 'path', statusBar.wifiBars, 3);
   const level = whole(statusBar.batteryLevel, 100);
   const fill = bar.querySelector('.sb-battery .level');
   if (fill) fill.setAttribute('width', String(+(19.6 * (level === null ? 100 : level) / 100).toFixed(2)));

@@ -9,6 +9,13 @@ import { screenSize, currentModel } from './looks.js';
 import { symbolElement, symbolNameFor } from './symbols.js';
 
 const TYPE_DEBOUNCE_MS = 120;
+const MENU_GAP = 10; // between the lifted icon's image and its menu
+const LIFT = 1.08;   // how much larger the lifted icon is drawn (#menu-layer .lifted .art)
+
+// The icon whose menu was drawn last, by target: focus goes back to it when the menu is closed
+// from the keyboard.
+let menuSource = null;
+export function lastMenuSource() { return menuSource; }
 
 // A row's image is drawn in the platform's glyph box whatever its own size (scaled to fit, its
 // proportions kept); a row without one shows the symbol of its action.
@@ -86,13 +93,24 @@ export function drawMenu(menu) {
   layer.append(box);
   const height = box.offsetHeight || rows.length * 44;
   const width = box.offsetWidth || 250;
-  const left = Math.min(Math.max(anchor.x - 8, 12), screenW - width - 12);
-  let top = anchor.y + anchor.h + 6;
+  // The menu's side lines up with the icon image's side: its left with an icon in the left half of
+  // the screen, its right with one in the right half.
+  const art = source ? source.querySelector('.art, .widget-art') : null;
+  const artBox = art ? art.getBoundingClientRect() : null;
+  const flat = artBox ? { x: (artBox.left - phoneBox.left) / scale, y: (artBox.top - phoneBox.top) / scale, w: artBox.width / scale, h: artBox.height / scale }
+    : { x: anchor.x + 8, y: anchor.y, w: anchor.w - 16, h: anchor.w - 16 };
+  // The icon is lifted above the screen while its menu is open, a little larger (see screen.css).
+  const image = { x: flat.x - flat.w * (LIFT - 1) / 2, y: flat.y - flat.h * (LIFT - 1) / 2, w: flat.w * LIFT, h: flat.h * LIFT };
+  const leftHalf = image.x + image.w / 2 <= screenW / 2;
+  const left = Math.min(Math.max(leftHalf ? image.x : image.x + image.w - width, 8), screenW - width - 8);
+  let top = image.y + image.h + MENU_GAP;
   const below = top + height <= screenH - 30;
-  if (!below) top = Math.max(anchor.y - height - 10, 50);
+  if (!below) top = Math.max(image.y - height - MENU_GAP, 50);
+  box.classList.toggle('above', !below);
   box.style.left = left + 'px';
   box.style.top = top + 'px';
-  box.style.transformOrigin = `${anchor.x + anchor.w / 2 - left}px ${below ? 0 : height}px`;
+  box.style.transformOrigin = `${image.x + image.w / 2 - left}px ${below ? 0 : height}px`;
+  menuSource = menu.icon ? targetOf(menu.icon) : null;
   if (menuByKeyboard) box.querySelector('.row')?.focus({ preventScroll: true });
   menuByKeyboard = false;
   markDrawn('menu');

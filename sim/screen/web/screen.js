@@ -9,6 +9,8 @@ import { drawHome, drawDisplay } from './home.js';
 import { drawMenu, drawAlerts, alertShape, syncAlertFields } from './menus.js';
 import { drawSettings } from './settings.js';
 import { listenForInput } from './input.js';
+import { listenForFields, syncKeyboard } from './keyboard.js';
+import { drawEditing } from './rearrange.js';
 import { applyAppearance, applyClock, applyModel, fit } from './looks.js';
 
 function draw(state) {
@@ -27,6 +29,7 @@ function draw(state) {
   const homeChanged = changed('home', layoutKey);
   if (homeChanged) drawHome(home);
   if (changed('display', [layoutKey, state.display])) drawDisplay(home, state.display || {});
+  drawEditing(!!home.editing && !settingsFront);
   $('settings').classList.toggle('hidden', !settingsFront);
   $('home').classList.toggle('hidden', settingsFront);
   if (settingsFront && changed('settings', state.settings)) drawSettings(state.settings);
@@ -35,6 +38,7 @@ function draw(state) {
   if (changed('alerts', (state.alerts || []).map(alertShape))) drawAlerts(state.alerts || []);
   else syncAlertFields(state.alerts || []);
   keepFocusOnTop(!!home.menu, (state.alerts || []).length > 0);
+  syncKeyboard();
   if (homeChanged) markDrawn('move');
   window.__screen.drawn++;
 }
@@ -53,6 +57,7 @@ function keepFocusOnTop(menu, alerts) {
 }
 
 listenForInput();
+listenForFields();
 window.addEventListener('resize', fit);
 applyModel(null);
 connect(draw);

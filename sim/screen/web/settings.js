@@ -3,12 +3,16 @@
 import { $, el, phone, deviceImageUrl } from './dom.js';
 import { changed } from './state.js';
 import { send } from './device.js';
-import { restingOffset } from './looks.js';
+import { currentModel, restingOffset } from './looks.js';
+import { symbolElement } from './symbols.js';
 
 const NS = 'http://www.w3.org/2000/svg';
 const PREFS_BUNDLE = '/Library/PreferenceBundles/CorbellePrefs.bundle';
 
 let scrollSend = { busy: false, latest: null };
+// Taps that open or close a pane, counted: a list's scroll reported after one was sent (the browser
+// scrolls a row into view before clicking it) is the old pane's, and must not move the new one.
+let navigations = 0;
 
 function sendScroll(y) {
   scrollSend.latest = y;
@@ -31,14 +35,67 @@ function paneShape(pane) {
     typeof pane.iconAlpha === 'number', rows.map((r) => r && [r.label, r.cell, r.key, r.icon, r.placeholder, r.footerText, r.action, r.value != null && typeof r.value !== 'object'])];
 }
 
+// The Settings app's own rows above the entries of its root list: drawn as the app draws them,
+// not working (this device has none of their panes). Groups of [label, icon colour, symbol].
+const OWN_GROUPS = [
+  [['Airplane Mode', '#ff9500', 'location'], ['Wi-Fi', '#007aff', 'wifi'], ['Bluetooth', '#007aff', 'bluetooth']],
+  [['Notifications', '#ff3b30', 'note'], ['Sounds & Haptics', '#ff2d55', 'play'], ['Do Not Disturb', '#5856d6', 'clock'],
+    ['Screen Time', '#5856d6', 'clock']],
+  [['General', '#8e8e93', 'grid'], ['Control Center', '#8e8e93', 'grid'], ['Display & Brightness', '#007aff', 'sun'],
+    ['Accessibility', '#007aff', 'person'], ['Wallpaper', '#34aadc', 'photo'], ['Battery', '#34c759', 'battery'],
+    ['Privacy', '#007aff', 'heart']],
+];
+
+const isRootList = (pane) => pane && typeof pane === 'object' && pane.depth === 0 && !pane.pane;
+
+// On a pad the app is a split view: its root list at the left, the pane it opened at the right.
+// The root list stays drawn from the last state that showed it while a pane is open.
+let lastRootList = null;
+let selectedEntry = null; // the title of the entry's pane opened from it
+const split = () => currentModel().idiom === 'pad';
+
 export function drawSettings(pane) {
-  if (changed('settingsShape', paneShape(pane)) || !$('settings').firstChild) buildSettings(pane);
-  patchSettings(pane);
+  const root = $('settings');
+  if (isRootList(pane)) lastRootList = pane;
+  root.classList.toggle('split', split());
+  if (changed('settingsShape', [split(), paneShape(pane)]) || !root.firstChild) {
+    root.replaceChildren();
+    if (split()) {
+      const list = el('div', 'split-list');
+      const detail = el('div', 'split-detail');
+      root.append(list, detail);
+      if (!isRootList(pane) && pane && pane.depth === 1) selectedEntry = pane.title;
+      buildPane(list, isRootList(pane) ? pane : lastRootList, { live: isRootList(pane), depthBelow: pane && pane.depth, selected: selectedEntry });
+      if (isRootList(pane)) buildPlaceholder(detail);
+      else buildPane(detail, pane, { live: true, detail: true });
+    } else {
+      buildPane(root, pane, { live: true });
+    }
+  }
+  const live = split() ? (isRootList(pane) ? root.querySelector('.split-list') : root.querySelector('.split-detail')) : root;
+  patchSettings(live, pane);
 }
 
-function buildSettings(pane) {
-  const root = $('settings');
-  root.replaceChildren();
+// The pad's right side while the root list is shown: the first of the app's own panes, empty.
+function buildPlaceholder(box) {
+  const bar = el('div', 'navbar');
+  bar.append(el('span'), el('div', 'title-view'), el('span'));
+  bar.querySelector('.title-view').append(el('span', 'title-label', 'General'));
+  const table = el('div', 'table');
+  table.append(el('div', 'group-title', ''));
+  ['About', 'Software Update'].forEach((label, i, all) => {
+    const c = el('div', 'cell link own' + (i === 0 ? ' first' : '') + (i === all.length - 1 ? ' last' : ''));
+    c.append(el('span', 'entry', label));
+    table.append(c);
+  });
+  box.append(bar, table);
+}
+
+// Builds a pane's bar and list into box. live: the pane the app shows (its scroll goes back to
+// the app); detail: the right side of a split view, whose first pane has no back button;
+// depthBelow: how deep the pane beside a root list drawn from an earlier state is.
+function buildPane(box, pane, { live = true, detail = false, depthBelow = 0, selected = null } = {}) {
+  const root = box;
   if (!pane || typeof pane !== 'object') {
     root.append(el('div', 'navbar'));
     return;
@@ -46,12 +103,15 @@ function buildSettings(pane) {
   const bar = el('div', 'navbar');
   const back = el('button', 'back');
   back.type = 'button';
-  back.disabled = pane.canGoBack === false;
+  back.disabled = pane.canGoBack === false || (detail && pane.depth <= 1);
   if (!back.disabled) {
     back.append(chevron(), el('span', 'back-title', pane.backTitle || 'Settings'));
     back.setAttribute('aria-label', pane.backTitle || 'Settings');
   }
-  back.addEventListener('click', () => send({ kind: 'settings-back' }));
+  back.addEventListener('click', () => {
+    navigations++;
+    send({ kind: 'settings-back' });
+  });
   const titleView = el('div', 'title-view');
   titleView.append(el('span', 'title-label'));
   if (typeof pane.iconAlpha === 'number') {
@@ -67,9 +127,12 @@ function buildSettings(pane) {
 
   const table = el('div', 'table');
   // The root list has the large title, which gives way to the bar's small one when scrolled.
-  const large = pane.depth === 0 && !pane.pane;
-  root.classList.toggle('large-title', large);
-  if (large) table.append(el('h1', 'large-title', pane.title || 'Settings'));
+  const large = isRootList(pane);
+  root.classList.toggle('large-list', large);
+  if (large) {
+    table.append(el('h1', 'large-title', pane.title || 'Settings'));
+    table.append(searchField(), ownRows());
+  }
   if (Array.isArray(pane.headerImageFrame)) {
     const header = el('div', 'header-view');
     const img = el('img');
@@ -91,14 +154,17 @@ function buildSettings(pane) {
   };
   rows.forEach((row, index) => {
     if (!row || typeof row !== 'object') return;
+    if (large && index === 0 && row.cell !== 'PSGroupCell') table.append(el('div', 'group-title', '')); // the entries stand apart
     if (row.cell === 'PSGroupCell') {
       flush();
       table.append(el('div', 'group-title', row.label || ''));
       footer = row.footerText || null;
       return;
     }
-    const c = settingsCell(row);
+    const c = settingsCell(row, live ? null : depthBelow);
     c.dataset.index = index;
+    // The entry whose pane stands beside the list is shown chosen.
+    if (!live && selected && row.label === selected) c.classList.add('selected');
     group.push(c);
     table.append(c);
   });
@@ -106,10 +172,41 @@ function buildSettings(pane) {
   // Room to scroll on, as a list on the platform scrolls (and bounces) however short it is.
   table.append(el('div', 'scroll-room'));
   root.append(bar, table);
+  const builtAt = navigations;
   table.addEventListener('scroll', () => {
     if (large) root.classList.toggle('scrolled', table.scrollTop > 36);
-    sendScroll(table.scrollTop + restingOffset());
+    // The app's rows start below the search field and its own rows, which it does not know of.
+    const own = large ? table.querySelector('.own-rows') : null;
+    const before = own ? own.offsetTop + own.offsetHeight - table.querySelector('.large-title').offsetTop : 0;
+    if (live && navigations === builtAt) sendScroll(table.scrollTop - before + restingOffset());
   }, { passive: true });
+}
+
+// The root list's search field, drawn as the app draws it below the large title.
+function searchField() {
+  const box = el('div', 'search-field');
+  box.setAttribute('aria-hidden', 'true');
+  box.append(symbolElement('search'), el('span', 'placeholder', 'Search'));
+  return box;
+}
+
+function ownRows() {
+  const box = el('div', 'own-rows');
+  for (const group of OWN_GROUPS) {
+    box.append(el('div', 'group-title', ''));
+    group.forEach(([label, colour, symbol], i) => {
+      const c = el('div', 'cell link own' + (i === 0 ? ' first' : '') + (i === group.length - 1 ? ' last' : ''));
+      c.dataset.own = label;
+      const entry = el('span', 'entry');
+      const icon = el('span', 'own-icon');
+      icon.style.background = colour;
+      icon.append(symbolElement(symbol));
+      entry.append(icon, document.createTextNode(label));
+      c.append(entry);
+      box.append(c);
+    });
+  }
+  return box;
 }
 
 // The back button's chevron, drawn.
@@ -123,16 +220,18 @@ function chevron() {
   return svg;
 }
 
-function patchSettings(pane) {
-  if (!pane || typeof pane !== 'object') return;
-  const root = $('settings');
+function patchSettings(root, pane) {
+  if (!pane || typeof pane !== 'object' || !root) return;
   // The pane is drawn in the appearance its trait collection reports.
-  root.classList.toggle('ui-dark', pane.appearance === 'dark');
-  root.classList.toggle('ui-light', pane.appearance === 'light');
+  for (const e of new Set([$('settings'), root])) {
+    e.classList.toggle('ui-dark', pane.appearance === 'dark');
+    e.classList.toggle('ui-light', pane.appearance === 'light');
+  }
   phone.classList.toggle('settings-ui-dark', pane.appearance === 'dark'); // the status bar above it
   // The pane's own tint (its appearance settings) colours its switches and bar buttons.
-  if (typeof pane.tintColor === 'string' && /^#[0-9a-f]{6}$/.test(pane.tintColor)) root.style.setProperty('--tint', pane.tintColor);
-  else root.style.removeProperty('--tint');
+  const tinted = $('settings');
+  if (typeof pane.tintColor === 'string' && /^#[0-9a-f]{6}$/.test(pane.tintColor)) tinted.style.setProperty('--tint', pane.tintColor);
+  else tinted.style.removeProperty('--tint');
   const label = pane.titleLabel || {};
   const t = root.querySelector('.title-label');
   if (t) {
@@ -153,7 +252,14 @@ function patchSettings(pane) {
   }
   const img = root.querySelector('.header-view img');
   if (img && Array.isArray(pane.headerImageFrame)) {
-    const [x, y, w, h] = pane.headerImageFrame.map(Number);
+    let [x, y, w, h] = pane.headerImageFrame.map(Number);
+    // Beside a pad's list the pane is narrower than the screen the app framed it for: the image
+    // keeps its proportions, made smaller to fit.
+    const room = img.parentElement.clientWidth - 2 * Math.max(x, 0);
+    if (room > 0 && w > room) {
+      h *= room / w;
+      w = room;
+    }
     Object.assign(img.style, { left: x + 'px', top: y + 'px', width: Math.max(w, 0) + 'px', height: Math.max(h, 0) + 'px' });
   }
   const rows = Array.isArray(pane.rows) ? pane.rows : [];
@@ -177,7 +283,9 @@ function patchSettings(pane) {
   }
 }
 
-function settingsCell(row) {
+// A row of a pane; depthBelow (not null) for a row of a root list drawn beside a deeper pane:
+// tapped, it first goes back to the root list.
+function settingsCell(row, depthBelow = null) {
   const c = el('div', 'cell');
   c.dataset.key = row.key || '';
   c.dataset.label = row.label || '';
@@ -224,13 +332,22 @@ function settingsCell(row) {
       c.append(label);
       // A selection list's row shows the title of the value chosen.
       if (row.cell === 'PSLinkListCell') c.append(el('span', 'value', row.detailText || ''));
-      c.addEventListener('click', () => { if (usable()) send({ kind: 'settings-tap', title: row.label }); });
+      c.addEventListener('click', () => {
+        if (!usable()) return;
+        navigations++;
+        for (let i = 0; i < (depthBelow || 0); i++) send({ kind: 'settings-back' });
+        send({ kind: 'settings-tap', title: row.label });
+      });
       break;
     case 'PSListItemCell':
-      // One choice of a selection list; the chosen one carries the check mark.
+      // One choice of a selection list; the chosen one carries the check mark, and the tap goes back.
       c.classList.add('choice');
       c.append(label);
-      c.addEventListener('click', () => { if (usable()) send({ kind: 'settings-tap', title: row.label }); });
+      c.addEventListener('click', () => {
+        if (!usable()) return;
+        navigations++;
+        send({ kind: 'settings-tap', title: row.label });
+      });
       break;
     default:
       // A plain row (a cell kind the page does not draw otherwise too): its label, its value, and
