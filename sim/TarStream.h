@@ -54,7 +54,6 @@ private:
     std::string longName_, longLink_, pendingName_, pendingLink_;
     uint64_t total_ = 0;
     bool ended_ = false;
-    int zeroBlocks_ = 0;
 };
 
 } // namespace sim
