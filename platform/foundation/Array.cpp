@@ -1,5 +1,6 @@
 #include "Array.h"
 
+#include "String.h"
 
 #include <algorithm>
 
@@ -92,5 +93,45 @@ void MutableArray::remove(const Id& o) {
 
 Ref<Array> array(std::vector<Id> items) { return objc::make<Array>(std::move(items)); }
 Ref<MutableArray> mutableArray(std::vector<Id> items) { return objc::make<MutableArray>(std::move(items)); }
+
+namespace {
+using objc::Object;
+using objc::Sel;
+using objc::self;
+
+Id arrayValueForKey(Object* o, Sel, Id key) {
+    // Sends the key as a message to every element; a none result becomes the platform's null, here skipped.
+    auto out = mutableArray();
+    objc::Sel s = objc::sel(text(key));
+    const std::vector<Id>& items = self<Array>(o)->items();
+    out->mutableItems().reserve(items.size());
+    for (const Id& item : items)
+        if (Id v = objc::send<Id>(item, s)) out->add(std::move(v));
+    return out;
+}
+
+Id arrayMutableCopy(Object* o, Sel) { return mutableArray(Array::retainedCopy(self<Array>(o)->items())); }
+Id arrayCopy(Object* o, Sel) { return array(Array::retainedCopy(self<Array>(o)->items())); }
+} // namespace
+
+void Array::registerClass() {
+    objc::define<Array>("NSArray", "NSObject")
+        .method<&Array::count>("count")
+        .method("objectAtIndex:", +[](Object* o, Sel, uint64_t i) -> Id { return self<Array>(o)->objectAt(i); })
+        .method<&Array::firstObject>("firstObject")
+        .method<&Array::lastObject>("lastObject")
+        .method<&Array::containsObject>("containsObject:")
+        .method("valueForKey:", &arrayValueForKey)
+        .method("mutableCopy", &arrayMutableCopy)
+        .method("copy", &arrayCopy);
+}
+
+void MutableArray::registerClass() {
+    objc::define<MutableArray>("NSMutableArray", "NSArray")
+        .method<&MutableArray::add>("addObject:")
+        .method<&MutableArray::insert>("insertObject:atIndex:")
+        .method<&MutableArray::removeAt>("removeObjectAtIndex:")
+        .method<&MutableArray::remove>("removeObject:");
+}
 
 } // namespace ns

@@ -19,6 +19,7 @@ using objc::Ref;
 
 class Array : public objc::Object {
 public:
+    static void registerClass();
     Array() = default;
     // Raises when an item is none.
     explicit Array(std::vector<Id> items);
@@ -52,6 +53,7 @@ protected:
 
 class MutableArray : public Array {
 public:
+    static void registerClass();
     using Array::Array;
     // addObject:, insertObject:atIndex: (0 to count) and removeObjectAtIndex: raise as the
     // platform's do: none is never taken, an index past the end is out of range.

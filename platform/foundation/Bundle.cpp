@@ -81,10 +81,12 @@ std::string bestLocalization(const std::string& preferred, const std::vector<std
     return {};
 }
 
+} // namespace
+
 using objc::Object;
 using objc::Sel;
 
-[[maybe_unused]] const bool registered = [] {
+void Bundle::registerClass() {
     objc::define<Bundle>("NSBundle", "NSObject")
         .classMethod("bundleWithPath:", +[](Object*, Sel, Id path) -> Id { return Bundle::withPath(text(path)); })
         .method<&Bundle::initWithPath>("initWithPath:")
@@ -97,9 +99,7 @@ using objc::Sel;
             Id id = objc::self<Bundle>(o)->objectForInfoDictionaryKey(str("CFBundleIdentifier"));
             return objc::cast<String>(id) ? id : Id();
         });
-    return true;
-}();
-} // namespace
+}
 
 Ref<Bundle> Bundle::withPath(const std::string& devicePath) {
     auto bundle = objc::make<Bundle>();

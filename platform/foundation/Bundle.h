@@ -23,6 +23,7 @@ using objc::Ref;
 
 class Bundle : public objc::Object {
 public:
+    static void registerClass();
     static constexpr const char* defaultTable = "Localizable";
     static constexpr const char* defaultDevelopmentLanguage = "en";
 

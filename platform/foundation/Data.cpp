@@ -19,4 +19,6 @@ bool Data::isEqual(const Object* other) const {
 
 Ref<Data> data(std::string bytes) { return objc::make<Data>(std::move(bytes)); }
 
+void Data::registerClass() { objc::define<Data>("NSData", "NSObject").method<&Data::length>("length"); }
+
 } // namespace ns

@@ -11,6 +11,7 @@ using objc::Ref;
 
 class Data : public objc::Object {
 public:
+    static void registerClass();
     Data() = default;
     explicit Data(std::string bytes) : bytes_(std::move(bytes)) {}
 

@@ -46,4 +46,12 @@ bool Date::isEqual(const Object* other) const {
 
 Ref<Date> date(double sinceReferenceDate) { return objc::make<Date>(sinceReferenceDate); }
 
+void Date::registerClass() {
+    objc::define<Date>("NSDate", "NSObject")
+        .method<&Date::timeIntervalSinceReferenceDate>("timeIntervalSinceReferenceDate")
+        .method<&Date::timeIntervalSince1970>("timeIntervalSince1970")
+        .classMethod("dateWithTimeIntervalSinceReferenceDate:",
+                     +[](objc::Object*, objc::Sel, double s) -> Id { return date(s); });
+}
+
 } // namespace ns

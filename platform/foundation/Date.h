@@ -12,6 +12,7 @@ using objc::Ref;
 
 class Date : public objc::Object {
 public:
+    static void registerClass();
     static constexpr double secondsFrom1970To2001 = 978307200.0;
 
     Date() = default;

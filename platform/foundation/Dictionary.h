@@ -13,6 +13,7 @@ using objc::Ref;
 
 class Dictionary : public objc::Object {
 public:
+    static void registerClass();
     using Map = std::map<std::string, Id>;
     Dictionary() = default;
     explicit Dictionary(Map m) : entries_(std::move(m)) {}
@@ -33,6 +34,7 @@ protected:
 
 class MutableDictionary : public Dictionary {
 public:
+    static void registerClass();
     using Dictionary::Dictionary;
     // Setting none removes the key, as removeObjectForKey: would.
     void set(const std::string& key, Id value);

@@ -19,11 +19,10 @@ bool FileManager::fileExistsAtPath(const std::string& devicePath) const {
     return ::stat(host.c_str(), &st) == 0;
 }
 
-namespace {
 using objc::Object;
 using objc::Sel;
 
-[[maybe_unused]] const bool registered = [] {
+void FileManager::registerClass() {
     objc::define<FileManager>("NSFileManager", "NSObject")
         .classMethod<&FileManager::defaultManager>("defaultManager")
         .method("fileExistsAtPath:", +[](Object* o, Sel, Id path) -> bool {
@@ -31,8 +30,6 @@ using objc::Sel;
             if (!objc::isKindOf(path, "NSString")) return false;
             return objc::self<FileManager>(o)->fileExistsAtPath(text(path));
         });
-    return true;
-}();
-} // namespace
+}
 
 } // namespace ns

@@ -12,6 +12,7 @@ using objc::Ref;
 
 class FileManager : public objc::Object {
 public:
+    static void registerClass();
     // The shared object (class-level `defaultManager`); lives until the process ends.
     static Ref<FileManager> defaultManager();
 

@@ -13,4 +13,9 @@ bool KeyedArchiverUID::isEqual(const Object* other) const {
 
 Ref<KeyedArchiverUID> keyedArchiverUID(uint64_t value) { return objc::make<KeyedArchiverUID>(value); }
 
+void KeyedArchiverUID::registerClass() {
+    objc::define<KeyedArchiverUID>("__NSCFKeyedArchiverUID", "NSObject")
+        .method("value", +[](objc::Object* o, objc::Sel) -> uint64_t { return objc::self<KeyedArchiverUID>(o)->value(); });
+}
+
 } // namespace ns

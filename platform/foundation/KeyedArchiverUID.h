@@ -14,6 +14,7 @@ using objc::Ref;
 
 class KeyedArchiverUID : public objc::Object {
 public:
+    static void registerClass();
     KeyedArchiverUID() = default;
     explicit KeyedArchiverUID(uint64_t value) : value_(value) {}
 

@@ -25,10 +25,12 @@ bool isPlausibleLanguage(const std::string& language) {
     return true;
 }
 
+} // namespace
+
 using objc::Object;
 using objc::Sel;
 
-[[maybe_unused]] const bool registered = [] {
+void Locale::registerClass() {
     objc::define<Locale>("NSLocale", "NSObject")
         .classMethod<&Locale::current>("currentLocale")
         .classMethod<&Locale::current>("autoupdatingCurrentLocale")
@@ -41,9 +43,7 @@ using objc::Sel;
         })
         .method<&Locale::initWithLocaleIdentifier>("initWithLocaleIdentifier:")
         .method<&Locale::localeIdentifier>("localeIdentifier");
-    return true;
-}();
-} // namespace
+}
 
 Id Locale::localeIdentifier() const { return str(identifier_); }
 

@@ -20,6 +20,7 @@ using objc::Ref;
 
 class Locale : public objc::Object {
 public:
+    static void registerClass();
     static constexpr const char* globalPreferencesPath = "/var/mobile/Library/Preferences/.GlobalPreferences.plist";
     static constexpr const char* defaultIdentifier = "en_US";
     static constexpr const char* defaultLanguage = "en";

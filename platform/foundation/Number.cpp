@@ -1,5 +1,7 @@
 #include "Number.h"
 
+#include "String.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -48,5 +50,18 @@ Ref<Number> boolean(bool b) { return objc::make<Number>(b); }
 Ref<Number> integer(int64_t i) { return objc::make<Number>(i); }
 Ref<Number> unsignedInteger(uint64_t u) { return objc::make<Number>(u); }
 Ref<Number> real(double d) { return objc::make<Number>(d); }
+
+void Number::registerClass() {
+    using objc::Object;
+    using objc::Sel;
+    objc::define<Number>("NSNumber", "NSObject")
+        .method<&Number::boolValue>("boolValue")
+        .method<&Number::integerValue>("integerValue")
+        .method<&Number::unsignedValue>("unsignedIntegerValue")
+        .method<&Number::doubleValue>("doubleValue")
+        .method("stringValue", +[](Object* o, Sel) -> Id { return str(objc::self<Number>(o)->stringValue()); })
+        .classMethod<&boolean>("numberWithBool:")
+        .classMethod<&integer>("numberWithInteger:");
+}
 
 } // namespace ns

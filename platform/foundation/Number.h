@@ -12,6 +12,7 @@ using objc::Ref;
 
 class Number : public objc::Object {
 public:
+    static void registerClass();
     enum class Kind { Bool, Int, UInt, Double };
     Number() = default;
     explicit Number(bool b) : kind_(Kind::Bool), i_(b) {}

@@ -67,17 +67,17 @@ template <class Call> std::string formatWith(Call call) {
     return {};
 }
 
+} // namespace
+
 using objc::Object;
 using objc::Sel;
 
-[[maybe_unused]] const bool registered = [] {
+void NumberFormatter::registerClass() {
     objc::define<NumberFormatter>("NSNumberFormatter", "NSObject")
         .property<&NumberFormatter::locale, &NumberFormatter::setLocale>("locale")
         .property<&NumberFormatter::numberStyle, &NumberFormatter::setNumberStyle>("numberStyle")
         .method<&NumberFormatter::stringFromNumber>("stringFromNumber:");
-    return true;
-}();
-} // namespace
+}
 
 NumberFormatter::NumberFormatter() = default;
 NumberFormatter::~NumberFormatter() = default;

@@ -21,6 +21,7 @@ class Number;
 
 class NumberFormatter : public objc::Object {
 public:
+    static void registerClass();
     static constexpr int64_t noStyle = 0;      // NSNumberFormatterNoStyle
     static constexpr int64_t decimalStyle = 1; // NSNumberFormatterDecimalStyle
 

@@ -42,11 +42,10 @@ void ProcessInfo::setProcessName(std::string name) {
 
 int64_t ProcessInfo::processIdentifier() const { return ::getpid(); }
 
-namespace {
 using objc::Object;
 using objc::Sel;
 
-[[maybe_unused]] const bool registered = [] {
+void ProcessInfo::registerClass() {
     objc::define<ProcessInfo>("NSProcessInfo", "NSObject")
         .classMethod<&ProcessInfo::processInfo>("processInfo")
         .method("processName",
@@ -54,8 +53,6 @@ using objc::Sel;
         .method("setProcessName:",
                 +[](Object* o, Sel, Id name) { objc::self<ProcessInfo>(o)->setProcessName(text(name)); })
         .method<&ProcessInfo::processIdentifier>("processIdentifier");
-    return true;
-}();
-} // namespace
+}
 
 } // namespace ns

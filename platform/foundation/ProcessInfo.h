@@ -12,6 +12,7 @@ using objc::Ref;
 
 class ProcessInfo : public objc::Object {
 public:
+    static void registerClass();
     // The shared object (class-level `processInfo`); made on first use, lives until the process ends.
     static Ref<ProcessInfo> processInfo();
 

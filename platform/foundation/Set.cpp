@@ -1,5 +1,7 @@
 #include "Set.h"
 
+#include "Array.h"
+
 namespace ns {
 
 bool Set::containsObject(const Id& o) const { return o && members_.find(o.get()) != members_.end(); }
@@ -45,5 +47,20 @@ void MutableSet::compact() {
 }
 
 Ref<MutableSet> mutableSet() { return objc::make<MutableSet>(); }
+
+void Set::registerClass() {
+    using objc::Object;
+    using objc::Sel;
+    objc::define<Set>("NSSet", "NSObject")
+        .method<&Set::count>("count")
+        .method("allObjects", +[](Object* o, Sel) -> Id { return array(objc::self<Set>(o)->allObjects()); })
+        .method<&Set::containsObject>("containsObject:");
+}
+
+void MutableSet::registerClass() {
+    objc::define<MutableSet>("NSMutableSet", "NSSet")
+        .method<&MutableSet::add>("addObject:")
+        .method<&MutableSet::remove>("removeObject:");
+}
 
 } // namespace ns

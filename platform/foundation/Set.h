@@ -16,6 +16,7 @@ using objc::Ref;
 
 class Set : public objc::Object {
 public:
+    static void registerClass();
     size_t count() const noexcept { return members_.size(); }
     bool containsObject(const Id& o) const;
     // Every member, in no defined order (here: the order they were added in).
@@ -41,6 +42,7 @@ protected:
 
 class MutableSet : public Set {
 public:
+    static void registerClass();
     // addObject:; none raises NSInvalidArgumentException, as on the platform.
     void add(Id o);
     void remove(const Id& o);

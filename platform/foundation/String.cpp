@@ -1,7 +1,10 @@
 #include "String.h"
 
+#include "Collation.h"
 #include "CollationKeys.h"
 #include "SlabPool.h"
+#include "StringCompare.h"
+#include "StringReplacing.h"
 #include "Utf8.h"
 
 #include <unicode/uchar.h>
@@ -147,6 +150,22 @@ std::string text(const Id& o) {
 bool equals(const Id& o, std::string_view t) {
     auto* s = dynamic_cast<const String*>(o.get());
     return s && s->utf8() == t;
+}
+
+void String::registerClass() {
+    objc::define<String>("NSString", "NSObject")
+        .method<&String::isEqualToString>("isEqualToString:")
+        .method<&String::length>("length")
+        .method<&String::integerValue>("integerValue")
+        .method<&String::intValue>("intValue")
+        .method<&String::floatValue>("floatValue")
+        .method<&String::doubleValue>("doubleValue")
+        .method<&String::boolValue>("boolValue")
+        .method<&String::containsString>("containsString:")
+        .method("localizedCaseInsensitiveCompare:", &localizedCaseInsensitiveCompare)
+        .method("compare:", &compareStrings)
+        .method("compare:options:", &compareOptions)
+        .method("stringByReplacingOccurrencesOfString:withString:", &stringByReplacingOccurrences);
 }
 
 } // namespace ns

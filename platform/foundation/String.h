@@ -21,6 +21,7 @@ class CollationKey;
 
 class String : public objc::Object {
 public:
+    static void registerClass();
     String() = default;
     explicit String(std::string text) : text_(std::move(text)) {}
     ~String() override;

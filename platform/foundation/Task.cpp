@@ -127,12 +127,10 @@ void Task::waitUntilExit() const {
     shared_->ended.wait(g, [&] { return !shared_->running; });
 }
 
-namespace {
 using objc::Object;
 using objc::Sel;
 
-// NSTask needs only NSObject, which the runtime's own library registers before this one loads.
-[[maybe_unused]] const bool registered = [] {
+void Task::registerClass() {
     objc::define<Task>("NSTask", "NSObject")
         .property<&Task::launchPath, &Task::setLaunchPath>("launchPath")
         .property<&Task::arguments, &Task::setArguments>("arguments")
@@ -141,8 +139,6 @@ using objc::Sel;
         .method<&Task::processIdentifier>("processIdentifier")
         .method<&Task::terminationStatus>("terminationStatus")
         .method<&Task::waitUntilExit>("waitUntilExit");
-    return true;
-}();
-} // namespace
+}
 
 } // namespace ns

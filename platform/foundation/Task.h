@@ -28,6 +28,7 @@ using objc::Ref;
 
 class Task : public objc::Object {
 public:
+    static void registerClass();
     Id launchPath() const;
     void setLaunchPath(Id path);
     Id arguments() const;

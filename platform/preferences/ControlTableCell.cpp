@@ -25,4 +25,11 @@ Id SwitchTableCell::currentValue() const {
     return sw ? Id(ns::boolean(sw->isOn())) : Id();
 }
 
+void ControlTableCell::registerClass() {
+    objc::define<ControlTableCell>("PSControlTableCell", "PSTableCell")
+        .property<&ControlTableCell::control, &ControlTableCell::setControl>("control");
+}
+
+void SwitchTableCell::registerClass() { objc::define<SwitchTableCell>("PSSwitchTableCell", "PSControlTableCell"); }
+
 } // namespace ps

@@ -10,6 +10,7 @@ namespace ps {
 
 class ControlTableCell : public TableCell {
 public:
+    static void registerClass();
     Id control() const { return control_; }
     void setControl(Id control);
 
@@ -19,6 +20,7 @@ protected:
 
 class SwitchTableCell : public ControlTableCell {
 public:
+    static void registerClass();
     SwitchTableCell();
     ui::Switch* switchControl() const { return objc::cast<ui::Switch>(control_).get(); }
     // A number or a string reads through its boolValue; anything else is off.

@@ -15,4 +15,8 @@ void EditableTableCell::showValue(const Id& value) {
 
 Id EditableTableCell::currentValue() const { return field_->text(); }
 
+void EditableTableCell::registerClass() {
+    objc::define<EditableTableCell>("PSEditableTableCell", "PSTableCell").method<&EditableTableCell::textField>("textField");
+}
+
 } // namespace ps

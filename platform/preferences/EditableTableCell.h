@@ -10,6 +10,7 @@ namespace ps {
 
 class EditableTableCell : public TableCell {
 public:
+    static void registerClass();
     EditableTableCell();
     Id textField() const { return Id(field_); }
     ui::TextField* field() const noexcept { return field_.get(); }

@@ -236,4 +236,35 @@ void ListController::didSelectRow(Id, Id indexPath) {
     else ns::NSLog("PSListController: %@ has an action its target does not answer; nothing done", Id(s));
 }
 
+void ListController::registerClass() {
+    using objc::Object;
+    using objc::Sel;
+    objc::define<ListController>("PSListController", "UIViewController")
+        .ivar<Id>("_specifiers", OBJC_IVAR_OFFSET(ListController, specifiersIvar))
+        .ivar<Id>("_specifier", OBJC_IVAR_OFFSET(ListController, specifierIvar))
+        .method<&ListController::specifiers>("specifiers")
+        .method<&ListController::loadSpecifiersFromPlistName>("loadSpecifiersFromPlistName:target:")
+        .method<&ListController::readPreferenceValue>("readPreferenceValue:")
+        .method<&ListController::setPreferenceValue>("setPreferenceValue:specifier:")
+        .method<&ListController::specifierAtIndex>("specifierAtIndex:")
+        .method<&ListController::specifierAtIndexPath>("specifierAtIndexPath:")
+        .method<&ListController::indexPathForSpecifier>("indexPathForSpecifier:")
+        .method<&ListController::indexOfSpecifier>("indexOfSpecifier:")
+        .method<&ListController::specifiersInGroup>("specifiersInGroup:")
+        .method<&ListController::table>("table")
+        .property<&ListController::specifier, &ListController::setSpecifier>("specifier")
+        .method<&ListController::reloadSpecifiers>("reloadSpecifiers")
+        .method<&ListController::reloadSpecifier>("reloadSpecifier:")
+        .method<&ListController::shouldReloadSpecifiersOnResume>("shouldReloadSpecifiersOnResume")
+        .method<&ListController::bundle>("bundle")
+        .method<&ListController::loadView>("loadView")
+        .method<&ListController::numberOfSections>("numberOfSectionsInTableView:")
+        .method<&ListController::numberOfRows>("tableView:numberOfRowsInSection:")
+        .method<&ListController::cellForRow>("tableView:cellForRowAtIndexPath:")
+        .method("tableView:willDisplayCell:forRowAtIndexPath:", +[](Object*, Sel, Id, Id, Id) {})
+        .method<&ListController::didSelectRow>("tableView:didSelectRowAtIndexPath:")
+        .property<&ListController::parentController, &ListController::setParentController>("parentController")
+        .method("scrollViewDidScroll:", +[](Object*, Sel, Id) {});
+}
+
 } // namespace ps

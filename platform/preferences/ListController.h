@@ -37,6 +37,7 @@ using objc::Ref;
 
 class ListController : public ui::ViewController {
 public:
+    static void registerClass();
     ~ListController() override;
 
     // The list the data source shows: `specifiers`, sent so that a pane's own version runs.
@@ -101,8 +102,5 @@ private:
     Id cellsFor_; // the specifier list the cells below were made for
     std::vector<std::pair<Id, Ref<TableCell>>> cells_;
 };
-
-// Registers the framework's classes; run once, by this library's initialiser.
-void registerPreferencesClasses();
 
 } // namespace ps

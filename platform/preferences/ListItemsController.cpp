@@ -70,4 +70,12 @@ void ListItemsController::listItemSelected(Id indexPath) {
     if (Id navigation = navigationController()) objc::send<Id>(navigation, "popViewControllerAnimated:", true);
 }
 
+void ListItemsController::registerClass() {
+    objc::define<ListItemsController>("PSListItemsController", "PSListController")
+        .method<&ListItemsController::specifiers>("specifiers")
+        .method<&ListItemsController::cellForRow>("tableView:cellForRowAtIndexPath:")
+        .method<&ListItemsController::didSelectRow>("tableView:didSelectRowAtIndexPath:")
+        .method<&ListItemsController::listItemSelected>("listItemSelected:");
+}
+
 } // namespace ps

@@ -14,6 +14,7 @@ namespace ps {
 
 class ListItemsController : public ListController {
 public:
+    static void registerClass();
     // Made from the list row (`specifier`) on first request; an empty list without one.
     Id specifiers();
     Id cellForRow(Id table, Id indexPath);

@@ -107,4 +107,43 @@ std::string Specifier::description() const {
     return out + ", cell " + cellTypeName(cellType_) + ">";
 }
 
+namespace {
+using objc::Object;
+using objc::Sel;
+
+Id makeSpecifier(Id name, Id target, Sel set, Sel get, Id detail, int64_t cell) {
+    Ref<Specifier> s = objc::make<Specifier>();
+    s->setName(std::move(name));
+    s->setTarget(target);
+    s->setAccessors(set, get);
+    s->setDetailControllerClass(std::move(detail));
+    s->setCellType(cell);
+    return s;
+}
+} // namespace
+
+void Specifier::registerClass() {
+    objc::define<Specifier>("PSSpecifier", "NSObject")
+        .classMethod("preferenceSpecifierNamed:target:set:get:detail:cell:edit:",
+                     +[](Object*, Sel, Id name, Id target, Sel set, Sel get, Id detail, int64_t cell, Id) -> Id {
+                         return makeSpecifier(std::move(name), std::move(target), set, get, std::move(detail), cell);
+                     })
+        .classMethod("groupSpecifierWithName:", +[](Object*, Sel, Id name) -> Id {
+            return makeSpecifier(std::move(name), nullptr, nullptr, nullptr, nullptr, PSGroupCell);
+        })
+        .classMethod("emptyGroupSpecifier", +[](Object*, Sel) -> Id {
+            return makeSpecifier(nullptr, nullptr, nullptr, nullptr, nullptr, PSGroupCell);
+        })
+        .method<&Specifier::properties>("properties")
+        .method<&Specifier::propertyForKey>("propertyForKey:")
+        .method("setProperty:forKey:",
+                +[](Object* o, Sel, Id value, Id key) { objc::self<Specifier>(o)->setProperty(value, key); })
+        .method<&Specifier::removePropertyForKey>("removePropertyForKey:")
+        .property<&Specifier::cellType, &Specifier::setCellType>("cellType")
+        .property<&Specifier::name, &Specifier::setName>("name")
+        .method<&Specifier::identifier>("identifier")
+        .property<&Specifier::target, &Specifier::setTarget>("target")
+        .property<&Specifier::detailControllerClass, &Specifier::setDetailControllerClass>("detailControllerClass");
+}
+
 } // namespace ps

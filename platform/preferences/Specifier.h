@@ -41,6 +41,7 @@ enum CellType : int64_t {
 
 class Specifier : public objc::Object {
 public:
+    static void registerClass();
     Specifier();
 
     // "PSSwitchCell" -> PSSwitchCell; -1 for a name the framework does not know.

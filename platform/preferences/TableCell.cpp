@@ -22,4 +22,14 @@ void TableCell::showValue(const Id& value) {
     detailText()->setText(objc::cast<ns::String>(value) ? value : ns::str(value->description()));
 }
 
+void TableCell::registerClass() {
+    objc::define<TableCell>("PSTableCell", "UITableViewCell")
+        .property<&TableCell::specifier, &TableCell::setSpecifier>("specifier")
+        .method<&TableCell::type>("type")
+        .method("refreshCellContentsWithSpecifier:", +[](objc::Object* o, objc::Sel, Id s) {
+            auto sp = objc::cast<Specifier>(s);
+            if (sp) objc::self<TableCell>(o)->text()->setText(sp->name());
+        });
+}
+
 } // namespace ps

@@ -12,6 +12,7 @@ using objc::Ref;
 
 class TableCell : public ui::TableViewCell {
 public:
+    static void registerClass();
     Id specifier() const { return specifier_; }
     void setSpecifier(Id specifier) { specifier_ = std::move(specifier); }
     int64_t type() const { return type_; }

@@ -141,13 +141,10 @@ void Store::reload() { domain_.reload(); }
 
 size_t Store::pendingChanges() const { return domain_.pendingChanges(); }
 
-namespace {
-using objc::Object;
-using objc::Sel;
-
-using objc::self;
-
-[[maybe_unused]] const bool registered = [] {
+void Store::registerClass() {
+    using objc::Object;
+    using objc::Sel;
+    using objc::self;
     // A store exists once per domain, so plain creation ("new", "alloc") is a programming error
     // that stops the process, as it does on the platform; the factory also lets make<> find
     // the class.
@@ -165,8 +162,6 @@ using objc::self;
         .method("setObject:forKey:", +[](Object* o, Sel, Id value, Id key) { self<Store>(o)->setObject(value, ns::text(key)); })
         .method("removeObjectForKey:", +[](Object* o, Sel, Id key) { self<Store>(o)->setObject(nullptr, ns::text(key)); })
         .method<&Store::synchronize>("synchronize");
-    return true;
-}();
-} // namespace
+}
 
 } // namespace settingskit

@@ -27,6 +27,7 @@ class Store : public objc::Object {
     struct Private {};
 
 public:
+    static void registerClass();
     // The store of a domain, the same object on every call in a process (for the same device
     // root). A domain is a file name: only [A-Za-z0-9._-], no "..", and a leading dot only
     // before a letter or digit (".GlobalPreferences"). Any other identifier is refused with a

@@ -11,6 +11,7 @@ using objc::Ref;
 
 class AppearanceSettings : public objc::Object {
 public:
+    static void registerClass();
     Id tintColor() const { return tint_; }
     void setTintColor(Id color) { tint_ = std::move(color); }
     Id tableViewCellSeparatorColor() const { return separator_; }

@@ -63,14 +63,9 @@ void RootListController::setValue(Id value, Id specifier) {
 
 namespace {
 objc::Class* rootClass() { return objc::getClass("HBRootListController"); }
+} // namespace
 
-// The package is linked by processes that have no list controllers (the home screen), so its
-// classes are registered only where the framework is loaded: by this library's initialiser,
-// after the framework's own.
-[[maybe_unused]] const bool registered = [] {
-    objc::define<AppearanceSettings>("HBAppearanceSettings", "NSObject")
-        .property<&AppearanceSettings::tintColor, &AppearanceSettings::setTintColor>("tintColor")
-        .property<&AppearanceSettings::tableViewCellSeparatorColor, &AppearanceSettings::setTableViewCellSeparatorColor>("tableViewCellSeparatorColor");
+void RootListController::registerClass() {
     objc::define<RootListController>("HBRootListController", "PSListController")
         .property<&RootListController::appearanceSettings, &RootListController::setAppearanceSettings>("appearanceSettings")
         .method<&RootListController::readValue>("readPreferenceValue:")
@@ -79,8 +74,6 @@ objc::Class* rootClass() { return objc::getClass("HBRootListController"); }
             objc::sendSuper<void>(o, rootClass(), "viewWillAppear:", animated);
             objc::self<RootListController>(o)->applyAppearance();
         });
-    return true;
-}();
-} // namespace
+}
 
 } // namespace settingskitui

@@ -22,7 +22,8 @@ using objc::Ref;
 
 class RootListController : public ps::ListController {
 public:
-    // Defined with the class's registration, so whoever derives from it loads that too.
+    static void registerClass();
+    // Defined in the library that registers the class, so whoever derives from it loads that too.
     ~RootListController() override;
     Id appearanceSettings() const { return appearance_; }
     void setAppearanceSettings(Id settings);

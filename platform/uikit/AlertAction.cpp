@@ -19,4 +19,12 @@ Ref<AlertAction> AlertAction::make(Id title, int64_t style, ActionHandler handle
     return a;
 }
 
+void AlertAction::registerClass() {
+    objc::define<AlertAction>("UIAlertAction", "NSObject")
+        .classMethod<&AlertAction::make>("actionWithTitle:style:handler:")
+        .method<&AlertAction::title>("title")
+        .method<&AlertAction::style>("style")
+        .property<&AlertAction::isEnabled, &AlertAction::setEnabled>("enabled", "isEnabled");
+}
+
 } // namespace ui

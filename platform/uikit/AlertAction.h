@@ -16,6 +16,7 @@ using objc::Ref;
 
 class AlertAction : public objc::Object {
 public:
+    static void registerClass();
     static Ref<AlertAction> make(Id title, int64_t style, ActionHandler handler);
 
     Id title() const { return title_; }

@@ -106,4 +106,17 @@ void AlertController::willBePresented(ViewController* presenter) {
             "UIPopoverPresentationControllerDelegate method -prepareForPopoverPresentation.");
 }
 
+void AlertController::registerClass() {
+    objc::define<AlertController>("UIAlertController", "UIViewController")
+        .classMethod<&AlertController::make>("alertControllerWithTitle:message:preferredStyle:")
+        .method<&AlertController::title>("title")
+        .method<&AlertController::message>("message")
+        .method<&AlertController::preferredStyle>("preferredStyle")
+        .method<&AlertController::addAction>("addAction:")
+        .method<&AlertController::actions>("actions")
+        .method<&AlertController::addTextField>("addTextFieldWithConfigurationHandler:")
+        .method<&AlertController::textFields>("textFields")
+        .method<&AlertController::popoverPresentationController>("popoverPresentationController");
+}
+
 } // namespace ui

@@ -27,6 +27,7 @@ namespace ui {
 
 class AlertController : public ViewController {
 public:
+    static void registerClass();
     static Ref<AlertController> make(Id title, Id message, int64_t style);
     ~AlertController() override;
 

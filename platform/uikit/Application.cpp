@@ -66,4 +66,11 @@ void Application::makeKey(Window* w) {
     key_ = w;
 }
 
+void Application::registerClass() {
+    objc::define<Application>("UIApplication", "UIResponder")
+        .classMethod<&Application::shared>("sharedApplication")
+        .method<&Application::keyWindow>("keyWindow")
+        .method<&Application::windows>("windows");
+}
+
 } // namespace ui

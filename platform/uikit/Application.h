@@ -19,6 +19,7 @@ class Window;
 
 class Application : public Responder {
 public:
+    static void registerClass();
     // Lives until the process ends.
     static Application* shared();
 

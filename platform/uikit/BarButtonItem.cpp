@@ -19,4 +19,19 @@ void BarButtonItem::tap() {
 
 std::string BarButtonItem::description() const { return "<UIBarButtonItem: \"" + ns::text(title_) + "\">"; }
 
+void BarButtonItem::registerClass() {
+    using objc::Object;
+    using objc::Sel;
+    objc::define<BarButtonItem>("UIBarButtonItem", "NSObject")
+        .method("initWithTitle:style:target:action:", +[](Object* o, Sel, Id title, int64_t style, Id target, Sel action) -> Id {
+            objc::self<BarButtonItem>(o)->initWith(std::move(title), style, target.get(), action);
+            return Id(o);
+        })
+        .property<&BarButtonItem::title, &BarButtonItem::setTitle>("title")
+        .method<&BarButtonItem::style>("style")
+        .method<&BarButtonItem::target>("target")
+        .method<&BarButtonItem::setTarget>("setTarget:")
+        .method<&BarButtonItem::action>("action");
+}
+
 } // namespace ui

@@ -16,6 +16,7 @@ inline constexpr int64_t UIBarButtonItemStyleDone = 2;
 
 class BarButtonItem : public objc::Object {
 public:
+    static void registerClass();
     void initWith(Id title, int64_t style, objc::Object* target, objc::Sel action);
 
     Id title() const { return title_; }

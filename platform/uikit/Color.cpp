@@ -31,4 +31,23 @@ size_t Color::hash() const {
     return h(r_) ^ (h(g_) << 1) ^ (h(b_) << 2) ^ (h(a_) << 3);
 }
 
+void Color::registerClass() {
+    using objc::Object;
+    using objc::Sel;
+    objc::define<Color>("UIColor", "NSObject")
+        .classMethod<&Color::clear>("clearColor")
+        .classMethod("blackColor", +[](Object*, Sel) -> Id { return Color::white(0, 1); })
+        .classMethod("whiteColor", +[](Object*, Sel) -> Id { return Color::white(1, 1); })
+        .classMethod<&Color::white>("colorWithWhite:alpha:")
+        .classMethod<&Color::rgba>("colorWithRed:green:blue:alpha:")
+        .method<&Color::getRGBA>("getRed:green:blue:alpha:")
+        .method("getWhite:alpha:", +[](Object* o, Sel, double* w, double* a) -> bool {
+            Color* c = objc::self<Color>(o);
+            if (c->red() != c->green() || c->green() != c->blue()) return false;
+            if (w) *w = c->red();
+            if (a) *a = c->alpha();
+            return true;
+        });
+}
+
 } // namespace ui

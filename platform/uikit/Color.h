@@ -14,6 +14,7 @@ using objc::Ref;
 
 class Color : public objc::Object {
 public:
+    static void registerClass();
     Color() = default;
     Color(double r, double g, double b, double a) : r_(r), g_(g), b_(b), a_(a) {}
 

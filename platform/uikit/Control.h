@@ -8,6 +8,7 @@ namespace ui {
 
 class Control : public View {
 public:
+    static void registerClass();
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
@@ -17,6 +18,7 @@ private:
 
 class Switch : public Control {
 public:
+    static void registerClass();
     bool isOn() const { return on_; }
     void setOn(bool on) { on_ = on; }
     Id onTintColor() const { return onTint_; }

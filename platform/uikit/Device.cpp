@@ -71,4 +71,13 @@ int Device::compareVersions(const std::string& a, const std::string& b) {
     return 0;
 }
 
+void Device::registerClass() {
+    objc::define<Device>("UIDevice", "NSObject")
+        .classMethod<&Device::current>("currentDevice")
+        .method<&Device::systemVersionObject>("systemVersion")
+        .method("systemName", +[](objc::Object*, objc::Sel) -> Id { return ns::str("iOS"); })
+        .method<&Device::model>("model")
+        .method<&Device::userInterfaceIdiom>("userInterfaceIdiom");
+}
+
 } // namespace ui

@@ -17,6 +17,7 @@ namespace ui {
 
 class Device : public objc::Object {
 public:
+    static void registerClass();
     static constexpr const char* versionFile = "/System/Library/CoreServices/SystemVersion.plist";
     static constexpr const char* defaultVersion = "14.4.1";
 

@@ -1,5 +1,7 @@
 #include "Font.h"
 
+#include "foundation/String.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +17,16 @@ std::string Font::description() const {
     char buf[96];
     std::snprintf(buf, sizeof buf, "<UIFont: %s %gpt>", fontName().c_str(), size_);
     return buf;
+}
+
+void Font::registerClass() {
+    using objc::Object;
+    using objc::Sel;
+    objc::define<Font>("UIFont", "NSObject")
+        .classMethod("systemFontOfSize:", +[](Object*, Sel, double size) -> Id { return Font::system(size, false); })
+        .classMethod("boldSystemFontOfSize:", +[](Object*, Sel, double size) -> Id { return Font::system(size, true); })
+        .method<&Font::pointSize>("pointSize")
+        .method("fontName", +[](Object* o, Sel) -> Id { return ns::str(objc::self<Font>(o)->fontName()); });
 }
 
 } // namespace ui

@@ -12,6 +12,7 @@ using objc::Ref;
 
 class Font : public objc::Object {
 public:
+    static void registerClass();
     Font() = default;
     Font(double size, bool bold) : size_(size), bold_(bold) {}
 

@@ -181,10 +181,12 @@ std::string modeName(int64_t mode) {
     }
 }
 
+} // namespace
+
 using objc::Object;
 using objc::Sel;
 
-[[maybe_unused]] const bool registered = [] {
+void Image::registerClass() {
     objc::define<Image>("UIImage", "NSObject")
         .classMethod("imageWithContentsOfFile:",
                      +[](Object*, Sel, Id path) -> Id { return Image::withContentsOfFile(ns::text(path)); })
@@ -195,10 +197,7 @@ using objc::Sel;
         .method<&Image::size>("size")
         .method<&Image::scale>("scale")
         .method<&Image::imageWithSize>("_imageWithSize:");
-    return true;
-}();
-
-} // namespace
+}
 
 Image::Image() : bitmap_(std::make_shared<Bitmap>()) {}
 

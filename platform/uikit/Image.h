@@ -31,6 +31,7 @@ using objc::Ref;
 
 class Image : public objc::Object {
 public:
+    static void registerClass();
     static constexpr uint32_t maxSide = 8192;
     static constexpr uint64_t maxPixelBytes = 64ull << 20;
     static constexpr uint64_t maxFileSize = 64ull << 20;

@@ -11,6 +11,7 @@ inline constexpr int64_t UIViewContentModeScaleAspectFill = 2;
 
 class ImageView : public View {
 public:
+    static void registerClass();
     Id image() const { return image_; }
     void setImage(Id image) { image_ = std::move(image); }
     int64_t contentMode() const { return contentMode_; }

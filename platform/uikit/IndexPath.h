@@ -11,6 +11,7 @@ using objc::Ref;
 
 class IndexPath : public objc::Object {
 public:
+    static void registerClass();
     IndexPath() = default;
     IndexPath(int64_t row, int64_t section) : row_(row), section_(section) {}
 

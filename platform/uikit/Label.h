@@ -13,7 +13,6 @@ inline constexpr int64_t NSTextAlignmentRight = 2;
 
 class Label : public View {
 public:
-    // Called once "UIView" exists (see SettingsViewClasses.cpp).
     static void registerClass();
 
     Id text() const { return text_; }

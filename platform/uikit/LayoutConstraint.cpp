@@ -1,5 +1,7 @@
 #include "LayoutConstraint.h"
 
+#include "foundation/Array.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -77,6 +79,38 @@ std::string LayoutConstraint::description() const {
                   attributeName(a1_).c_str(), static_cast<const void*>(secondView()), attributeName(a2_).c_str(),
                   constant_);
     return buf;
+}
+
+namespace {
+using objc::Object;
+using objc::Sel;
+using objc::self;
+
+void setAllActive(Id list, bool active) {
+    auto a = objc::cast<ns::Array>(list);
+    if (!a) return;
+    for (const Id& c : a->items())
+        if (auto constraint = objc::cast<LayoutConstraint>(c)) constraint->setActive(active);
+}
+} // namespace
+
+void LayoutAnchor::registerClass() {
+    objc::define<LayoutAnchor>("NSLayoutAnchor", "NSObject")
+        .method("constraintEqualToAnchor:",
+                +[](Object* o, Sel, Id other) { return self<LayoutAnchor>(o)->constraintEqualTo(other, 0); })
+        .method<&LayoutAnchor::constraintEqualTo>("constraintEqualToAnchor:constant:");
+}
+
+void LayoutConstraint::registerClass() {
+    objc::define<LayoutConstraint>("NSLayoutConstraint", "NSObject")
+        .classMethod("activateConstraints:", +[](Object*, Sel, Id list) { setAllActive(list, true); })
+        .classMethod("deactivateConstraints:", +[](Object*, Sel, Id list) { setAllActive(list, false); })
+        .method<&LayoutConstraint::firstView>("firstItem")
+        .method<&LayoutConstraint::secondView>("secondItem")
+        .method<&LayoutConstraint::firstAttribute>("firstAttribute")
+        .method<&LayoutConstraint::secondAttribute>("secondAttribute")
+        .property<&LayoutConstraint::constant, &LayoutConstraint::setConstant>("constant")
+        .property<&LayoutConstraint::isActive, &LayoutConstraint::setActive>("active", "isActive");
 }
 
 } // namespace ui

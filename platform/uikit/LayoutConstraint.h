@@ -19,6 +19,7 @@ enum class LayoutAttribute : int64_t { Top = 3, Bottom = 4, Leading = 5, Trailin
 
 class LayoutAnchor : public objc::Object {
 public:
+    static void registerClass();
     LayoutAnchor() = default;
     LayoutAnchor(Ref<View> view, LayoutAttribute attribute) : view_(std::move(view)), attribute_(attribute) {}
 
@@ -35,6 +36,7 @@ private:
 
 class LayoutConstraint : public objc::Object {
 public:
+    static void registerClass();
     LayoutConstraint() = default;
     LayoutConstraint(Ref<View> first, LayoutAttribute a1, Ref<View> second, LayoutAttribute a2, double constant);
     ~LayoutConstraint() override;
@@ -67,9 +69,5 @@ private:
     double constant_ = 0;
     View* holder_ = nullptr; // weak; the holder keeps this constraint in heldConstraints()
 };
-
-// Registers the classes declared in this folder's table, navigation, label and layout headers,
-// and the view methods they add to "UIView"; called once, after "UIView" is registered.
-void registerSettingsViewClasses();
 
 } // namespace ui

@@ -53,4 +53,21 @@ Id NavigationController::topViewController() const { return stack_.empty() ? Id(
 
 double NavigationController::restingContentOffset() { return DeviceModel::current().restingContentOffset(); }
 
+void NavigationBar::registerClass() {
+    objc::define<NavigationBar>("UINavigationBar", "UIView")
+        .property<&NavigationBar::prefersLargeTitles, &NavigationBar::setPrefersLargeTitles>(
+            "prefersLargeTitles")
+        .property<&NavigationBar::tintColor, &NavigationBar::setTintColor>("tintColor");
+}
+
+void NavigationController::registerClass() {
+    objc::define<NavigationController>("UINavigationController", "UIViewController")
+        .method<&NavigationController::initWithRootViewController>("initWithRootViewController:")
+        .method<&NavigationController::push>("pushViewController:animated:")
+        .method<&NavigationController::pop>("popViewControllerAnimated:")
+        .method<&NavigationController::viewControllers>("viewControllers")
+        .method<&NavigationController::topViewController>("topViewController")
+        .method<&NavigationController::navigationBar>("navigationBar");
+}
+
 } // namespace ui

@@ -21,6 +21,7 @@ namespace ui {
 
 class NavigationBar : public View {
 public:
+    static void registerClass();
     bool prefersLargeTitles() const { return prefersLarge_; }
     void setPrefersLargeTitles(bool on) { prefersLarge_ = on; }
     Id tintColor() const { return tint_; }
@@ -33,6 +34,7 @@ private:
 
 class NavigationController : public ViewController {
 public:
+    static void registerClass();
     NavigationController();
     ~NavigationController() override;
 

@@ -12,6 +12,7 @@ using objc::Ref;
 
 class NavigationItem : public objc::Object {
 public:
+    static void registerClass();
     Id title() const { return title_; }
     void setTitle(Id title) { title_ = std::move(title); }
     Id titleView() const { return titleView_; }

@@ -15,4 +15,14 @@ std::optional<CGRect> PopoverPresentationController::anchorOnScreen() const {
     return sourceView_ ? presentedAnchor_ : std::nullopt;
 }
 
+void PopoverPresentationController::registerClass() {
+    // The platform's abstract superclass; nothing here makes one of its own.
+    objc::defineWithoutInstances("UIPresentationController", "NSObject");
+    objc::define<PopoverPresentationController>("UIPopoverPresentationController", "UIPresentationController")
+        .property<&PopoverPresentationController::sourceView, &PopoverPresentationController::setSourceView>("sourceView")
+        .property<&PopoverPresentationController::sourceRect, &PopoverPresentationController::setSourceRect>("sourceRect")
+        .property<&PopoverPresentationController::barButtonItem, &PopoverPresentationController::setBarButtonItem>(
+            "barButtonItem");
+}
+
 } // namespace ui

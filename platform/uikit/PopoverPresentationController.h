@@ -21,6 +21,7 @@ using objc::Id;
 
 class PopoverPresentationController : public objc::Object {
 public:
+    static void registerClass();
     Id sourceView() const { return sourceView_; }
     void setSourceView(Id view) { sourceView_ = std::move(view); }
     CGRect sourceRect() const { return sourceRect_; }

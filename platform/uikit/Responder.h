@@ -8,6 +8,9 @@ namespace ui {
 using objc::Id;
 using objc::Ref;
 
-class Responder : public objc::Object {};
+class Responder : public objc::Object {
+public:
+    static void registerClass();
+};
 
 } // namespace ui

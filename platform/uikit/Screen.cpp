@@ -43,4 +43,12 @@ std::vector<AlertSnapshot> Screen::alertSnapshots() {
     return out;
 }
 
+void Screen::registerClass() {
+    objc::define<Screen>("UIScreen", "NSObject")
+        .classMethod<&Screen::main>("mainScreen")
+        .method<&Screen::bounds>("bounds")
+        .method<&Screen::scale>("scale")
+        .method<&Screen::scale>("nativeScale");
+}
+
 } // namespace ui

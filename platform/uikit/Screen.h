@@ -16,6 +16,7 @@ using objc::Ref;
 
 class Screen : public objc::Object {
 public:
+    static void registerClass();
     static Ref<Screen> main();
     CGRect bounds() const;
     double scale() const;

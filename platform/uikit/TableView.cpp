@@ -8,18 +8,6 @@
 
 namespace ui {
 
-bool IndexPath::read(const Id& o, int64_t& row, int64_t& section) {
-    if (auto p = objc::cast<IndexPath>(o)) {
-        row = p->row();
-        section = p->section();
-        return true;
-    }
-    if (!objc::isKindOf(o, "NSIndexPath")) return false;
-    row = objc::send<int64_t>(o, "row");
-    section = objc::send<int64_t>(o, "section");
-    return true;
-}
-
 void ScrollView::setContentOffset(CGPoint offset) {
     offset_ = offset;
     layoutForOffset();
@@ -206,13 +194,37 @@ void TableView::setTableHeaderView(Id view) {
     addSubview(headerView_);
 }
 
-std::string IndexPath::description() const {
-    return "<NSIndexPath> {length = 2, path = " + std::to_string(section_) + " - " + std::to_string(row_) + "}";
+void ScrollView::registerClass() {
+    objc::define<ScrollView>("UIScrollView", "UIView")
+        .property<&ScrollView::contentOffset, &ScrollView::setContentOffset>("contentOffset")
+        .method("setContentOffset:animated:",
+                +[](objc::Object* o, objc::Sel, CGPoint p, bool) { objc::self<ScrollView>(o)->setContentOffset(p); })
+        .method<&ScrollView::contentSize>("contentSize")
+        .method<&ScrollView::adjustedContentInset>("adjustedContentInset")
+        .property<&ScrollView::delegate, &ScrollView::setDelegate>("delegate")
+        .property<&ScrollView::keyboardDismissMode, &ScrollView::setKeyboardDismissMode>(
+            "keyboardDismissMode");
 }
 
-bool IndexPath::isEqual(const Object* other) const {
-    auto* o = dynamic_cast<const IndexPath*>(other);
-    return o && o->row_ == row_ && o->section_ == section_;
+void TableView::registerClass() {
+    objc::define<TableView>("UITableView", "UIScrollView")
+        .method("initWithFrame:style:", +[](objc::Object* o, objc::Sel, CGRect frame, int64_t style) -> Id {
+            objc::self<TableView>(o)->setFrame(frame);
+            objc::self<TableView>(o)->setStyle(style);
+            return Id(o);
+        })
+        .property<&TableView::dataSource, &TableView::setDataSource>("dataSource")
+        .method<&TableView::reloadData>("reloadData")
+        .method<&TableView::layoutIfNeeded>("layoutIfNeeded")
+        .method<&TableView::numberOfSections>("numberOfSections")
+        .method<&TableView::numberOfRowsInSection>("numberOfRowsInSection:")
+        .method<&TableView::cellForRowAtIndexPath>("cellForRowAtIndexPath:")
+        .method<&TableView::indexPathsForVisibleRows>("indexPathsForVisibleRows")
+        .method<&TableView::reloadRows>("reloadRowsAtIndexPaths:withRowAnimation:")
+        .method<&TableView::rectForRowAtIndexPath>("rectForRowAtIndexPath:")
+        .property<&TableView::tableHeaderView, &TableView::setTableHeaderView>("tableHeaderView")
+        .property<&TableView::separatorColor, &TableView::setSeparatorColor>("separatorColor")
+        .property<&TableView::tintColor, &TableView::setTintColor>("tintColor");
 }
 
 } // namespace ui

@@ -45,6 +45,7 @@ namespace ui {
 
 class ScrollView : public View {
 public:
+    static void registerClass();
     CGPoint contentOffset() const { return offset_; }
     // Sets the offset, lays out what it shows, then sends scrollViewDidScroll: to the delegate.
     void setContentOffset(CGPoint offset);
@@ -73,6 +74,7 @@ private:
 
 class TableView : public ScrollView {
 public:
+    static void registerClass();
     static constexpr double rowHeight = 44;
     static constexpr double defaultHeaderHeight = 28;
 

@@ -7,4 +7,11 @@ TableViewCell::TableViewCell() : textLabel_(objc::make<Label>()), detailTextLabe
     addSubview(detailTextLabel_);
 }
 
+void TableViewCell::registerClass() {
+    objc::define<TableViewCell>("UITableViewCell", "UIView")
+        .method<&TableViewCell::textLabel>("textLabel")
+        .method<&TableViewCell::detailTextLabel>("detailTextLabel")
+        .property<&TableViewCell::accessoryType, &TableViewCell::setAccessoryType>("accessoryType");
+}
+
 } // namespace ui

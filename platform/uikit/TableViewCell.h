@@ -9,6 +9,7 @@ namespace ui {
 
 class TableViewCell : public View {
 public:
+    static void registerClass();
     TableViewCell();
 
     Id textLabel() const { return Id(textLabel_); }

@@ -10,6 +10,7 @@ namespace ui {
 
 class TextField : public View {
 public:
+    static void registerClass();
     Id text() const;
     void setText(Id text);
     const std::string& textValue() const { return text_; }

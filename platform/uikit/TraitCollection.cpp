@@ -16,4 +16,9 @@ Ref<TraitCollection> TraitCollection::current() {
     return objc::make<TraitCollection>(dark ? UIUserInterfaceStyleDark : UIUserInterfaceStyleLight);
 }
 
+void TraitCollection::registerClass() {
+    objc::define<TraitCollection>("UITraitCollection", "NSObject")
+        .method<&TraitCollection::userInterfaceStyle>("userInterfaceStyle");
+}
+
 } // namespace ui

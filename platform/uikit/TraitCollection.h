@@ -18,6 +18,7 @@ constexpr int64_t UIUserInterfaceStyleDark = 2;
 
 class TraitCollection : public objc::Object {
 public:
+    static void registerClass();
     static constexpr const char* appearanceKey = "AppleInterfaceStyle";
     static constexpr const char* darkValue = "Dark";
 

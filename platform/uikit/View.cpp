@@ -1,5 +1,9 @@
 #include "View.h"
 
+#include "Animation.h"
+#include "LayoutConstraint.h"
+#include "TraitCollection.h"
+
 #include "foundation/Array.h"
 
 #include <algorithm>
@@ -113,6 +117,62 @@ CGRect View::rectOnScreen(CGRect rect) const noexcept {
 Id View::window() const {
     View* root = const_cast<View*>(this)->rootView();
     return objc::isKindOf(root, "UIWindow") ? Id(root) : Id();
+}
+
+namespace {
+using objc::Object;
+using objc::Sel;
+using objc::self;
+
+Id anchor(Object* o, LayoutAttribute a) { return objc::make<LayoutAnchor>(Ref<View>(self<View>(o)), a); }
+} // namespace
+
+void View::registerClass() {
+    objc::define<View>("UIView", "UIResponder")
+        .method<&View::superview>("superview")
+        .method<&View::addSubview>("addSubview:")
+        .method<&View::removeFromSuperview>("removeFromSuperview")
+        .method<&View::subviews>("subviews")
+        .property<&View::frame, &View::setFrame>("frame")
+        .method<&View::bounds>("bounds")
+        .property<&View::backgroundColor, &View::setBackgroundColor>("backgroundColor")
+        .property<&View::alpha, &View::setAlpha>("alpha")
+        .property<&View::isHidden, &View::setHidden>("hidden", "isHidden")
+        .property<&View::tag, &View::setTag>("tag")
+        .method<&View::window>("window")
+        .method("convertRect:toView:",
+                +[](Object* o, Sel, CGRect r, Id to) { return self<View>(o)->convertRect(r, objc::cast<View>(to).get()); })
+        .method("convertRect:fromView:",
+                +[](Object* o, Sel, CGRect r, Id from) {
+                    return self<View>(o)->convertRectFrom(r, objc::cast<View>(from).get());
+                })
+        .method("convertPoint:toView:",
+                +[](Object* o, Sel, CGPoint p, Id to) { return self<View>(o)->convertPoint(p, objc::cast<View>(to).get()); })
+        .method("convertPoint:fromView:",
+                +[](Object* o, Sel, CGPoint p, Id from) {
+                    return self<View>(o)->convertPointFrom(p, objc::cast<View>(from).get());
+                })
+        // Every view is drawn with the device's traits (no overrides here).
+        .method("traitCollection", +[](Object*, Sel) -> Id { return TraitCollection::current(); })
+        .method("initWithFrame:", +[](Object* o, Sel, CGRect f) -> Id {
+            self<View>(o)->setFrame(f);
+            return Id(o);
+        })
+        .property<&View::isUserInteractionEnabled, &View::setUserInteractionEnabled>(
+            "userInteractionEnabled", "isUserInteractionEnabled")
+        .property<&View::translatesAutoresizingMaskIntoConstraints, &View::setTranslatesAutoresizingMaskIntoConstraints>(
+            "translatesAutoresizingMaskIntoConstraints")
+        .method("topAnchor", +[](Object* o, Sel) { return anchor(o, LayoutAttribute::Top); })
+        .method("bottomAnchor", +[](Object* o, Sel) { return anchor(o, LayoutAttribute::Bottom); })
+        .method("leadingAnchor", +[](Object* o, Sel) { return anchor(o, LayoutAttribute::Leading); })
+        .method("trailingAnchor", +[](Object* o, Sel) { return anchor(o, LayoutAttribute::Trailing); })
+        .method("constraints", +[](Object* o, Sel) -> Id { return ns::array(self<View>(o)->heldConstraints()); })
+        .classMethod("animateWithDuration:animations:",
+                     +[](Object*, Sel, double duration, Completion animations) { Animation::animate(duration, animations); })
+        .classMethod("animateWithDuration:animations:completion:",
+                     +[](Object*, Sel, double duration, Completion animations, Completion completion) {
+                         Animation::animate(duration, animations, std::move(completion));
+                     });
 }
 
 } // namespace ui

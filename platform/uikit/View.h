@@ -16,6 +16,7 @@ namespace ui {
 
 class View : public Responder {
 public:
+    static void registerClass();
     View() = default;
     ~View() override;
 

@@ -1,6 +1,7 @@
 #include "ViewController.h"
 
 #include "Screen.h"
+#include "TraitCollection.h"
 #include "View.h"
 
 #include "foundation/Log.h"
@@ -93,6 +94,28 @@ void ViewController::dismiss(bool animated, Completion completion) {
     from->presented_ = nullptr;
     for (auto& c : gone) c->didDismiss();
     later(std::move(completion));
+}
+
+void ViewController::registerClass() {
+    using objc::Object;
+    using objc::Sel;
+    objc::define<ViewController>("UIViewController", "UIResponder")
+        .property<&ViewController::view, &ViewController::setView>("view")
+        .method<&ViewController::isViewLoaded>("isViewLoaded")
+        // Every view controller is drawn with the device's traits (no overrides here).
+        .method("traitCollection", +[](Object*, Sel) -> Id { return TraitCollection::current(); })
+        .method<&ViewController::loadDefaultView>("loadView")
+        .method("viewDidLoad", +[](Object*, Sel) {})
+        .method("viewWillAppear:", +[](Object*, Sel, bool) {})
+        .method("viewDidAppear:", +[](Object*, Sel, bool) {})
+        .property<&ViewController::title, &ViewController::setTitle>("title")
+        .method<&ViewController::present>("presentViewController:animated:completion:")
+        .method<&ViewController::presentedViewController>("presentedViewController")
+        .method<&ViewController::presentingViewController>("presentingViewController")
+        .method<&ViewController::dismiss>("dismissViewControllerAnimated:completion:")
+        .method("popoverPresentationController", +[](Object*, Sel) -> Id { return nullptr; })
+        .method<&ViewController::navigationItem>("navigationItem")
+        .method<&ViewController::navigationController>("navigationController");
 }
 
 } // namespace ui

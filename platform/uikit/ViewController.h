@@ -21,6 +21,7 @@ class View;
 
 class ViewController : public Responder {
 public:
+    static void registerClass();
     ViewController() = default;
     ~ViewController() override;
 

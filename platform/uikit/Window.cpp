@@ -50,4 +50,14 @@ void Window::setHidden(bool hidden) {
     else Application::shared()->windowShown(this);
 }
 
+void Window::registerClass() {
+    objc::define<Window>("UIWindow", "UIView")
+        .property<&Window::rootViewController, &Window::setRootViewController>("rootViewController")
+        .property<&Window::windowLevel, &Window::setWindowLevel>("windowLevel")
+        .method<&Window::makeKeyAndVisible>("makeKeyAndVisible")
+        .method<&Window::makeKeyWindow>("makeKeyWindow")
+        .method<&Window::isKeyWindow>("isKeyWindow")
+        .method<&Window::setHidden>("setHidden:");
+}
+
 } // namespace ui

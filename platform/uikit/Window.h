@@ -15,6 +15,7 @@ class ViewController;
 
 class Window : public View {
 public:
+    static void registerClass();
     Window() { View::setHidden(true); }
     ~Window() override;
 
