@@ -12,6 +12,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "foundation/testing/TemporaryDeviceRoot.h"
+#include "objc/Exception.h"
 #include "preferences/ListController.h"
 #include "preferences/Specifier.h"
 
@@ -180,6 +181,15 @@ TEST_F(OtherPackages, APlainRowCallsItsActionOnThePaneAndUnknownCellsArePlainRow
     host.tap("Ring the bell");
     EXPECT_EQ(row(host.describe(), "Rings")["value"], 2) << "the pane's action ran twice and showed its count";
     EXPECT_THROW(host.tap("Rings"), SettingsError) << "a row without an action does nothing when tapped";
+    // An action the pane lacks is sent all the same: the runtime raises, and nothing here catches it.
+    try {
+        host.tap("Trim the wick");
+        ADD_FAILURE() << "an action the pane lacks was not sent";
+    } catch (const objc::Exception& e) {
+        EXPECT_EQ(e.name(), objc::NSInvalidArgumentException);
+        EXPECT_EQ(e.reason().rfind("-[LTRootListController trimWick:]: unrecognized selector sent to instance 0x", 0), 0u)
+            << e.reason();
+    }
     // Rows of a cell kind or a cell class the framework lacks: plain rows with their labels.
     for (const char* label : {"Made by Lantern", "Fancy"}) {
         EXPECT_EQ(row(host.describe(), label)["cell"], "PSStaticTextCell") << label;

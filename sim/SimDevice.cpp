@@ -432,7 +432,35 @@ json SimDevice::list(const std::string& dataDir) {
 
 json SimDevice::call(const std::string& process, const json& request) {
     requireBooted();
+    if (process == Process::settings) return callSettings(request);
     return ControlClient::call(layout_, process, request, requestTimeout);
+}
+
+// The Settings app is started on demand and nobody restarts it: a command that ends it gets no
+// answer, so the error tells what its log says it died of instead of the socket's words.
+json SimDevice::callSettings(const json& request) {
+    DeviceProcesses procs(layout_);
+    const pid_t pid = procs.runningPid(Process::settings);
+    const std::string logFile = layout_.logFile(Process::settings);
+    std::error_code ec;
+    const uintmax_t logStart = pid ? fs::file_size(logFile, ec) : 0;
+    try {
+        return ControlClient::call(layout_, Process::settings, request, requestTimeout);
+    } catch (const ControlError& e) {
+        if (!e.unavailable() || pid == 0) throw;
+        const auto deadline = Clock::now() + 2s;
+        while (procs.isDeviceProcess(pid, Process::settings) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        if (procs.isDeviceProcess(pid, Process::settings)) throw;
+        std::string text;
+        if (std::ifstream in(logFile, std::ios::binary); in && !ec) {
+            in.seekg(static_cast<std::streamoff>(logStart));
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const CrashReport ended = CrashReport::of(Process::settings, pid, SIGABRT, text);
+        if (!ended.exception) throw std::runtime_error("the Settings app ended while it handled the command; see " + logFile);
+        throw std::runtime_error("the Settings app ended: *** Terminating app due to uncaught exception '" + *ended.exception +
+                                 "', reason: '" + ended.reason + "'");
+    }
 }
 
 json SimDevice::input(const json& event) {
@@ -451,8 +479,7 @@ json SimDevice::settingsTap(const std::string& title) {
     DeviceProcesses procs(layout_);
     const pid_t backboardd = procs.runningPid(Process::backboardd);
     const pid_t home = procs.runningPid(Process::springBoard);
-    json pane = ControlClient::call(layout_, Process::settings,
-                                    P::request(P::Command::settingsTap, {{P::Argument::title, title}}), requestTimeout);
+    json pane = callSettings(P::request(P::Command::settingsTap, {{P::Argument::title, title}}));
     // A button that restarts the home screen starts the device's killall (as the pane's Respring
     // does), which has started by the time the reply comes. Once it is done, backboardd has
     // ended, is ending, or still holds the signal.

@@ -61,7 +61,9 @@ public:
     // {device, booted, systemVersion, model, screen} of every device in dataDir.
     static nlohmann::json list(const std::string& dataDir);
 
-    // The result of a request to a process of the booted device.
+    // The result of a request to a process of the booted device. A request that ends the Settings
+    // app (an exception it did not catch) fails with the app's last line ("the Settings app ended:
+    // *** Terminating app due to uncaught exception …").
     nlohmann::json call(const std::string& process, const nlohmann::json& request);
     // An input event of the screen's (InputEvent), applied by backboardd as if it came from the
     // page: {result, foreground, display}.
@@ -69,7 +71,8 @@ public:
     // Brings up the Settings app on the entry's pane and opens each row's pane in turn.
     nlohmann::json openSettings(const std::vector<std::string>& rows);
     // Taps a button of the open pane; when the tap restarts the home screen (the pane's Respring),
-    // returns once the new one answers, with "resprung" and its pid added.
+    // returns once the new one answers, with "resprung" and its pid added. A tap that ends the
+    // Settings app fails as call() does.
     nlohmann::json settingsTap(const std::string& title);
     // A PNG of the screen, as the browser draws it, at the model's pixel size.
     nlohmann::json screenshot(const std::string& file);
@@ -92,6 +95,7 @@ private:
     std::string screenAddress() const;
     void addCrashState(nlohmann::json& status, const nlohmann::json& processes) const;
     nlohmann::json modelDescription() const;
+    nlohmann::json callSettings(const nlohmann::json& request);
     std::string waitForScreenAddress(int port);
     nlohmann::json respringIfBooted();
     void clearLeftoverSaves() const;

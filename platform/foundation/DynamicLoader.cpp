@@ -22,10 +22,7 @@ void* DynamicLoader::open(const std::string& devicePath, int mode) {
         const char* e = ::dlerror();
         lastErrorText = e ? e : "cannot load " + host;
         // A phone's binary fails with an ELF loader's words; say what it is instead.
-        if (const std::string kind = MachOHeader::describe(host); !kind.empty())
-            lastErrorText = devicePath + " is " +
-                            (MachOHeader::isForThePhone(kind) ? "built for the phone" : "built for another system") +
-                            " (" + kind + "), not for this device";
+        if (const std::string why = MachOHeader::whyNotLoadable(host); !why.empty()) lastErrorText = devicePath + " is " + why;
         return nullptr;
     }
     lastErrorText.clear();

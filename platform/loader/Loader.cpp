@@ -1,13 +1,13 @@
 #include "Loader.h"
 
 #include "CoreFoundationVersion.h"
-#include "MachOFile.h"
 
 #include "foundation/Array.h"
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/DynamicLoader.h"
 #include "foundation/Log.h"
+#include "foundation/MachOHeader.h"
 #include "foundation/Number.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
@@ -214,8 +214,8 @@ void Loader::injectInto(const Process& process) {
         if (!verdict.matches) continue;
         // A library built for the phone is refused by name, as a phone refuses one built for
         // another architecture; the process goes on without it.
-        if (auto architectures = MachOFile::architectures(hostDir + "/" + name + ".dylib")) {
-            failed_.push_back({name, devicePath, "built for the phone (Mach-O, " + *architectures + "), not for this device"});
+        if (std::string why = ns::MachOHeader::whyNotLoadable(hostDir + "/" + name + ".dylib"); !why.empty()) {
+            failed_.push_back({name, devicePath, std::move(why)});
             continue;
         }
         if (ns::DynamicLoader::open(devicePath, RTLD_LAZY | RTLD_GLOBAL)) {

@@ -21,8 +21,8 @@
 // matches, so a filter never selects more processes than it plainly says. A library that fails
 // to load is recorded with the dynamic loader's message; it never stops the process. A library
 // built for the phone (a Mach-O file) is not handed to the dynamic loader: it is recorded as
-// "built for the phone (Mach-O, arm64), not for this device", as a phone's loader skips a library
-// of another architecture.
+// "built for the phone (Mach-O arm64), not for this device" (ns::MachOHeader's words), as a
+// phone's loader skips a library of another architecture.
 #include "objc/objc.h"
 
 #include <functional>

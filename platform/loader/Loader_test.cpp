@@ -1,6 +1,5 @@
 #include "loader/CoreFoundationVersion.h"
 #include "loader/Loader.h"
-#include "loader/MachOFile.h"
 
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
@@ -283,46 +282,16 @@ TEST_F(LoaderTest, LoadsInNameOrder) {
     EXPECT_EQ(loader::probe::takeRecords(), files);
 }
 
-// Headers of files a phone's build makes: what the loader must recognise before the dynamic
-// loader sees them, and look-alikes it must leave to the dynamic loader.
-std::string word(uint32_t v, bool big) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[big ? 3 - i : i] = char((v >> (8 * i)) & 0xff);
-    return out;
-}
-std::string thinMachO(uint32_t magic, uint32_t cpu, uint32_t subtype) {
-    return word(magic, false) + word(cpu, false) + word(subtype, false) + word(6, false) + std::string(64, '\0');
-}
-std::string fatMachO(std::initializer_list<std::pair<uint32_t, uint32_t>> archs) {
-    std::string out = word(0xcafebabe, true) + word(uint32_t(archs.size()), true);
-    for (auto [cpu, subtype] : archs) out += word(cpu, true) + word(subtype, true) + std::string(12, '\0');
+// The header of an arm64 library, as a phone's build makes it (ns::MachOHeader reads every form).
+std::string arm64Library() {
+    std::string out;
+    for (uint32_t v : {0xfeedfacfu, 0x0100000cu, 0u, 6u})
+        for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
     return out + std::string(64, '\0');
 }
 
-TEST(MachOFile, NamesTheArchitecturesOfPhoneBinariesOnly) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::optional<std::string> architectures;
-    } cases[] = {
-        {"64-bit arm64 library", thinMachO(0xfeedfacf, 0x0100000c, 0), "arm64"},
-        {"arm64e", thinMachO(0xfeedfacf, 0x0100000c, 0x80000002), "arm64e"},
-        {"32-bit armv7", thinMachO(0xfeedface, 12, 9), "armv7"},
-        {"fat arm64 + arm64e", fatMachO({{0x0100000c, 0}, {0x0100000c, 2}}), "arm64, arm64e"},
-        {"ELF", "\x7f" "ELF\x02\x01\x01" + std::string(64, '\0'), std::nullopt},
-        {"Java class (the fat magic, then its version)", word(0xcafebabe, true) + word(0x34, true) + std::string(64, '\0'),
-         std::nullopt},
-        {"fat header cut short", fatMachO({{0x0100000c, 0}, {12, 9}}).substr(0, 20), std::nullopt},
-        {"too short", word(0xfeedfacf, false), std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(loader::MachOFile::architectures(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()),
-                  c.architectures)
-            << c.what;
-}
-
 TEST_F(LoaderTest, RefusesALibraryBuiltForThePhoneAndLoadsTheRest) {
-    write("APhoneBuild.dylib", thinMachO(0xfeedfacf, 0x0100000c, 0));
+    write("APhoneBuild.dylib", arm64Library());
     addFilter("APhoneBuild", springBoardFilter);
     addLibrary("Zeta");
     addFilter("Zeta", springBoardFilter);
@@ -331,7 +300,7 @@ TEST_F(LoaderTest, RefusesALibraryBuiltForThePhoneAndLoadsTheRest) {
     EXPECT_EQ(names(loader.loaded()), std::vector<std::string>{"Zeta"});
     ASSERT_EQ(names(loader.failed()), std::vector<std::string>{"APhoneBuild"});
     EXPECT_EQ(loader.failed()[0].path, "/Library/MobileSubstrate/DynamicLibraries/APhoneBuild.dylib");
-    EXPECT_EQ(loader.failed()[0].error, "built for the phone (Mach-O, arm64), not for this device");
+    EXPECT_EQ(loader.failed()[0].error, "built for the phone (Mach-O arm64), not for this device");
     EXPECT_EQ(loader::probe::takeRecords(), std::vector<std::string>{"Zeta.dylib"});
 }
 

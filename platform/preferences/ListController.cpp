@@ -231,9 +231,9 @@ Id ListController::cellForRow(Id, Id indexPath) {
 void ListController::didSelectRow(Id, Id indexPath) {
     auto s = specifierOf(specifierAtIndexPath(indexPath));
     if (!s || !s->action()) return;
-    Id target = s->target();
-    if (target && objc::respondsTo(target.get(), s->action())) objc::send<void>(target, s->action(), Id(s));
-    else ns::NSLog("PSListController: %@ has an action its target does not answer; nothing done", Id(s));
+    // Sent as the platform sends it: a target that does not answer raises (an unrecognized
+    // selector) and, uncaught, ends the app; a target that is gone receives nothing.
+    if (Id target = s->target()) objc::send<void>(target, s->action(), Id(s));
 }
 
 void ListController::registerClass() {

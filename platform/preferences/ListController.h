@@ -14,7 +14,7 @@
 // scrollViewDidScroll:), parentController, setParentController:.
 //
 // Selecting a row with an "action" sends the action to the row's target (the pane) with the
-// specifier. A row's "cellClass" names its cell's class; one this process lacks (or that is no
+// specifier; a target that lacks it raises NSInvalidArgumentException (unrecognized selector). A row's "cellClass" names its cell's class; one this process lacks (or that is no
 // PSTableCell) gives the row its kind's plain cell, told once per class in the system log.
 //
 // Values: the base reads a row's value from its "defaults" domain through the platform's

@@ -1,6 +1,7 @@
 // Another maker's settings pane, built here the way such a bundle is written: a list controller
 // that loads its Root plist and answers the action of its plain row. "Ring the bell" counts the
-// rings in the extension's domain and shows the count again.
+// rings in the extension's domain and shows the count again. "Trim the wick" names an action
+// the controller does not have (a row left behind by a method its maker removed).
 #include "cfprefs/CFPreferences.h"
 #include "foundation/Array.h"
 #include "foundation/Log.h"

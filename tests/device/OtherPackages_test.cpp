@@ -82,6 +82,25 @@ TEST_F(OtherPackages, AListsChoiceAndAPlainRowsActionWorkAndUnknownCellsAreToldO
     EXPECT_EQ(count(log, "cell class LTBannerCell is not in this process"), 1u) << log;
 }
 
+// A row whose action the pane lacks: the runtime raises, the Settings app ends as the phone's
+// does, the tap says so, the home screen goes on, and the next command starts the app afresh.
+TEST_F(OtherPackages, AnActionThePaneLacksEndsTheSettingsApp) {
+    settings({"open", "Lantern"});
+    const pid_t app = device.pidOf("Preferences"), home = device.pidOf("SpringBoard");
+    ASSERT_NE(app, 0);
+    auto r = device.run({"settings", "tap", "Trim the wick"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(devicetest::isOneLine(r.err)) << r.err;
+    const std::string ending = "*** Terminating app due to uncaught exception 'NSInvalidArgumentException', reason: "
+                               "'-[LTRootListController trimWick:]: unrecognized selector sent to instance 0x";
+    EXPECT_NE(r.err.find("the Settings app ended: " + ending), std::string::npos) << r.err;
+    EXPECT_EQ(count(device.run({"log", "Preferences"}).out, ending), 1u);
+    EXPECT_EQ(device.pidOf("Preferences"), 0) << "nobody restarts the Settings app";
+    EXPECT_EQ(device.pidOf("SpringBoard"), home);
+    EXPECT_EQ(settings({"open", "Lantern"})["pane"], "LTRootListController");
+    EXPECT_NE(device.pidOf("Preferences"), app);
+}
+
 TEST_F(OtherPackages, ABundleBuiltForThePhoneIsOneLineInTheErrorAndInTheAppsLog) {
     auto r = device.run({"settings", "open", "Phonely"});
     EXPECT_NE(r.status, 0);

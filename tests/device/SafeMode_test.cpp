@@ -276,7 +276,7 @@ TEST(SafeMode, ALibraryBuiltForThePhoneIsRefusedAndTheHomeScreenRunsOn) {
     ASSERT_EQ(home["injected"].size(), 1u) << home.dump();
     EXPECT_EQ(device.run({"long-press", "com.apple.Maps"}).status, 0);
     const std::string log = device.run({"log", "SpringBoard"}).out;
-    const std::string line = "/Library/MobileSubstrate/DynamicLibraries/APhoneBuild.dylib: built for the phone (Mach-O, arm64), not for this device";
+    const std::string line = "/Library/MobileSubstrate/DynamicLibraries/APhoneBuild.dylib: built for the phone (Mach-O arm64), not for this device";
     const size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "one line";
