@@ -1,7 +1,7 @@
 // The package reader's tar stream on any bytes, fed in pieces of any size: it refuses with
 // TarError or reads, never crashes; what it writes out reads back as the same members, none
 // with a set-ID bit, and within its limits.
-#include "sim/TarStream.h"
+#include "sim/packages/TarStream.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "foundation/String.h"
 #include "springboard/HomeScreen.h"
 
-#include "sim/ScreenJson.h"
+#include "sim/screenjson/ScreenJson.h"
 
 #include <nlohmann/json.hpp>
 

@@ -18,7 +18,7 @@
 #include "springboard/HomeScreen.h"
 #include "springboard/IconStateFile.h"
 #include "springboard/testing/LayoutWalker.h"
-#include "sim/ScreenJson.h"
+#include "sim/screenjson/ScreenJson.h"
 #include "uikit/AlertDriver.h"
 #include "uikit/Application.h"
 #include "uikit/Screen.h"

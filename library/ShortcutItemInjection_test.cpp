@@ -11,7 +11,7 @@
 #include "settingskit/Store.h"
 #include "springboard/HomeScreen.h"
 #include "springboard/testing/LayoutWalker.h"
-#include "sim/ScreenJson.h"
+#include "sim/screenjson/ScreenJson.h"
 #include "foundation/RunLoop.h"
 #include "uikit/Screen.h"
 

@@ -12,7 +12,7 @@
 #include "uikit/Window.h"
 
 #include <gtest/gtest.h>
-#include "sim/ScreenJson.h"
+#include "sim/screenjson/ScreenJson.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // drive and read the open pane the way the Settings app does. Each test gets a fresh root, so a
 // fresh preferences store, log and bundle.
 #include "foundation/testing/TemporaryDeviceRoot.h"
-#include "sim/SettingsHost.h"
+#include "sim/preferences/SettingsHost.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "ControlLink.h"
 
-#include "sim/ControlClient.h"
-#include "sim/DeviceProcesses.h"
+#include "sim/control/ControlClient.h"
+#include "sim/device/DeviceProcesses.h"
 
 namespace screen {
 

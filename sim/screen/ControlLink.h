@@ -4,7 +4,7 @@
 // opens its own connection.
 #include "DeviceLink.h"
 
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 // How the screen server reaches the device's processes: one request to a process's control
 // socket, whether a process runs, and waiting for one to answer. An interface so that the
 // screen's logic can be tested against a scripted device.
-#include "sim/ControlError.h"
+#include "sim/control/ControlError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 // A running process is ready at once.
 #include "DeviceLink.h"
 
-#include "sim/ControlProtocol.h"
+#include "sim/control/ControlProtocol.h"
 
 #include <functional>
 #include <map>

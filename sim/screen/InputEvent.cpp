@@ -1,6 +1,6 @@
 #include "InputEvent.h"
 
-#include "sim/ControlProtocol.h"
+#include "sim/control/ControlProtocol.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 // /var/run/screen-address.json: {"pid", "url"} once it listens, or {"pid", "error"} when it could
 // not. `simdevice boot` waits for the announcement of the backboardd it started and prints the
 // address. A stale file (another pid) is ignored by readers.
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // every backboardd of that boot (a respring starts a new one) serves the same address with the
 // same token, and the page in a browser finds the device again after a restart. The file is the
 // device owner's alone (0600): the token in it is what keeps other users off the screen.
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <optional>
 #include <stdexcept>

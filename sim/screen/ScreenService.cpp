@@ -2,8 +2,8 @@
 
 #include "ScreenAddress.h"
 
-#include "sim/ControlProtocol.h"
-#include "sim/Log.h"
+#include "sim/control/ControlProtocol.h"
+#include "sim/device/Log.h"
 
 #include <stdexcept>
 #include <sys/resource.h>

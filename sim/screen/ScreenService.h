@@ -12,7 +12,7 @@
 #include "ScreenServer.h"
 #include "ScreenSession.h"
 
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <memory>
 

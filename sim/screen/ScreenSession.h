@@ -19,7 +19,7 @@
 #include "HttpResponse.h"
 #include "InputEvent.h"
 
-#include "sim/ControlProtocol.h"
+#include "sim/control/ControlProtocol.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // touches only the folders it made. A folder beside the device stands for the rest of this machine.
 #include "TempDevice.h"
 
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <gtest/gtest.h>
 

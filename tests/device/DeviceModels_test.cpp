@@ -3,7 +3,7 @@
 // root pane's header image 40 points under them.
 #include "TempDevice.h"
 
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <gtest/gtest.h>
 

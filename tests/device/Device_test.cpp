@@ -7,8 +7,8 @@
 #include "foundation/Dictionary.h"
 #include "foundation/PropertyList.h"
 #include "foundation/String.h"
-#include "sim/DeviceLayout.h"
-#include "sim/DeviceProcesses.h"
+#include "sim/device/DeviceLayout.h"
+#include "sim/device/DeviceProcesses.h"
 
 #include <gtest/gtest.h>
 

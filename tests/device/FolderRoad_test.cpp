@@ -2,7 +2,7 @@
 // moved and the layout saved, on both sides of 14.0, and the layout surviving a restart.
 #include "TempDevice.h"
 
-#include "sim/ScreenJson.h"
+#include "sim/screenjson/ScreenJson.h"
 #include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "SimDeviceRunner.h"
 #include "TempDevice.h"
 
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <gtest/gtest.h>
 

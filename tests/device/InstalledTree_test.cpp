@@ -3,7 +3,7 @@
 #include "SimDeviceRunner.h"
 
 #include "foundation/testing/TemporaryDeviceRoot.h"
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 #include "TempDevice.h"
 
 #include "foundation/PropertyList.h"
-#include "sim/ScreenJson.h"
+#include "sim/screenjson/ScreenJson.h"
 #include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>

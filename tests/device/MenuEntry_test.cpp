@@ -2,7 +2,7 @@
 // the loader, settings written by another process of the device, restarts.
 #include "TempDevice.h"
 
-#include "sim/ScreenJson.h"
+#include "sim/screenjson/ScreenJson.h"
 #include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Other makers' settings on a device, through `simdevice settings`: an entry that is itself a
 // switch in the Settings app's list, a pane's selection list and plain row with an action, rows
-// of cells the framework lacks, and a bundle built for the phone (sim/testdata/other-packages).
+// of cells the framework lacks, and a bundle built for the phone (sim/preferences/testdata/other-packages).
 #include "TempDevice.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "TempDevice.h"
 
 #include "foundation/testing/TemporaryDeviceRoot.h"
-#include "sim/DeviceLayout.h"
-#include "sim/DevicePackages.h"
-#include "sim/HostCommand.h"
+#include "sim/device/DeviceLayout.h"
+#include "sim/packages/DevicePackages.h"
+#include "sim/hostcommand/HostCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the loader; a requested restart comes back normally, without launchd's back-off.
 #include "TempDevice.h"
 
-#include "sim/DeviceLayout.h"
-#include "sim/DeviceProcesses.h"
-#include "sim/Launchd.h"
+#include "sim/device/DeviceLayout.h"
+#include "sim/device/DeviceProcesses.h"
+#include "sim/launchd/Launchd.h"
 
 #include <gtest/gtest.h>
 

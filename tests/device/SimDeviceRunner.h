@@ -2,7 +2,7 @@
 // Runs the `simdevice` command (or any program) as a child with its output captured, through
 // sim::HostCommand with a time limit: a device process that kept an inherited stream open shows
 // up as streamsHeldOpen instead of a hang.
-#include "sim/HostCommand.h"
+#include "sim/hostcommand/HostCommand.h"
 
 #include <chrono>
 #include <map>

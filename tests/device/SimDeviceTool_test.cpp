@@ -5,7 +5,7 @@
 #include "TempDevice.h"
 
 #include "foundation/testing/TemporaryDeviceRoot.h"
-#include "sim/DeviceLayout.h"
+#include "sim/device/DeviceLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // pane, the sheet on an iPad, and nothing of the overlays left alive afterwards.
 #include "TempDevice.h"
 
-#include "sim/ScreenJson.h"
+#include "sim/screenjson/ScreenJson.h"
 #include "springboard/testing/LayoutWalker.h"
 
 #include <gtest/gtest.h>

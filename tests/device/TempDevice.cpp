@@ -1,8 +1,8 @@
 #include "TempDevice.h"
 
-#include "sim/DeviceLayout.h"
-#include "sim/DeviceProcesses.h"
-#include "sim/PidFile.h"
+#include "sim/device/DeviceLayout.h"
+#include "sim/device/DeviceProcesses.h"
+#include "sim/device/PidFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 //   SIMDEVICE=build/default/bin/simdevice node tests/screen/run.mjs [name filter]
 //
 // OTHER_PACKAGES and LANTERN_PANE (CTest sets both) give other makers' settings to install on a
-// device (sim/testdata/other-packages and the Lantern pane's executable); without them the test
+// device (sim/preferences/testdata/other-packages and the Lantern pane's executable); without them the test
 // of those is skipped.
 //
 // Without Chromium the tests are skipped (exit 77) unless CI is set; in CI they must run.
