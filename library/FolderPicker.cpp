@@ -5,6 +5,7 @@
 #include "foundation/String.h"
 #include "host/Host.h"
 #include "rt/Bridge.h"
+#include "util/Text.h"
 #include "util/VelmaroTweakUtils.h"
 
 #include <string>
@@ -51,16 +52,17 @@ Id folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage)
     return withSpecialEntries(sortedFolderNames(folders), atRootLevel, offerMoveToPage);
 }
 
-void activateShortcutReplacement(Object* iconViewClass, Sel cmd, Id item, Id bundleId, Id iconView) {
+void activateShortcutReplacement(rt::Id iconViewClass, rt::Sel cmd, rt::Id item, rt::Id bundleId, rt::Id shimIconView) {
     using rt::standin::borrowed;
     using rt::standin::reference;
-    rt::AutoreleasePool pool; // as the run loop's pool around the host's call
-    if (!ns::equals(reference(host::shortcutItemType(borrowed(item))), menuEntryType)) {
-        if (auto previous = hookSlots().activateShortcut) previous(iconViewClass, cmd, item, bundleId, iconView);
+    // Runs inside the run loop's pool, as every method the host calls.
+    if (!isTextEqual(host::shortcutItemType(item), menuEntryType)) {
+        rt::callImp<void, rt::Id, rt::Id, rt::Id>(hookSlots().activateShortcut, iconViewClass, cmd, item, bundleId, shimIconView);
         return;
     }
 
-    Id appIcon = reference(host::iconOf(borrowed(iconView)));
+    Id iconView = reference(shimIconView);
+    Id appIcon = reference(host::iconOf(shimIconView));
     Id folders = reference(host::allFolders()); // a snapshot, in the host's order
     auto names = sortedFolderNames(folders);
     bool atRootLevel = host::isAtRootLevel(borrowed(iconView), host::systemVersion());

@@ -8,6 +8,8 @@
 
 namespace corbelle {
 
+using objc::Id;
+
 // The special entries. The dispatch recognises all three; the picker offers exactly one of the
 // first two, and the third only when showMoveToPageEntry() is set.
 inline constexpr const char* newFolderEntry = "\u2795 New folder";
@@ -39,6 +41,6 @@ Id withSpecialEntries(Id names, bool atRootLevel, bool offerMoveToPage);
 Id folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage);
 
 // Replacement of +[SBIconView activateShortcut:withBundleIdentifier:forIconView:].
-void activateShortcutReplacement(Object* iconViewClass, Sel cmd, Id item, Id bundleId, Id iconView);
+void activateShortcutReplacement(rt::Id iconViewClass, rt::Sel cmd, rt::Id item, rt::Id bundleId, rt::Id iconView);
 
 } // namespace corbelle

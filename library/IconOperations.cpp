@@ -74,6 +74,6 @@ void moveIconToPage(const Id& icon, const Id& buttonTitle, const Id& text) {
     placeIconAtDesignatedLocation(icon);
 }
 
-void replaceFolderIconReplacement(Object*, Sel, Id, Id, bool) {}
+void replaceFolderIconReplacement(rt::Id, rt::Sel, rt::Id, rt::Id, bool) {}
 
 } // namespace corbelle

@@ -6,10 +6,14 @@
 // tested. Main thread only.
 #include "HookSlots.h"
 
+#include "objc/objc.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace corbelle {
+
+using objc::Id;
 
 // Moves the icon into the folder (without opening it); once the host reports the move done,
 // places the icon. A none folder does nothing.
@@ -40,6 +44,6 @@ std::optional<PagePlace> pagePlaceFor(std::optional<int64_t> pageNumber, uint64_
 
 // Replacement of -[SBHIconManager replaceFolderIcon:byContainedIcon:animated:]: does nothing,
 // so a folder left holding one app stays a folder.
-void replaceFolderIconReplacement(Object* iconManager, Sel cmd, Id folderIcon, Id containedIcon, bool animated);
+void replaceFolderIconReplacement(rt::Id iconManager, rt::Sel cmd, rt::Id folderIcon, rt::Id containedIcon, bool animated);
 
 } // namespace corbelle

@@ -11,7 +11,6 @@
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "loader/Loader.h"
-#include "loader/MethodHook.h"
 #include "settingskit/Store.h"
 #include "util/BundleHelper.h"
 #include "util/LocalizationHelper.h"
@@ -21,11 +20,6 @@ namespace corbelle {
 
 using objc::Id;
 using objc::send;
-
-HookSlots& hookSlots() {
-    static HookSlots slots;
-    return slots;
-}
 
 namespace {
 StartupState& mutableState() {
@@ -52,21 +46,21 @@ void bindSettings(settingskit::Store& store) {
 // loader then logs each it cannot find and refuses it, and the library adds nothing.
 bool installReplacements() {
     HookSlots& slots = hookSlots();
-    objc::Class* iconView = objc::getClass("SBIconView");
-    objc::Class* iconManager = objc::getClass("SBHIconManager");
-    objc::Class* menuRow = objc::getClass("_UIContextMenuActionView");
+    rt::Class iconView = rt::getClass("SBIconView");
+    rt::Class iconManager = rt::getClass("SBHIconManager");
+    rt::Class menuRow = rt::getClass("_UIContextMenuActionView");
     int installed = 0;
-    installed += loader::hookMessage(iconView, "applicationShortcutItems", &applicationShortcutItemsReplacement,
-                                     &slots.applicationShortcutItems);
-    installed += loader::hookMessage(iconView ? iconView->metaClass() : nullptr,
-                                     "activateShortcut:withBundleIdentifier:forIconView:", &activateShortcutReplacement,
-                                     &slots.activateShortcut);
-    installed += loader::hookMessage(iconManager, "iconView:shouldActivateApplicationShortcutItem:atIndex:",
-                                     &shouldActivateItemReplacement, &slots.shouldActivateItem);
-    installed += loader::hookMessage(iconManager, "replaceFolderIcon:byContainedIcon:animated:",
-                                     &replaceFolderIconReplacement, &slots.replaceFolderIcon);
-    installed += loader::hookMessage(menuRow, "initWithTitle:subtitle:image:", &initMenuRowReplacement,
-                                     &slots.initMenuRow);
+    installed += rt::hookMessage<&applicationShortcutItemsReplacement>(iconView, rt::sel("applicationShortcutItems"),
+                                                                        &slots.applicationShortcutItems);
+    installed += rt::hookMessage<&activateShortcutReplacement>(
+        iconView ? rt::metaClassOf(iconView) : nullptr, rt::sel("activateShortcut:withBundleIdentifier:forIconView:"),
+        &slots.activateShortcut);
+    installed += rt::hookMessage<&shouldActivateItemReplacement>(
+        iconManager, rt::sel("iconView:shouldActivateApplicationShortcutItem:atIndex:"), &slots.shouldActivateItem);
+    installed += rt::hookMessage<&replaceFolderIconReplacement>(
+        iconManager, rt::sel("replaceFolderIcon:byContainedIcon:animated:"), &slots.replaceFolderIcon);
+    installed += rt::hookMessage<&initMenuRowReplacement>(menuRow, rt::sel("initWithTitle:subtitle:image:"),
+                                                           &slots.initMenuRow);
     return installed == 5;
 }
 

@@ -36,6 +36,20 @@ bool ownsResult(const char* selectorName);
 // ([[X alloc] initWith…] is one reference in all).
 bool consumesReceiver(const char* selectorName);
 
+// The platform's geometry values in points (CGPoint, CGSize, CGRect), passed by value.
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+struct Size {
+    double width = 0;
+    double height = 0;
+};
+struct Rect {
+    Point origin;
+    Size size;
+};
+
 // Autoreleased objects made inside are released when it goes.
 class AutoreleasePool {
 public:
@@ -73,7 +87,8 @@ void release(Id object);
 Id autorelease(Id object);
 
 // A message. R and A are the method's C types (objects as Id, BOOL as bool, NSInteger as
-// int64_t, NSUInteger as uint64_t, CGFloat as double). A message to none yields none/false/0.
+// int64_t, NSUInteger as uint64_t, CGFloat as double,
+// CGPoint/CGSize/CGRect as Point/Size/Rect). A message to none yields none/false/0.
 template <class R, class... A> R send(Id receiver, Sel s, A... a) { return backend::send<R, A...>(receiver, s, a...); }
 template <class R, class... A> R send(Class receiver, Sel s, A... a) {
     return backend::send<R, A...>(asId(receiver), s, a...);

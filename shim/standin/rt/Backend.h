@@ -8,6 +8,7 @@
 #include "loader/MethodHook.h"
 #include "objc/objc.h"
 #include "uikit/Block.h"
+#include "uikit/Geometry.h"
 
 #include <functional>
 
@@ -92,13 +93,32 @@ template <class... A, int H> struct Standin<BlockObject<void(A...)>*, H> {
     using type = std::conditional_t<H == 0, std::function<void(typename Standin<A>::type...)>,
                                     ui::Block<void(typename Standin<A>::type...)>>;
 };
+template <int H> struct Standin<Point, H> {
+    using type = ui::CGPoint;
+};
+template <int H> struct Standin<Size, H> {
+    using type = ui::CGSize;
+};
+template <int H> struct Standin<Rect, H> {
+    using type = ui::CGRect;
+};
 template <class T, int H = 0> using standin_t = typename Standin<T, H>::type;
+
+// Geometry is the same doubles on both sides, copied member by member.
+inline ui::CGPoint toStandinGeometry(Point p) { return {p.x, p.y}; }
+inline ui::CGSize toStandinGeometry(Size s) { return {s.width, s.height}; }
+inline ui::CGRect toStandinGeometry(Rect r) { return {toStandinGeometry(r.origin), toStandinGeometry(r.size)}; }
+inline Point toShimGeometry(ui::CGPoint p) { return {p.x, p.y}; }
+inline Size toShimGeometry(ui::CGSize s) { return {s.width, s.height}; }
+inline Rect toShimGeometry(ui::CGRect r) { return {toShimGeometry(r.origin), toShimGeometry(r.size)}; }
+template <class T> inline constexpr bool isGeometry = std::is_same_v<T, Point> || std::is_same_v<T, Size> || std::is_same_v<T, Rect>;
 
 // A value the stand-in hands to a function of the deliverables: objects borrowed.
 template <class T> T toShim(objc::norm_t<standin_t<T>> v) {
     static_assert(!IsBlock<T>::value, "the stand-in hands the deliverables no handlers");
     if constexpr (std::is_same_v<T, Id>) return shimId(v.get());
     else if constexpr (std::is_same_v<T, Class>) return reinterpret_cast<Class>(v.get());
+    else if constexpr (isGeometry<T>) return toShimGeometry(v);
     else return static_cast<T>(v);
 }
 
@@ -117,6 +137,7 @@ template <class T, int H> decltype(auto) toStandin(T v) {
     if constexpr (std::is_same_v<T, Id*>) return OutArgument(v);
     else if constexpr (std::is_same_v<T, Id>) return objc::Id(object(v));
     else if constexpr (std::is_same_v<T, Class>) return objc::Id(reinterpret_cast<objc::Object*>(v));
+    else if constexpr (isGeometry<T>) return toStandinGeometry(v);
     else if constexpr (IsBlock<T>::value) {
         if (!v) return standin_t<T, H>();
         retainBlock(v);
@@ -133,6 +154,8 @@ template <class R> R fromStandin(standin_t<R>&& v, Sel s) {
         objc::Object* o = v.leak();
         if (!o) return nullptr;
         return reinterpret_cast<R>(ownsResult(standinSel(s)->name.c_str()) ? shimId(o) : autoreleaseHandedOver(o));
+    } else if constexpr (isGeometry<R>) {
+        return toShimGeometry(v);
     } else {
         return v;
     }
@@ -204,6 +227,8 @@ template <class R, class... A, R (*f)(Id, Sel, A...)> struct Thunk<f> {
             auto* result = reinterpret_cast<objc::Object*>(f(shimId(self), shimSel(cmd), toShim<A>(a)...));
             // Made before the pool goes: an autoreleased result survives into the reference.
             return ownsResult(cmd->name.c_str()) ? objc::Id::adopt(result) : objc::Id(result);
+        } else if constexpr (isGeometry<R>) {
+            return toStandinGeometry(f(shimId(self), shimSel(cmd), toShim<A>(a)...));
         } else {
             return f(shimId(self), shimSel(cmd), toShim<A>(a)...);
         }
