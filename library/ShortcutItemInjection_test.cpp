@@ -43,7 +43,7 @@ json hostItemsOf(const std::string& icon) {
     return host;
 }
 
-settingskit::Store& store() { return *objc::cast<settingskit::Store>(Startup::state().preferences); }
+settingskit::Store& store() { return *objc::cast<settingskit::Store>(rt::standin::reference(Startup::state().preferences)); }
 
 void start(TempDevice&) {
     springboard::HomeScreen::start();
