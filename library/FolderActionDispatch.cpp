@@ -29,14 +29,31 @@ Id folderNamed(const Id& folderList, const Id& title) {
     return found;
 }
 
+namespace {
+// A prompt's answer goes to the operation with the app's icon, which the prompt keeps.
+using PromptAnswer = void (*)(const Id& icon, const Id& buttonTitle, const Id& text);
+struct PromptContext {
+    PromptAnswer answer;
+    Id icon;
+};
+void showPrompt(const char* message, const char* placeholder, bool numeric, const Id& icon, PromptAnswer answer) {
+    auto completion = rt::makeBlock<rt::Id, rt::Id>(
+        +[](void* held, rt::Id button, rt::Id text) {
+            auto* c = static_cast<PromptContext*>(held);
+            c->answer(c->icon, reference(button), reference(text));
+        },
+        new PromptContext{answer, icon}, +[](void* held) { delete static_cast<PromptContext*>(held); });
+    VelmaroTweakUtils::showTextFieldAlert(nullptr, rt::string(message), rt::string(placeholder), numeric, completion);
+    rt::releaseBlock(completion);
+}
+} // namespace
+
 void dispatchFolderAction(const Id& title, const Id& appIcon, const Id& folderList) {
     rt::AutoreleasePool pool; // a button's handler runs outside any pool of ours
     if (ns::equals(title, VelmaroTweakUtils::cancelTitle)) return;
 
     if (ns::equals(title, newFolderEntry)) {
-        VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str(newFolderPromptMessage),
-                                              ns::str(newFolderPromptPlaceholder), false,
-                                              [appIcon](Id button, Id text) { createFolderForIcon(appIcon, button, text); });
+        showPrompt(newFolderPromptMessage, newFolderPromptPlaceholder, false, appIcon, &createFolderForIcon);
         return;
     }
     if (ns::equals(title, removeFromFolderEntry)) {
@@ -44,8 +61,7 @@ void dispatchFolderAction(const Id& title, const Id& appIcon, const Id& folderLi
         return;
     }
     if (ns::equals(title, moveToPageEntry)) {
-        VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str(pagePromptMessage), ns::str(pagePromptPlaceholder), true,
-                                              [appIcon](Id button, Id text) { moveIconToPage(appIcon, button, text); });
+        showPrompt(pagePromptMessage, pagePromptPlaceholder, true, appIcon, &moveIconToPage);
         return;
     }
     addIconToFolder(appIcon, folderNamed(folderList, title));

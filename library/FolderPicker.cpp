@@ -69,10 +69,19 @@ void activateShortcutReplacement(rt::Id iconViewClass, rt::Sel cmd, rt::Id item,
     auto entries = withSpecialEntries(names, atRootLevel, showMoveToPageEntry());
     Id title = folderSheetTitle(reference(host::displayNameOf(borrowed(appIcon))));
 
-    // On a pad the sheet is a popover pointing at the icon the menu was opened from.
-    VelmaroTweakUtils::showActionSheet(
-        title, Id(), entries, [appIcon, folders](Id pressed) { dispatchFolderAction(pressed, appIcon, folders); },
-        iconView);
+    // On a pad the sheet is a popover pointing at the icon the menu was opened from. The choice
+    // keeps the app's icon and the folder snapshot until the sheet's buttons go.
+    struct Captured {
+        Id appIcon, folders;
+    };
+    auto choose = rt::makeBlock<rt::Id>(
+        +[](void* held, rt::Id pressed) {
+            auto* c = static_cast<Captured*>(held);
+            dispatchFolderAction(reference(pressed), c->appIcon, c->folders);
+        },
+        new Captured{appIcon, folders}, +[](void* held) { delete static_cast<Captured*>(held); });
+    VelmaroTweakUtils::showActionSheet(borrowed(title), nullptr, borrowed(entries), choose, shimIconView);
+    rt::releaseBlock(choose);
 }
 
 } // namespace corbelle

@@ -9,4 +9,5 @@ set(CORBELLE_LIBRARY_SOURCES
 set(CORBELLE_LIBRARY_INITIALISER Initialiser.cpp)
 set(CORBELLE_LIBRARY_PHONE_PENDING ${CORBELLE_LIBRARY_SOURCES} ${CORBELLE_LIBRARY_INITIALISER})
 list(REMOVE_ITEM CORBELLE_LIBRARY_PHONE_PENDING CorbelleManager.cpp util/BundleHelper.cpp util/LocalizationHelper.cpp host/Host.cpp
-    host/HostClass.cpp ShortcutItemInjection.cpp ContextMenuImage.cpp util/Text.cpp HookSlots.cpp)
+    host/HostClass.cpp ShortcutItemInjection.cpp ContextMenuImage.cpp util/Text.cpp HookSlots.cpp util/AlertOverlay.cpp
+    util/VelmaroTweakUtils.cpp)

@@ -54,6 +54,13 @@ template <class... A> Block<void(A...)> makeBlock(void (*fn)(void*, A...), void*
     sb->dispose = dispose;
     return reinterpret_cast<Block<void(A...)>>(sb);
 }
+template <class S> Block<S> copyBlock(Block<S> b) {
+    retainBlock(b);
+    return b;
+}
+template <class... A> void callBlock(Block<void(A...)> b, A... a) {
+    if (auto* sb = standinBlock(b)) sb->fn(sb->context, a...);
+}
 
 template <class T> struct IsBlock : std::false_type {};
 template <class S> struct IsBlock<BlockObject<S>*> : std::true_type {};
@@ -113,10 +120,22 @@ inline Size toShimGeometry(ui::CGSize s) { return {s.width, s.height}; }
 inline Rect toShimGeometry(ui::CGRect r) { return {toShimGeometry(r.origin), toShimGeometry(r.size)}; }
 template <class T> inline constexpr bool isGeometry = std::is_same_v<T, Point> || std::is_same_v<T, Size> || std::is_same_v<T, Rect>;
 
-// A value the stand-in hands to a function of the deliverables: objects borrowed.
+template <class T, int H> decltype(auto) toStandin(T v);
+
+// A handler the stand-in hands to a function of the deliverables, as a shim block (owned) that
+// calls it; its arguments cross back as the stand-in's references.
+template <class... A, class F> Block<void(A...)> shimBlockFor(BlockObject<void(A...)>*, F f) {
+    if (!f) return nullptr;
+    return backend::makeBlock<A...>(
+        +[](void* held, A... a) { (*static_cast<F*>(held))(static_cast<standin_t<A>>(toStandin<A, 0>(a))...); },
+        new F(std::move(f)), +[](void* held) { delete static_cast<F*>(held); });
+}
+
+// A value the stand-in hands to a function of the deliverables: objects borrowed; a handler as a
+// shim block, owned by the thunk for the call (see ShimArgument).
 template <class T> T toShim(objc::norm_t<standin_t<T>> v) {
-    static_assert(!IsBlock<T>::value, "the stand-in hands the deliverables no handlers");
-    if constexpr (std::is_same_v<T, Id>) return shimId(v.get());
+    if constexpr (IsBlock<T>::value) return shimBlockFor(T(), std::move(v));
+    else if constexpr (std::is_same_v<T, Id>) return shimId(v.get());
     else if constexpr (std::is_same_v<T, Class>) return reinterpret_cast<Class>(v.get());
     else if constexpr (isGeometry<T>) return toShimGeometry(v);
     else return static_cast<T>(v);
@@ -213,6 +232,22 @@ template <class R, class... A> R callImp(Imp imp, Id self, Sel s, A... a) {
     }
 }
 
+// An argument of a thunk's call in the shim's form; a handler made for the call goes with it (the
+// function copies the block when it keeps it).
+template <class T> class ShimArgument {
+public:
+    explicit ShimArgument(const objc::norm_t<standin_t<T>>& v) : value_(toShim<T>(v)) {}
+    ShimArgument(const ShimArgument&) = delete;
+    ShimArgument& operator=(const ShimArgument&) = delete;
+    ~ShimArgument() {
+        if constexpr (IsBlock<T>::value) backend::releaseBlock(value_);
+    }
+    T get() const { return value_; }
+
+private:
+    T value_;
+};
+
 // A function of the deliverables as the stand-in calls it.
 template <auto F> struct Thunk;
 template <class R, class... A, R (*f)(Id, Sel, A...)> struct Thunk<f> {
@@ -222,15 +257,15 @@ template <class R, class... A, R (*f)(Id, Sel, A...)> struct Thunk<f> {
         // An init of the deliverables takes over a reference to its receiver: the stand-in only lends one.
         if (self && consumesReceiver(cmd->name.c_str())) self->retain();
         if constexpr (std::is_void_v<R>) {
-            f(shimId(self), shimSel(cmd), toShim<A>(a)...);
+            f(shimId(self), shimSel(cmd), ShimArgument<A>(a).get()...);
         } else if constexpr (std::is_same_v<R, Id> || std::is_same_v<R, Class>) {
-            auto* result = reinterpret_cast<objc::Object*>(f(shimId(self), shimSel(cmd), toShim<A>(a)...));
+            auto* result = reinterpret_cast<objc::Object*>(f(shimId(self), shimSel(cmd), ShimArgument<A>(a).get()...));
             // Made before the pool goes: an autoreleased result survives into the reference.
             return ownsResult(cmd->name.c_str()) ? objc::Id::adopt(result) : objc::Id(result);
         } else if constexpr (isGeometry<R>) {
-            return toStandinGeometry(f(shimId(self), shimSel(cmd), toShim<A>(a)...));
+            return toStandinGeometry(f(shimId(self), shimSel(cmd), ShimArgument<A>(a).get()...));
         } else {
-            return f(shimId(self), shimSel(cmd), toShim<A>(a)...);
+            return f(shimId(self), shimSel(cmd), ShimArgument<A>(a).get()...);
         }
     }
     static objc::SigId sig() { return objc::signatureOf<standin_t<R>, standin_t<A>...>(); }
