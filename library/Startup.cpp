@@ -12,13 +12,11 @@
 
 namespace corbelle {
 
+using rt::Id;
 using rt::sel;
 using rt::send;
 
 namespace {
-// The folder actions' headers still name the stand-in's references Id; here Id is the shim's.
-using rt::Id;
-
 constexpr int rtldLazy = 1;
 constexpr int64_t oneSecond = 1'000'000'000;
 
@@ -98,7 +96,7 @@ void Startup::run() {
     registerLocalizationHelperClass();
     registerVelmaroTweakUtilsClass();
 
-    rt::Id store = send<rt::Id, rt::Id>(rt::getClass("HBPreferences"), sel("preferencesForIdentifier:"), rt::string(preferenceDomain));
+    Id store = send<Id, Id>(rt::getClass("HBPreferences"), sel("preferencesForIdentifier:"), rt::string(preferenceDomain));
     startupState.preferences = rt::retain(store);
     if (!store) return;
     bindSettings(store);

@@ -100,6 +100,9 @@ template <class... A, int H> struct Standin<BlockObject<void(A...)>*, H> {
     using type = std::conditional_t<H == 0, std::function<void(typename Standin<A>::type...)>,
                                     ui::Block<void(typename Standin<A>::type...)>>;
 };
+template <int H> struct Standin<Sel, H> {
+    using type = objc::Sel;
+};
 template <int H> struct Standin<Point, H> {
     using type = ui::CGPoint;
 };
@@ -138,6 +141,7 @@ template <class T> T toShim(objc::norm_t<standin_t<T>> v) {
     else if constexpr (std::is_same_v<T, Id>) return shimId(v.get());
     else if constexpr (std::is_same_v<T, Class>) return reinterpret_cast<Class>(v.get());
     else if constexpr (isGeometry<T>) return toShimGeometry(v);
+    else if constexpr (std::is_same_v<T, Sel>) return shimSel(v);
     else return static_cast<T>(v);
 }
 
@@ -157,6 +161,7 @@ template <class T, int H> decltype(auto) toStandin(T v) {
     else if constexpr (std::is_same_v<T, Id>) return objc::Id(object(v));
     else if constexpr (std::is_same_v<T, Class>) return objc::Id(reinterpret_cast<objc::Object*>(v));
     else if constexpr (isGeometry<T>) return toStandinGeometry(v);
+    else if constexpr (std::is_same_v<T, Sel>) return standinSel(v);
     else if constexpr (IsBlock<T>::value) {
         if (!v) return standin_t<T, H>();
         retainBlock(v);
