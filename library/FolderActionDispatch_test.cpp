@@ -16,6 +16,7 @@ namespace {
 
 // The look-up with the stand-in's references.
 Id named(const Id& list, const Id& title) {
+    rt::AutoreleasePool pool;
     return rt::standin::reference(folderNamed(rt::standin::borrowed(list), rt::standin::borrowed(title)));
 }
 

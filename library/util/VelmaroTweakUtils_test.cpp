@@ -57,7 +57,14 @@ void showTextFieldAlert(const Id& title, const Id& message, const Id& placeholde
     rt::releaseBlock(block);
 }
 void showAlertControllerOverEverything(const Id& alert) { VelmaroTweakUtils::showAlertControllerOverEverything(borrowed(alert)); }
-Id topMostController() { return reference(VelmaroTweakUtils::topMostController()); }
+Id topMostController() {
+    rt::AutoreleasePool pool;
+    return reference(VelmaroTweakUtils::topMostController());
+}
+bool isAlreadyShowingAnAlert() {
+    rt::AutoreleasePool pool;
+    return VelmaroTweakUtils::isAlreadyShowingAnAlert();
+}
 Id trimmedString(const Id& s) {
     rt::AutoreleasePool pool;
     return reference(VelmaroTweakUtils::trimmedString(borrowed(s)));
@@ -222,7 +229,7 @@ TEST_F(Presenter, TwoShowsInARowStackTwoOverlaysThatBothEnd) {
     json both = shown(2);
     EXPECT_EQ(both[0]["title"], "first");
     EXPECT_EQ(both[1]["title"], "second");
-    EXPECT_TRUE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_TRUE(vtu::isAlreadyShowingAnAlert());
     press("2"); // the top-most
     EXPECT_EQ(alerts().size(), 1u);
     press("1");
@@ -287,24 +294,24 @@ TEST_F(Presenter, AnAlertBuiltElsewhereEndsItsOverlayOnceDismissed) {
 TEST_F(Presenter, TopMostControllerFollowsTheKeyWindowsPresentations) {
     Id root = home_->rootViewController();
     EXPECT_EQ(vtu::topMostController(), root);
-    EXPECT_FALSE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_FALSE(vtu::isAlreadyShowingAnAlert());
 
     Id middle = send<Id>(objc::getClass("UIViewController"), "new");
     send<void>(root, "presentViewController:animated:completion:", middle, false, ui::Completion());
     EXPECT_EQ(vtu::topMostController(), middle);
-    EXPECT_FALSE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_FALSE(vtu::isAlreadyShowingAnAlert());
 
     vtu::showActionSheet(Id(), Id(), list({}), nullptr);
     shown();
     EXPECT_TRUE(objc::isKindOf(vtu::topMostController(), "UIAlertController"));
-    EXPECT_TRUE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_TRUE(vtu::isAlreadyShowingAnAlert());
     press("Cancel");
     ns::RunLoop::main().drain();
     EXPECT_EQ(vtu::topMostController(), middle);
 
     ui::Application::shared()->hideAllWindows();
     EXPECT_EQ(vtu::topMostController(), Id());
-    EXPECT_FALSE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_FALSE(vtu::isAlreadyShowingAnAlert());
 }
 
 TEST(AlertPresenterStrings, TrimmingAndEmptiness) {
