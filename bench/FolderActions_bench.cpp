@@ -5,6 +5,7 @@
 #include "FolderMoveTiming.h"
 #include "HomeScreenLayout.h"
 #include "FolderPicker.h"
+#include "rt/Bridge.h"
 #include "Startup.h"
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
@@ -69,7 +70,10 @@ void sheetEntries(benchmark::State& state) {
     device();
     std::vector<Id> made = makeFolders(static_cast<size_t>(state.range(0)));
     Id list = ns::array(made);
-    for (auto _ : state) benchmark::DoNotOptimize(corbelle::folderSheetEntries(list, true, false));
+    for (auto _ : state) {
+        rt::AutoreleasePool pool;
+        benchmark::DoNotOptimize(corbelle::folderSheetEntries(rt::standin::borrowed(list), true, false));
+    }
     state.SetComplexityN(state.range(0));
     for (const Id& f : made) static_cast<springboard::Folder*>(f.get())->detach();
 }

@@ -31,7 +31,8 @@ std::vector<double> timeMovesBetweenFolders(benchmark::State& state, const char*
     for (auto _ : state) {
         auto begin = std::chrono::steady_clock::now();
         int before = saves;
-        corbelle::dispatchFolderAction(ns::str(targets[turn++ % 2]), maps, folders);
+        corbelle::dispatchFolderAction(rt::standin::borrowed(ns::str(targets[turn++ % 2])), rt::standin::borrowed(maps),
+                                       rt::standin::borrowed(folders));
         while (saves == before) ns::RunLoop::main().drain();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.SetIterationTime(seconds);

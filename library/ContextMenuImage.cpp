@@ -3,51 +3,57 @@
 #include "CorbelleManager.h"
 #include "util/BundleHelper.h"
 
-#include "foundation/String.h"
-#include "foundation/StringCompare.h"
-#include "rt/Bridge.h"
-
 namespace corbelle {
 
-using objc::send;
+using rt::Id;
+using rt::Sel;
+using rt::sel;
+using rt::send;
 
 namespace {
 constexpr int64_t orderedAscending = -1;
+constexpr uint64_t numericSearch = 64; // NSNumericSearch
 
 // A version that is not text (no device object to ask) is below nothing: the icon stays as loaded.
-bool systemVersionIsBelow(const Id& version, const char* bound) {
-    if (!objc::isKindOf(version, "NSString")) return false;
-    return send<int64_t>(version, "compare:options:", Id(ns::str(bound)), ns::StringCompare::numericSearch) == orderedAscending;
+bool systemVersionIsBelow(Id version, const char* bound) {
+    if (!rt::isKindOf(version, rt::getClass("NSString"))) return false;
+    return send<int64_t, Id, uint64_t>(version, sel("compare:options:"), rt::string(bound), numericSearch) ==
+           orderedAscending;
 }
 
-bool isEntryTitle(const Id& title) {
-    Id entryTitle = rt::standin::reference(CorbelleManager::getCorbelleLocalizedText());
-    if (!entryTitle || !objc::isKindOf(title, "NSString")) return false;
-    return send<bool>(title, "isEqualToString:", entryTitle);
+bool isEntryTitle(Id title) {
+    Id entryTitle = CorbelleManager::getCorbelleLocalizedText();
+    if (!entryTitle || !rt::isKindOf(title, rt::getClass("NSString"))) return false;
+    return send<bool, Id>(title, sel("isEqualToString:"), entryTitle);
+}
+
+// The host's own initialiser; a host class that had none leaves the row as it is (and owned, as
+// the init took it over).
+Id hostInit(Id row, Sel cmd, Id title, Id subtitle, Id image) {
+    rt::Imp host = hookSlots().initMenuRow;
+    return host ? rt::callImp<Id, Id, Id, Id>(host, row, cmd, title, subtitle, image) : row;
 }
 } // namespace
 
-namespace {
-// The host's own initialiser; a host class that had none leaves the row as it is.
-Id hostInit(Object* row, Sel cmd, const Id& title, const Id& subtitle, const Id& image) {
-    auto host = hookSlots().initMenuRow;
-    return host ? host(row, cmd, title, subtitle, image) : Id(row);
-}
-} // namespace
-
-Id initMenuRowReplacement(Object* row, Sel cmd, Id title, Id subtitle, Id image) {
+Id initMenuRowReplacement(Id row, Sel cmd, Id title, Id subtitle, Id image) {
     if (!isEntryTitle(title)) return hostInit(row, cmd, title, subtitle, image);
 
-    // The host's image is dropped even when the bundle has no icon to give.
-    Id icon;
+    // The host's image is dropped even when the bundle has no icon to give. The host's row is
+    // made outside any pool of ours, so the icon is kept across the pool.
+    Id icon = nullptr;
     {
-        rt::AutoreleasePool pool; // the host's row is made outside any pool of ours
-        icon = rt::standin::reference(BundleHelper::getImageWithName(rt::string(menuIconName)));
+        rt::AutoreleasePool pool;
+        icon = rt::retain(BundleHelper::getImageWithName(rt::string(menuIconName)));
+        Id version = send<Id>(send<Id>(rt::getClass("UIDevice"), sel("currentDevice")), sel("systemVersion"));
+        if (!systemVersionIsBelow(version, resizeFromVersion) && systemVersionIsBelow(version, resizeUntilVersion)) {
+            Id resized = rt::retain(send<Id, rt::Size>(icon, sel("_imageWithSize:"), resizedIconSize));
+            rt::release(icon);
+            icon = resized;
+        }
     }
-    Id version = send<Id>(send<Id>(objc::getClass("UIDevice"), "currentDevice"), "systemVersion");
-    if (!systemVersionIsBelow(version, resizeFromVersion) && systemVersionIsBelow(version, resizeUntilVersion))
-        icon = send<Id>(icon, "_imageWithSize:", resizedIconSize);
-    return hostInit(row, cmd, title, subtitle, icon);
+    Id result = hostInit(row, cmd, title, subtitle, icon);
+    rt::release(icon);
+    return result;
 }
 
 } // namespace corbelle

@@ -1,6 +1,8 @@
 // The menu entry's row image: which rows get the bundle's icon, and at which size.
 #include "ResourceFixture.h"
 
+#include "Replacements.h"
+
 #include "ContextMenuImage.h"
 #include "CorbelleManager.h"
 #include "foundation/Number.h"
@@ -15,7 +17,11 @@
 
 using namespace corbelle;
 using corbelle::testing::ResourceDevice;
+using corbelle::testing::asSlot;
+using corbelle::testing::callAsHost;
 using objc::Id;
+using objc::Object;
+using objc::Sel;
 
 namespace {
 
@@ -45,7 +51,7 @@ class EntryImage : public ::testing::Test {
 protected:
     void SetUp() override {
         calls().clear();
-        hookSlots().initMenuRow = &recordingPrevious;
+        hookSlots().initMenuRow = asSlot(&recordingPrevious);
         setStoredTitle(ns::str("Corbelle"));
         row_ = ns::str("a row view");
         hostImage_ = ui::Image::withBitmap({2, 2, std::vector<uint8_t>(16, 255)}, 1, "/host.png");
@@ -58,7 +64,7 @@ protected:
     // with the same receiver, selector, title and subtitle. Gives the image it was handed.
     Id build(Id title, Id subtitle = Id()) {
         calls().clear();
-        Id result = initMenuRowReplacement(row_.get(), cmd_, title, subtitle, hostImage_);
+        Id result = callAsHost<&initMenuRowReplacement>(row_.get(), cmd_, title, subtitle, hostImage_);
         EXPECT_TRUE(ns::equals(result, "initialised row"));
         EXPECT_EQ(calls().size(), 1u);
         if (calls().size() != 1) return Id();

@@ -2,50 +2,73 @@
 
 #include "FolderPicker.h"
 #include "IconOperations.h"
-#include "foundation/String.h"
 #include "host/Host.h"
-#include "rt/Bridge.h"
+#include "util/Text.h"
 #include "util/VelmaroTweakUtils.h"
 
 namespace corbelle {
 
-using rt::standin::borrowed;
-using rt::standin::reference;
+using rt::Id;
+using rt::sel;
+using rt::send;
 
-Id folderNamed(const Id& folderList, const Id& title) {
-    using objc::send;
-    rt::AutoreleasePool pool;
-    if (!send<bool>(folderList, "isKindOfClass:", Id(objc::getClass("NSArray")))) return Id();
-    if (!send<bool>(title, "isKindOfClass:", Id(objc::getClass("NSString")))) return Id();
-    // Interned once: the loop runs once per folder of the home screen.
-    static const objc::Sel objectAtIndex = objc::sel("objectAtIndex:"), isEqualToString = objc::sel("isEqualToString:");
-    Id found;
-    const uint64_t count = send<uint64_t>(folderList, "count");
+Id folderNamed(Id folderList, Id title) {
+    if (!rt::isKindOf(folderList, rt::getClass("NSArray"))) return nullptr;
+    if (!rt::isKindOf(title, rt::getClass("NSString"))) return nullptr;
+    // Interned once per call: the loop runs once per folder of the home screen.
+    const rt::Sel objectAtIndex = sel("objectAtIndex:"), isEqualToString = sel("isEqualToString:");
+    Id found = nullptr;
+    const uint64_t count = send<uint64_t>(folderList, sel("count"));
     for (uint64_t i = 0; i < count; ++i) {
-        Id folder = send<Id>(folderList, objectAtIndex, i);
-        Id name = reference(host::displayNameOf(borrowed(folder)));
-        if (name && send<bool>(title, isEqualToString, name)) found = folder; // the last of equal names wins
+        Id folder = send<Id, uint64_t>(folderList, objectAtIndex, i);
+        Id name = host::displayNameOf(folder);
+        if (name && send<bool, Id>(title, isEqualToString, name)) found = folder; // the last of equal names wins
     }
     return found;
 }
 
-void dispatchFolderAction(const Id& title, const Id& appIcon, const Id& folderList) {
+namespace {
+// A prompt's answer goes to the operation with the app's icon, which the prompt keeps.
+using PromptAnswer = void (*)(Id icon, Id buttonTitle, Id text);
+struct PromptContext {
+    PromptAnswer answer;
+    Id icon; // owned
+};
+void answerPrompt(void* context, Id button, Id text) {
+    auto* c = static_cast<PromptContext*>(context);
     rt::AutoreleasePool pool; // a button's handler runs outside any pool of ours
-    if (ns::equals(title, VelmaroTweakUtils::cancelTitle)) return;
+    c->answer(c->icon, button, text);
+}
+void dropPrompt(void* context) {
+    auto* c = static_cast<PromptContext*>(context);
+    rt::release(c->icon);
+    rt::deallocate(c);
+}
+void showPrompt(const char* message, const char* placeholder, bool numeric, Id icon, PromptAnswer answer) {
+    auto* c = static_cast<PromptContext*>(rt::allocate(sizeof(PromptContext)));
+    if (!c) return; // no memory left: no prompt
+    c->answer = answer;
+    c->icon = rt::retain(icon);
+    auto completion = rt::makeBlock<Id, Id>(&answerPrompt, c, &dropPrompt);
+    VelmaroTweakUtils::showTextFieldAlert(nullptr, rt::string(message), rt::string(placeholder), numeric, completion);
+    rt::releaseBlock(completion);
+}
+} // namespace
 
-    if (ns::equals(title, newFolderEntry)) {
-        VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str(newFolderPromptMessage),
-                                              ns::str(newFolderPromptPlaceholder), false,
-                                              [appIcon](Id button, Id text) { createFolderForIcon(appIcon, button, text); });
+void dispatchFolderAction(Id title, Id appIcon, Id folderList) {
+    rt::AutoreleasePool pool; // a button's handler runs outside any pool of ours
+    if (isTextEqual(title, VelmaroTweakUtils::cancelTitle)) return;
+
+    if (isTextEqual(title, newFolderEntry)) {
+        showPrompt(newFolderPromptMessage, newFolderPromptPlaceholder, false, appIcon, &createFolderForIcon);
         return;
     }
-    if (ns::equals(title, removeFromFolderEntry)) {
-        addIconToFolder(appIcon, reference(host::rootFolder()));
+    if (isTextEqual(title, removeFromFolderEntry)) {
+        addIconToFolder(appIcon, host::rootFolder());
         return;
     }
-    if (ns::equals(title, moveToPageEntry)) {
-        VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str(pagePromptMessage), ns::str(pagePromptPlaceholder), true,
-                                              [appIcon](Id button, Id text) { moveIconToPage(appIcon, button, text); });
+    if (isTextEqual(title, moveToPageEntry)) {
+        showPrompt(pagePromptMessage, pagePromptPlaceholder, true, appIcon, &moveIconToPage);
         return;
     }
     addIconToFolder(appIcon, folderNamed(folderList, title));

@@ -2,11 +2,9 @@
 // The folder action dispatch: turns the title of the button pressed in the folder picker into
 // one action — nothing ("Cancel"), the new-folder prompt, taking the app out of its folder, the
 // page prompt, or moving the app into the folder of that name. Main thread only.
-#include "objc/objc.h"
+#include "rt/Runtime.h"
 
 namespace corbelle {
-
-using objc::Id;
 
 // The prompts' texts. Both placeholders end in U+2026.
 inline constexpr const char* newFolderPromptMessage = "New folder name";
@@ -18,9 +16,9 @@ inline constexpr const char* pagePromptPlaceholder = "Page number\u2026";
 // and its snapshot of the folders in the host's order (none when the host had no collection).
 // Titles are compared exactly: "Cancel" first, then the three special entries, then folder
 // names.
-void dispatchFolderAction(const Id& title, const Id& appIcon, const Id& folderList);
+void dispatchFolderAction(rt::Id title, rt::Id appIcon, rt::Id folderList);
 
 // The last folder of the list whose `displayName` equals the title exactly; none when none does.
-Id folderNamed(const Id& folderList, const Id& title);
+rt::Id folderNamed(rt::Id folderList, rt::Id title);
 
 } // namespace corbelle

@@ -35,6 +35,7 @@ using corbelle::testing::pumpUntil;
 using corbelle::testing::TempDevice;
 using nlohmann::json;
 using springboard::HomeScreen;
+using objc::Id;
 using springboard::test::LayoutWalker;
 
 namespace {

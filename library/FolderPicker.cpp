@@ -2,75 +2,95 @@
 
 #include "FolderActionDispatch.h"
 #include "ShortcutItemInjection.h"
-#include "foundation/String.h"
 #include "host/Host.h"
-#include "rt/Bridge.h"
+#include "util/Text.h"
 #include "util/VelmaroTweakUtils.h"
-
-#include <string>
 
 namespace corbelle {
 
-using objc::send;
+using rt::Id;
+using rt::sel;
+using rt::send;
 
-bool& showMoveToPageEntry() {
-    static bool* field = new bool(false); // lives until the process ends; the store writes it
-    return *field;
+namespace {
+bool moveToPageField = false; // the store writes it; lives for the process
+} // namespace
+
+bool& showMoveToPageEntry() { return moveToPageField; }
+
+Id folderSheetTitle(Id displayName) {
+    // The format's one %@ is replaced by the name as it is: nothing of the name is read again.
+    Id name = displayName ? displayName : rt::string("(null)");
+    return send<Id, Id, Id>(rt::string(sheetTitleFormat), sel("stringByReplacingOccurrencesOfString:withString:"),
+                            rt::string("%@"), name);
 }
 
-Id folderSheetTitle(const Id& displayName) {
-    std::string format = sheetTitleFormat;
-    std::string name = displayName ? ns::text(displayName) : std::string("(null)");
-    size_t at = format.find("%@");
-    return ns::str(format.substr(0, at) + name + format.substr(at + 2));
-}
-
-Id sortedFolderNames(const Id& folders) {
-    static const objc::Sel collating = objc::sel("localizedCaseInsensitiveCompare:"), count = objc::sel("count"),
-                           objectAtIndex = objc::sel("objectAtIndex:"), displayName = objc::sel("displayName"),
-                           addObject = objc::sel("addObject:");
-    Id sorted = send<Id>(objc::getClass("NSMutableArray"), "new");
-    if (!objc::isKindOf(folders, "NSArray")) return sorted;
+Id sortedFolderNames(Id folders) {
+    const rt::Sel count = sel("count"), objectAtIndex = sel("objectAtIndex:"), displayName = sel("displayName"),
+                  addObject = sel("addObject:");
+    Id sorted = rt::autorelease(send<Id>(rt::getClass("NSMutableArray"), sel("new")));
+    if (!rt::isKindOf(folders, rt::getClass("NSArray"))) return sorted;
     // The names go straight into the array that is sorted in place: each name is reached once
     // here, in the host's order, not again by a copy and by letting go of the first list.
     const uint64_t n = send<uint64_t>(folders, count);
     for (uint64_t i = 0; i < n; ++i)
-        if (Id name = send<Id>(send<Id>(folders, objectAtIndex, i), displayName)) send<void>(sorted, addObject, std::move(name));
-    send<void>(sorted, "sortUsingSelector:", collating);
+        if (Id name = send<Id>(send<Id, uint64_t>(folders, objectAtIndex, i), displayName))
+            send<void, Id>(sorted, addObject, name);
+    send<void, rt::Sel>(sorted, sel("sortUsingSelector:"), sel("localizedCaseInsensitiveCompare:"));
     return sorted;
 }
 
 Id withSpecialEntries(Id names, bool atRootLevel, bool offerMoveToPage) {
-    send<void>(names, "insertObject:atIndex:", Id(ns::str(atRootLevel ? newFolderEntry : removeFromFolderEntry)),
-               uint64_t{0});
-    if (offerMoveToPage) send<void>(names, "addObject:", Id(ns::str(moveToPageEntry)));
+    send<void, Id, uint64_t>(names, sel("insertObject:atIndex:"), rt::string(atRootLevel ? newFolderEntry : removeFromFolderEntry),
+                             0);
+    if (offerMoveToPage) send<void, Id>(names, sel("addObject:"), rt::string(moveToPageEntry));
     return names;
 }
 
-Id folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage) {
+Id folderSheetEntries(Id folders, bool atRootLevel, bool offerMoveToPage) {
     return withSpecialEntries(sortedFolderNames(folders), atRootLevel, offerMoveToPage);
 }
 
-void activateShortcutReplacement(Object* iconViewClass, Sel cmd, Id item, Id bundleId, Id iconView) {
-    using rt::standin::borrowed;
-    using rt::standin::reference;
-    rt::AutoreleasePool pool; // as the run loop's pool around the host's call
-    if (!ns::equals(reference(host::shortcutItemType(borrowed(item))), menuEntryType)) {
-        if (auto previous = hookSlots().activateShortcut) previous(iconViewClass, cmd, item, bundleId, iconView);
+namespace {
+// What the sheet's choice keeps until its buttons go: the app's icon and the folder snapshot.
+struct Choice {
+    Id appIcon;
+    Id folders;
+};
+void choose(void* context, Id pressed) {
+    auto* c = static_cast<Choice*>(context);
+    dispatchFolderAction(pressed, c->appIcon, c->folders);
+}
+void dropChoice(void* context) {
+    auto* c = static_cast<Choice*>(context);
+    rt::release(c->appIcon);
+    rt::release(c->folders);
+    rt::deallocate(c);
+}
+} // namespace
+
+// Runs inside the run loop's pool, as every method the host calls.
+void activateShortcutReplacement(Id iconViewClass, rt::Sel cmd, Id item, Id bundleId, Id iconView) {
+    if (!isTextEqual(host::shortcutItemType(item), menuEntryType)) {
+        rt::callImp<void, Id, Id, Id>(hookSlots().activateShortcut, iconViewClass, cmd, item, bundleId, iconView);
         return;
     }
 
-    Id appIcon = reference(host::iconOf(borrowed(iconView)));
-    Id folders = reference(host::allFolders()); // a snapshot, in the host's order
-    auto names = sortedFolderNames(folders);
-    bool atRootLevel = host::isAtRootLevel(borrowed(iconView), host::systemVersion());
-    auto entries = withSpecialEntries(names, atRootLevel, showMoveToPageEntry());
-    Id title = folderSheetTitle(reference(host::displayNameOf(borrowed(appIcon))));
+    Id appIcon = host::iconOf(iconView);
+    Id folders = host::allFolders(); // a snapshot, in the host's order
+    Id names = sortedFolderNames(folders);
+    bool atRootLevel = host::isAtRootLevel(iconView, host::systemVersion());
+    Id entries = withSpecialEntries(names, atRootLevel, showMoveToPageEntry());
+    Id title = folderSheetTitle(host::displayNameOf(appIcon));
 
+    auto* c = static_cast<Choice*>(rt::allocate(sizeof(Choice)));
+    if (!c) return; // no memory left: no sheet
+    c->appIcon = rt::retain(appIcon);
+    c->folders = rt::retain(folders);
+    rt::Block<void(Id)> choice = rt::makeBlock<Id>(&choose, c, &dropChoice);
     // On a pad the sheet is a popover pointing at the icon the menu was opened from.
-    VelmaroTweakUtils::showActionSheet(
-        title, Id(), entries, [appIcon, folders](Id pressed) { dispatchFolderAction(pressed, appIcon, folders); },
-        iconView);
+    VelmaroTweakUtils::showActionSheet(title, nullptr, entries, choice, iconView);
+    rt::releaseBlock(choice);
 }
 
 } // namespace corbelle

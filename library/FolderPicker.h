@@ -4,9 +4,8 @@
 // action dispatch (FolderActionDispatch.h). Every other shortcut item goes to the host.
 #include "HookSlots.h"
 
-#include "objc/objc.h"
-
 namespace corbelle {
+
 
 // The special entries. The dispatch recognises all three; the picker offers exactly one of the
 // first two, and the third only when showMoveToPageEntry() is set.
@@ -22,23 +21,23 @@ bool& showMoveToPageEntry();
 
 // The sheet's title: the format with the display name put in place of %@ (the name is never
 // read as a format). A none name shows as "(null)", as the platform's formatting does.
-Id folderSheetTitle(const Id& displayName);
+rt::Id folderSheetTitle(rt::Id displayName);
 
 // The folders' display names, in the list's order, sorted by localizedCaseInsensitiveCompare:
-// in the device's locale (equal names keep the list's order), as a new NSMutableArray; empty
-// when there is no list.
-Id sortedFolderNames(const Id& folders);
+// in the device's locale (equal names keep the list's order), as a new NSMutableArray (unowned,
+// as every result here); empty when there is no list.
+rt::Id sortedFolderNames(rt::Id folders);
 // The sheet's entries from the sorted names: the one special entry on top, moveToPageEntry last
 // when asked for. The names list (an NSMutableArray) is changed in place and returned.
-Id withSpecialEntries(Id names, bool atRootLevel, bool offerMoveToPage);
+rt::Id withSpecialEntries(rt::Id names, bool atRootLevel, bool offerMoveToPage);
 
 // The sheet's entries, top to bottom: newFolderEntry when the app is at root level, else
 // removeFromFolderEntry; then the `displayName` of every folder of the list, sorted by
 // localizedCaseInsensitiveCompare: in the device's locale (equal names keep the list's order);
 // then moveToPageEntry when asked for. A none list gives the special entries alone.
-Id folderSheetEntries(const Id& folders, bool atRootLevel, bool offerMoveToPage);
+rt::Id folderSheetEntries(rt::Id folders, bool atRootLevel, bool offerMoveToPage);
 
 // Replacement of +[SBIconView activateShortcut:withBundleIdentifier:forIconView:].
-void activateShortcutReplacement(Object* iconViewClass, Sel cmd, Id item, Id bundleId, Id iconView);
+void activateShortcutReplacement(rt::Id iconViewClass, rt::Sel cmd, rt::Id item, rt::Id bundleId, rt::Id iconView);
 
 } // namespace corbelle

@@ -5,6 +5,7 @@
 #include "foundation/Array.h"
 #include "foundation/Collation.h"
 #include "foundation/String.h"
+#include "rt/Bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,16 @@ Id folders(std::initializer_list<const char*> names) {
     return a;
 }
 
+// The picker's operations with the stand-in's references.
+Id entriesOf(const Id& list, bool atRootLevel, bool offerMoveToPage) {
+    rt::AutoreleasePool pool;
+    return rt::standin::reference(folderSheetEntries(rt::standin::borrowed(list), atRootLevel, offerMoveToPage));
+}
+Id titleFor(const Id& name) {
+    rt::AutoreleasePool pool;
+    return rt::standin::reference(folderSheetTitle(rt::standin::borrowed(name)));
+}
+
 std::vector<std::string> texts(const Id& array) {
     std::vector<std::string> out;
     for (const Id& e : objc::cast<ns::Array>(array)->items()) out.push_back(ns::text(e));
@@ -36,19 +47,19 @@ protected:
 
 TEST_F(FolderSheet, OneSpecialEntryOnTopThenTheNamesInCollationOrder) {
     Id list = folders({"Work", "apps", "Games"});
-    EXPECT_EQ(texts(folderSheetEntries(list, true, false)),
+    EXPECT_EQ(texts(entriesOf(list, true, false)),
               (std::vector<std::string>{newFolderEntry, "apps", "Games", "Work"}));
-    EXPECT_EQ(texts(folderSheetEntries(list, false, false)),
+    EXPECT_EQ(texts(entriesOf(list, false, false)),
               (std::vector<std::string>{removeFromFolderEntry, "apps", "Games", "Work"}));
     // The page entry, when offered, follows the names (the presenter adds "Cancel" below it).
-    EXPECT_EQ(texts(folderSheetEntries(list, true, true)),
+    EXPECT_EQ(texts(entriesOf(list, true, true)),
               (std::vector<std::string>{newFolderEntry, "apps", "Games", "Work", moveToPageEntry}));
 }
 
 TEST_F(FolderSheet, NamesThatLookSpecialOrRepeatAreListedAsTheyAre) {
     Id list = folders({"zulu", "Beta", "Cancel", removeFromFolderEntry, "beta", "Dup", "Dup", "", "\u0645\u062c\u0644\u062f",
                        "\U0001F4C1 Stuff", "\u00e9clair", "Eclair2"});
-    std::vector<std::string> entries = texts(folderSheetEntries(list, true, false));
+    std::vector<std::string> entries = texts(entriesOf(list, true, false));
     ASSERT_EQ(entries.size(), 13u);
     EXPECT_EQ(entries[0], newFolderEntry);
     // Equal names under the collation (beta, Beta) keep the order of the host's list.
@@ -66,23 +77,23 @@ TEST_F(FolderSheet, NamesThatLookSpecialOrRepeatAreListedAsTheyAre) {
 // A sheet opened again sorts by the names as they are then: a folder given a new name moves.
 TEST_F(FolderSheet, ARenamedFolderIsSortedByItsNewName) {
     Id list = folders({"Work", "apps", "Games"});
-    EXPECT_EQ(texts(folderSheetEntries(list, true, false)), (std::vector<std::string>{newFolderEntry, "apps", "Games", "Work"}));
+    EXPECT_EQ(texts(entriesOf(list, true, false)), (std::vector<std::string>{newFolderEntry, "apps", "Games", "Work"}));
     static_cast<corbelle::testing::FakeFolder*>(objc::cast<ns::Array>(list)->objectAt(2).get())->name = ns::str("Zoo");
-    EXPECT_EQ(texts(folderSheetEntries(list, true, false)), (std::vector<std::string>{newFolderEntry, "apps", "Work", "Zoo"}));
+    EXPECT_EQ(texts(entriesOf(list, true, false)), (std::vector<std::string>{newFolderEntry, "apps", "Work", "Zoo"}));
 }
 
 TEST_F(FolderSheet, WithoutAFolderCollectionOnlyTheSpecialEntriesRemain) {
-    EXPECT_EQ(texts(folderSheetEntries(Id(), true, false)), std::vector<std::string>{newFolderEntry});
-    EXPECT_EQ(texts(folderSheetEntries(Id(), false, true)),
+    EXPECT_EQ(texts(entriesOf(Id(), true, false)), std::vector<std::string>{newFolderEntry});
+    EXPECT_EQ(texts(entriesOf(Id(), false, true)),
               (std::vector<std::string>{removeFromFolderEntry, moveToPageEntry}));
-    EXPECT_EQ(texts(folderSheetEntries(ns::str("not a list"), true, false)), std::vector<std::string>{newFolderEntry});
+    EXPECT_EQ(texts(entriesOf(ns::str("not a list"), true, false)), std::vector<std::string>{newFolderEntry});
 }
 
 TEST(FolderSheetTitle, TheNameIsPutInPlaceNeverReadAsAFormat) {
-    EXPECT_EQ(ns::text(folderSheetTitle(ns::str("Maps"))), "Add Maps to folder...");
-    EXPECT_EQ(ns::text(folderSheetTitle(ns::str("50%@ off %n"))), "Add 50%@ off %n to folder...");
-    EXPECT_EQ(ns::text(folderSheetTitle(ns::str("%s%s%d"))), "Add %s%s%d to folder...");
-    EXPECT_EQ(ns::text(folderSheetTitle(Id())), "Add (null) to folder...");
+    EXPECT_EQ(ns::text(titleFor(ns::str("Maps"))), "Add Maps to folder...");
+    EXPECT_EQ(ns::text(titleFor(ns::str("50%@ off %n"))), "Add 50%@ off %n to folder...");
+    EXPECT_EQ(ns::text(titleFor(ns::str("%s%s%d"))), "Add %s%s%d to folder...");
+    EXPECT_EQ(ns::text(titleFor(Id())), "Add (null) to folder...");
 }
 
 } // namespace

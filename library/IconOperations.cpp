@@ -1,79 +1,87 @@
 #include "IconOperations.h"
 
-#include "foundation/Array.h"
-#include "foundation/String.h"
 #include "host/Host.h"
-#include "rt/Bridge.h"
 #include "util/PageNumberReader.h"
+#include "util/Text.h"
 #include "util/VelmaroTweakUtils.h"
-
-#include <algorithm>
 
 namespace corbelle {
 
-using rt::standin::borrowed;
-using rt::standin::reference;
+using rt::Id;
+using rt::sel;
+using rt::send;
 
 namespace {
-// The completion's context: the icon, until the host drops its last copy of the completion.
-void placeKeptIcon(void* icon) { placeIconAtDesignatedLocation(*static_cast<Id*>(icon)); }
-void dropKeptIcon(void* icon) { delete static_cast<Id*>(icon); }
+// A new array holding the one icon, unowned.
+Id arrayOf(Id icon) {
+    Id list = send<Id>(rt::getClass("NSMutableArray"), sel("new"));
+    send<void, Id>(list, sel("addObject:"), icon);
+    return rt::autorelease(list);
+}
+
+// The completion's context: the icon (owned), until the host drops its last copy of the completion.
+void placeKeptIcon(void* icon) { placeIconAtDesignatedLocation(static_cast<Id>(icon)); }
+void dropKeptIcon(void* icon) { rt::release(static_cast<Id>(icon)); }
 } // namespace
 
-void addIconToFolder(const Id& icon, const Id& folder) {
+void addIconToFolder(Id icon, Id folder) {
     if (!folder) return;
     rt::AutoreleasePool pool; // the folder actions run outside any pool of ours
-    Id folderIcon = reference(host::folderIconOf(borrowed(folder)));
-    rt::Block<void()> placeAfterwards = rt::makeBlock(&placeKeptIcon, new Id(icon), &dropKeptIcon);
-    host::addIconsIntoFolderIcon(borrowed(ns::array({icon})), borrowed(folderIcon), false, placeAfterwards);
+    Id folderIcon = host::folderIconOf(folder);
+    rt::Block<void()> placeAfterwards = rt::makeBlock(&placeKeptIcon, rt::retain(icon), &dropKeptIcon);
+    host::addIconsIntoFolderIcon(arrayOf(icon), folderIcon, false, placeAfterwards);
     rt::releaseBlock(placeAfterwards);
 }
 
-void placeIconAtDesignatedLocation(const Id& icon) {
+void placeIconAtDesignatedLocation(Id icon) {
     rt::AutoreleasePool pool;
     if (host::systemVersion() >= host::modernSystemVersion)
-        host::addNewIconsToDesignatedLocations(borrowed(ns::array({icon})), true);
+        host::addNewIconsToDesignatedLocations(arrayOf(icon), true);
     else
-        host::addNewIconToDesignatedLocation(borrowed(icon), false, false, true);
+        host::addNewIconToDesignatedLocation(icon, false, false, true);
 }
 
-void createFolderForIcon(const Id& icon, const Id& buttonTitle, const Id& text) {
-    if (ns::equals(buttonTitle, VelmaroTweakUtils::cancelTitle)) return;
+void createFolderForIcon(Id icon, Id buttonTitle, Id text) {
+    if (isTextEqual(buttonTitle, VelmaroTweakUtils::cancelTitle)) return;
     rt::AutoreleasePool pool;
-    Id folder = reference(host::createNewFolderFromRecipientIcon(borrowed(icon), nullptr));
-    host::setDisplayName(borrowed(folder), borrowed(text));
+    Id folder = host::createNewFolderFromRecipientIcon(icon, nullptr);
+    host::setDisplayName(folder, text);
     addIconToFolder(icon, folder);
 }
 
-std::optional<PagePlace> pagePlaceFor(std::optional<int64_t> pageNumber, uint64_t pageCount, uint64_t iconsOnPage,
-                                      uint64_t iconsPerPage, bool modern) {
-    if (!pageNumber || *pageNumber < 1 || static_cast<uint64_t>(*pageNumber) > pageCount + 1) return std::nullopt;
-    const auto section = static_cast<uint64_t>(*pageNumber - 1);
-    if (section == pageCount || modern) return PagePlace{0, static_cast<int64_t>(section)};
+bool pagePlaceFor(int64_t pageNumber, uint64_t pageCount, uint64_t iconsOnPage, uint64_t iconsPerPage, bool modern,
+                  PagePlace& place) {
+    if (pageNumber < 1 || static_cast<uint64_t>(pageNumber) > pageCount + 1) return false;
+    const auto section = static_cast<uint64_t>(pageNumber - 1);
+    if (section == pageCount || modern) {
+        place = PagePlace{0, static_cast<int64_t>(section)};
+        return true;
+    }
     // After the page's last icon; on a full page in its last place, so that the host's overflow
     // moves the page's former last icon on, not this one.
     const uint64_t lastPlace = iconsPerPage == 0 ? 0 : iconsPerPage - 1;
-    return PagePlace{static_cast<int64_t>(std::min(iconsOnPage, lastPlace)), static_cast<int64_t>(section)};
+    place = PagePlace{static_cast<int64_t>(iconsOnPage < lastPlace ? iconsOnPage : lastPlace), static_cast<int64_t>(section)};
+    return true;
 }
 
-void moveIconToPage(const Id& icon, const Id& buttonTitle, const Id& text) {
-    if (ns::equals(buttonTitle, VelmaroTweakUtils::cancelTitle)) return;
+void moveIconToPage(Id icon, Id buttonTitle, Id text) {
+    if (isTextEqual(buttonTitle, VelmaroTweakUtils::cancelTitle)) return;
     rt::AutoreleasePool pool;
-    Id root = reference(host::rootFolder());
-    const std::optional<int64_t> pageNumber = PageNumberReader::forCurrentLocale().read(text);
-    const uint64_t pageCount = host::listCount(borrowed(root));
+    Id root = host::rootFolder();
+    int64_t pageNumber = 0;
+    if (!PageNumberReader::read(text, pageNumber)) return; // no number: nothing moves
+    const uint64_t pageCount = host::listCount(root);
     // The icon's own place does not count: the host takes it out before it inserts it.
-    const uint64_t iconsOnPage = pageNumber && *pageNumber >= 1
-                                     ? host::iconCountInList(borrowed(root), static_cast<uint64_t>(*pageNumber - 1), borrowed(icon))
-                                     : 0;
-    auto place = pagePlaceFor(pageNumber, pageCount, iconsOnPage, host::maxIconCountInLists(borrowed(root)),
-                              host::systemVersion() >= host::modernSystemVersion);
-    if (!place) return; // no such page: nothing moves
-    rt::Id path = host::indexPath(place->row, place->section);
-    host::insertIcon(borrowed(root), borrowed(icon), &path, 0);
+    const uint64_t iconsOnPage = pageNumber >= 1 ? host::iconCountInList(root, static_cast<uint64_t>(pageNumber - 1), icon) : 0;
+    PagePlace place{};
+    if (!pagePlaceFor(pageNumber, pageCount, iconsOnPage, host::maxIconCountInLists(root),
+                      host::systemVersion() >= host::modernSystemVersion, place))
+        return; // no such page: nothing moves
+    Id path = host::indexPath(place.row, place.section);
+    host::insertIcon(root, icon, &path, 0);
     placeIconAtDesignatedLocation(icon);
 }
 
-void replaceFolderIconReplacement(Object*, Sel, Id, Id, bool) {}
+void replaceFolderIconReplacement(Id, rt::Sel, Id, Id, bool) {}
 
 } // namespace corbelle

@@ -34,8 +34,13 @@ TEST(PageNumbers, OnlyExistingPagesAndOneMoreReachTheHostAndTheAppStaysOnItsPage
         {INT64_MIN, 0, false, std::nullopt},
         {std::nullopt, 0, true, std::nullopt},
     };
+    auto placeFor = [](const Case& c) -> std::optional<PagePlace> {
+        PagePlace place{-1, -1};
+        if (!c.page || !pagePlaceFor(*c.page, 3, c.iconsOnPage, 24, c.modern, place)) return std::nullopt;
+        return place;
+    };
     for (const Case& c : cases)
-        EXPECT_EQ(pagePlaceFor(c.page, 3, c.iconsOnPage, 24, c.modern), c.expected)
+        EXPECT_EQ(placeFor(c), c.expected)
             << (c.page ? std::to_string(*c.page) : "none") << (c.modern ? " modern" : " 13.x");
 }
 

@@ -1,77 +1,95 @@
 #include "ShortcutItemInjection.h"
 
 #include "CorbelleManager.h"
-#include "foundation/String.h"
 #include "host/Host.h"
 #include "host/HostClass.h"
-#include "rt/Bridge.h"
+#include "util/Text.h"
 
 namespace corbelle {
 
-using rt::standin::borrowed;
-using rt::standin::reference;
+using rt::Id;
+using rt::Sel;
+using rt::sel;
+using rt::send;
 
 namespace {
-// Written and read only on the host's main thread.
-Id& lastBundleId() {
-    static Id* id = new Id; // lives until the process ends
-    return *id;
+// Written and read only on the host's main thread; holds its own reference.
+Id lastBundleId = nullptr;
+
+void rememberBundleId(Id reported) {
+    Id previous = lastBundleId;
+    lastBundleId = rt::retain(reported);
+    rt::release(previous);
 }
+
+// Made once: a menu is built on every long-press. Strings are immutable, so every entry shares
+// one type string, kept for the process.
+struct Kept {
+    Sel mutableCopy, addObject, insertObject, newObject;
+    Id type;
+};
+void make(void* context) {
+    auto& k = *static_cast<Kept*>(context);
+    k.mutableCopy = sel("mutableCopy");
+    k.addObject = sel("addObject:");
+    k.insertObject = sel("insertObject:atIndex:");
+    k.newObject = sel("new");
+    rt::AutoreleasePool pool;
+    k.type = rt::retain(rt::string(menuEntryType));
+}
+const Kept& kept() {
+    static intptr_t once = 0;
+    static Kept k;
+    rt::dispatchOnce(&once, &make, &k);
+    return k;
+}
+
+// A host class that had no such method leaves no previous implementation: its list is none.
+Id hostItems(Id self, Sel cmd) { return rt::callImp<Id>(hookSlots().applicationShortcutItems, self, cmd); }
 } // namespace
 
-Id currentForceTouchedAppBundleId() { return lastBundleId(); }
+Id currentForceTouchedAppBundleId() { return lastBundleId; }
 
-Id applicationShortcutItemsReplacement(Object* self, Sel cmd) {
-    rt::AutoreleasePool pool; // as the run loop's pool around the host's call
-    Id iconView(self);
-    // A host class that had no such method leaves no previous implementation: its list is none.
-    auto previous = [&] {
-        auto host = hookSlots().applicationShortcutItems;
-        return host ? host(self, cmd) : Id();
-    };
-
+// Runs inside the run loop's pool, as every method the host calls.
+Id applicationShortcutItemsReplacement(Id self, Sel cmd) {
     bool answered = false;
-    Id reported = reference(host::bundleIdentifierOf(borrowed(iconView), answered));
-    if (answered) lastBundleId() = reported;
+    Id reported = host::bundleIdentifierOf(self, answered);
+    if (answered) rememberBundleId(reported);
 
     // Folders and widgets keep the host's menu.
-    if (host::answersIcon(borrowed(iconView))) {
-        if (host::isKindOfHostClass(host::iconOf(borrowed(iconView)), host::folderIconClass().get())) return previous();
-        if (host::isKindOfHostClass(host::iconOf(borrowed(iconView)), host::widgetIconClass().get())) return previous();
+    if (host::answersIcon(self)) {
+        if (host::isKindOfHostClass(host::iconOf(self), host::folderIconClass().get())) return hostItems(self, cmd);
+        if (host::isKindOfHostClass(host::iconOf(self), host::widgetIconClass().get())) return hostItems(self, cmd);
     }
 
     bool enabled = CorbelleManager::enabled();
-    Id hostItems = previous();
-    if (!enabled) return hostItems;
+    Id items = hostItems(self, cmd);
+    if (!enabled) return items;
 
     rt::Class itemClass = host::shortcutItemClass().get();
-    if (!itemClass) return hostItems; // no entry can be made: leave the host's list as it is
+    if (!itemClass) return items; // no entry can be made: leave the host's list as it is
 
-    // Interned once: a menu is built on every long-press.
-    static const objc::Sel mutableCopySel = objc::sel("mutableCopy");
-    static const objc::Sel addSel = objc::sel("addObject:");
-    static const objc::Sel insertSel = objc::sel("insertObject:atIndex:");
-    // The host's list is an array or none; anything else is treated as none.
-    Id items = objc::respondsTo(hostItems.get(), mutableCopySel) ? objc::send<Id>(hostItems, mutableCopySel) : Id();
-    if (!items) items = objc::send<Id>(objc::getClass("NSMutableArray"), "new");
+    const Kept& k = kept();
+    // The host's list is an array or none; anything else is treated as none. Both are owned.
+    Id list = rt::respondsTo(items, k.mutableCopy) ? send<Id>(items, k.mutableCopy) : nullptr;
+    if (!list) list = send<Id>(rt::getClass("NSMutableArray"), k.newObject);
 
-    Id entry = rt::standin::adopted(host::newShortcutItem(itemClass));
-    if (!entry) return hostItems;
-    // Strings are immutable, so every entry can share one type string.
-    static const Id* type = new Id(ns::str(menuEntryType));
-    host::setShortcutItemFields(borrowed(entry), CorbelleManager::getCorbelleLocalizedText(), borrowed(*type),
-                                borrowed(lastBundleId()));
+    Id entry = host::newShortcutItem(itemClass);
+    if (!entry) {
+        rt::release(list);
+        return items;
+    }
+    host::setShortcutItemFields(entry, CorbelleManager::getCorbelleLocalizedText(), k.type, lastBundleId);
 
-    if (CorbelleManager::showItemAfterOtherOnes()) objc::send<void>(items, addSel, entry);
-    else objc::send<void>(items, insertSel, entry, uint64_t{0});
-    return items;
+    if (CorbelleManager::showItemAfterOtherOnes()) send<void, Id>(list, k.addObject, entry);
+    else send<void, Id, uint64_t>(list, k.insertObject, entry, 0);
+    rt::release(entry);
+    return rt::autorelease(list);
 }
 
-bool shouldActivateItemReplacement(Object* self, Sel cmd, Id iconView, Id item, int64_t index) {
-    rt::AutoreleasePool pool;
-    if (ns::equals(reference(host::shortcutItemType(borrowed(item))), menuEntryType)) return true;
-    auto host = hookSlots().shouldActivateItem;
-    return host && host(self, cmd, iconView, item, index);
+bool shouldActivateItemReplacement(Id self, Sel cmd, Id iconView, Id item, int64_t index) {
+    if (isTextEqual(host::shortcutItemType(item), menuEntryType)) return true;
+    return rt::callImp<bool, Id, Id, int64_t>(hookSlots().shouldActivateItem, self, cmd, iconView, item, index);
 }
 
 } // namespace corbelle

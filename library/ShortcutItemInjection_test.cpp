@@ -1,5 +1,6 @@
 // The menu entry in app icons' shortcut item lists, and its acceptance.
 #include "LibraryFixture.h"
+#include "Replacements.h"
 
 #include "CorbelleManager.h"
 #include "FolderPicker.h"
@@ -8,6 +9,7 @@
 #include "foundation/Array.h"
 #include "foundation/Number.h"
 #include "foundation/String.h"
+#include "rt/Bridge.h"
 #include "settingskit/Store.h"
 #include "springboard/HomeScreen.h"
 #include "springboard/testing/LayoutWalker.h"
@@ -18,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 using namespace corbelle;
+using corbelle::testing::asSlot;
+using corbelle::testing::callAsHost;
 using corbelle::testing::TempDevice;
 using nlohmann::json;
 
@@ -40,7 +44,7 @@ json hostItemsOf(const std::string& icon) {
     return host;
 }
 
-settingskit::Store& store() { return *objc::cast<settingskit::Store>(Startup::state().preferences); }
+settingskit::Store& store() { return *objc::cast<settingskit::Store>(rt::standin::reference(Startup::state().preferences)); }
 
 void start(TempDevice&) {
     springboard::HomeScreen::start();
@@ -100,7 +104,7 @@ TEST(ShortcutItems, FoldersAndWidgetsKeepTheHostsMenu) {
         SCENARIO_CHECK(!folder.empty());
         SCENARIO_CHECK(!widget.empty());
         itemsOf("com.apple.Maps");
-        SCENARIO_CHECK(ns::equals(currentForceTouchedAppBundleId(), "com.apple.Maps"));
+        SCENARIO_CHECK(ns::equals(rt::standin::reference(currentForceTouchedAppBundleId()), "com.apple.Maps"));
         for (const std::string& target : {folder, widget}) {
             auto types = typesOf(itemsOf(target));
             SCENARIO_CHECK_EQ(std::count(types.begin(), types.end(), "CustomCorbelleItem"), 0);
@@ -126,10 +130,10 @@ TEST(ShortcutItems, NoneListAndViewsWithoutIdentifiers) {
         itemsOf("com.apple.mobilenotes");
         objc::define<BareIconView>("TestBareIconView", "NSObject");
         auto view = objc::make<BareIconView>();
-        hookSlots().applicationShortcutItems = &countedNoItems;
+        hookSlots().applicationShortcutItems = asSlot(&countedNoItems);
 
-        objc::Id first = applicationShortcutItemsReplacement(view.get(), objc::sel("applicationShortcutItems"));
-        objc::Id second = applicationShortcutItemsReplacement(view.get(), objc::sel("applicationShortcutItems"));
+        objc::Id first = callAsHost<&applicationShortcutItemsReplacement>(view.get(), objc::sel("applicationShortcutItems"));
+        objc::Id second = callAsHost<&applicationShortcutItemsReplacement>(view.get(), objc::sel("applicationShortcutItems"));
         SCENARIO_CHECK_EQ(hostListCalls, 2); // the host's list is asked exactly once per build
         auto* a = dynamic_cast<ns::Array*>(first.get());
         auto* b = dynamic_cast<ns::Array*>(second.get());
@@ -142,10 +146,10 @@ TEST(ShortcutItems, NoneListAndViewsWithoutIdentifiers) {
 
         CorbelleManager::enabled() = false;
         hostListCalls = 0;
-        objc::Id off = applicationShortcutItemsReplacement(view.get(), objc::sel("applicationShortcutItems"));
+        objc::Id off = callAsHost<&applicationShortcutItemsReplacement>(view.get(), objc::sel("applicationShortcutItems"));
         SCENARIO_CHECK(!off);
         SCENARIO_CHECK_EQ(hostListCalls, 1);
-        hookSlots().applicationShortcutItems = &noItems;
+        hookSlots().applicationShortcutItems = asSlot(&noItems);
     });
 }
 
@@ -160,7 +164,7 @@ TEST(ShortcutItems, TheEntryIsAlwaysAcceptedOtherItemsGetTheHostsAnswer) {
     IN_FRESH_PROCESS({
         TempDevice device;
         start(device);
-        hookSlots().shouldActivateItem = &recordingHostAnswer;
+        hookSlots().shouldActivateItem = asSlot(&recordingHostAnswer);
         objc::Class* itemClass = objc::getClass("SBSApplicationShortcutItem");
         auto itemOfType = [&](const char* type) {
             objc::Id item = objc::send<objc::Id>(itemClass, "new");
@@ -168,13 +172,13 @@ TEST(ShortcutItems, TheEntryIsAlwaysAcceptedOtherItemsGetTheHostsAnswer) {
             return item;
         };
         objc::Sel cmd = objc::sel("iconView:shouldActivateApplicationShortcutItem:atIndex:");
-        SCENARIO_CHECK(shouldActivateItemReplacement(nullptr, cmd, nullptr, itemOfType("CustomCorbelleItem"), 0));
+        SCENARIO_CHECK(callAsHost<&shouldActivateItemReplacement>(nullptr, cmd, objc::Id(), itemOfType("CustomCorbelleItem"), int64_t{0}));
         SCENARIO_CHECK_EQ(hostAnswerCalls, 0);
         for (bool answer : {false, true}) {
             hostAnswer = answer;
-            SCENARIO_CHECK_EQ(shouldActivateItemReplacement(nullptr, cmd, nullptr, itemOfType("customCorbelleItem"), 3),
+            SCENARIO_CHECK_EQ(callAsHost<&shouldActivateItemReplacement>(nullptr, cmd, objc::Id(), itemOfType("customCorbelleItem"), int64_t{3}),
                               answer);
-            SCENARIO_CHECK_EQ(shouldActivateItemReplacement(nullptr, cmd, nullptr, itemOfType("com.apple.Maps.search"), 3),
+            SCENARIO_CHECK_EQ(callAsHost<&shouldActivateItemReplacement>(nullptr, cmd, objc::Id(), itemOfType("com.apple.Maps.search"), int64_t{3}),
                               answer);
         }
         SCENARIO_CHECK_EQ(hostAnswerCalls, 4);
@@ -208,14 +212,14 @@ TEST(ShortcutItems, OtherItemsReachTheHostsActivationUnchangedAndShowNoSheet) {
     IN_FRESH_PROCESS({
         TempDevice device;
         start(device);
-        hookSlots().activateShortcut = &recordingActivate;
+        hookSlots().activateShortcut = asSlot(&recordingActivate);
         for (const char* type : {"customCorbelleItem", "CustomCorbelleItem ", "com.apple.Maps.search-nearby"}) {
             objc::Id item = objc::send<objc::Id>(objc::getClass("SBSApplicationShortcutItem"), "new");
             objc::send<void>(item, "setType:", ns::str(type));
             objc::Id bundle = ns::str("com.apple.Maps");
             objc::Id view = objc::send<objc::Id>(objc::getClass("NSObject"), "new");
             forwarded = 0;
-            activateShortcutReplacement(objc::getClass("SBIconView"),
+            callAsHost<&activateShortcutReplacement>(objc::getClass("SBIconView"),
                                         objc::sel("activateShortcut:withBundleIdentifier:forIconView:"), item, bundle, view);
             ns::RunLoop::main().drain();
             SCENARIO_CHECK_EQ(forwarded, 1);

@@ -5,110 +5,109 @@
 #include "FolderPicker.h"
 #include "IconOperations.h"
 #include "ShortcutItemInjection.h"
-#include "foundation/Dictionary.h"
-#include "foundation/DynamicLoader.h"
-#include "foundation/Number.h"
-#include "foundation/RunLoop.h"
-#include "foundation/String.h"
-#include "loader/Loader.h"
-#include "loader/MethodHook.h"
-#include "settingskit/Store.h"
 #include "util/BundleHelper.h"
 #include "util/LocalizationHelper.h"
+#include "util/Text.h"
 #include "util/VelmaroTweakUtils.h"
 
 namespace corbelle {
 
-using objc::Id;
-using objc::send;
-
-HookSlots& hookSlots() {
-    static HookSlots slots;
-    return slots;
-}
+using rt::Id;
+using rt::sel;
+using rt::send;
 
 namespace {
-StartupState& mutableState() {
-    static auto* s = new StartupState; // lives until the process ends
-    return *s;
-}
+constexpr int rtldLazy = 1;
+constexpr int64_t oneSecond = 1'000'000'000;
+
+StartupState startupState; // constant-initialised; filled by run()
 
 bool isHomeScreenProcess() {
-    Id info = send<Id>(objc::getClass("NSProcessInfo"), "processInfo");
-    if (!info) return false;
-    return ns::equals(send<Id>(info, "processName"), homeScreenProcessName);
+    Id info = send<Id>(rt::getClass("NSProcessInfo"), sel("processInfo"));
+    return isTextEqual(send<Id>(info, sel("processName")), homeScreenProcessName);
 }
 
-void bindSettings(settingskit::Store& store) {
-    store.registerBool(&CorbelleManager::enabled(), "enabled", true);
-    store.registerBool(&CorbelleManager::showItemAfterOtherOnes(), "showItemAfterOtherOnes", true);
-    // The record's title is a plain object variable holding its own reference, as the store binds one.
-    store.registerObject(reinterpret_cast<objc::Object**>(&CorbelleManager::corbelleLocalizedTitle()),
-                         "corbelleLocalizedTitle", ns::str(CorbelleManager::defaultTitle));
-    store.registerBool(&showMoveToPageEntry(), "showMoveToPageEntry", false);
+void bindBool(Id store, bool* field, const char* key, bool defaultValue) {
+    send<void, bool*, bool, Id>(store, sel("registerBool:default:forKey:"), field, defaultValue, rt::string(key));
+}
+
+void bindSettings(Id store) {
+    bindBool(store, &CorbelleManager::enabled(), "enabled", true);
+    bindBool(store, &CorbelleManager::showItemAfterOtherOnes(), "showItemAfterOtherOnes", true);
+    // The record's title is an `id` variable holding its own reference, as the store binds one.
+    send<void, void*, Id, Id>(store, sel("registerObject:default:forKey:"), &CorbelleManager::corbelleLocalizedTitle(),
+                              rt::string(CorbelleManager::defaultTitle), rt::string("corbelleLocalizedTitle"));
+    bindBool(store, &showMoveToPageEntry(), "showMoveToPageEntry", false);
 }
 
 // Whether all five took. 12.x has none of them (no context menus, no _UIContextMenuActionView): the
 // loader then logs each it cannot find and refuses it, and the library adds nothing.
 bool installReplacements() {
     HookSlots& slots = hookSlots();
-    objc::Class* iconView = objc::getClass("SBIconView");
-    objc::Class* iconManager = objc::getClass("SBHIconManager");
-    objc::Class* menuRow = objc::getClass("_UIContextMenuActionView");
+    rt::Class iconView = rt::getClass("SBIconView");
+    rt::Class iconManager = rt::getClass("SBHIconManager");
+    rt::Class menuRow = rt::getClass("_UIContextMenuActionView");
     int installed = 0;
-    installed += loader::hookMessage(iconView, "applicationShortcutItems", &applicationShortcutItemsReplacement,
-                                     &slots.applicationShortcutItems);
-    installed += loader::hookMessage(iconView ? iconView->metaClass() : nullptr,
-                                     "activateShortcut:withBundleIdentifier:forIconView:", &activateShortcutReplacement,
-                                     &slots.activateShortcut);
-    installed += loader::hookMessage(iconManager, "iconView:shouldActivateApplicationShortcutItem:atIndex:",
-                                     &shouldActivateItemReplacement, &slots.shouldActivateItem);
-    installed += loader::hookMessage(iconManager, "replaceFolderIcon:byContainedIcon:animated:",
-                                     &replaceFolderIconReplacement, &slots.replaceFolderIcon);
-    installed += loader::hookMessage(menuRow, "initWithTitle:subtitle:image:", &initMenuRowReplacement,
-                                     &slots.initMenuRow);
+    installed += rt::hookMessage<&applicationShortcutItemsReplacement>(iconView, sel("applicationShortcutItems"),
+                                                                        &slots.applicationShortcutItems);
+    installed += rt::hookMessage<&activateShortcutReplacement>(
+        iconView ? rt::metaClassOf(iconView) : nullptr, sel("activateShortcut:withBundleIdentifier:forIconView:"),
+        &slots.activateShortcut);
+    installed += rt::hookMessage<&shouldActivateItemReplacement>(
+        iconManager, sel("iconView:shouldActivateApplicationShortcutItem:atIndex:"), &slots.shouldActivateItem);
+    installed += rt::hookMessage<&replaceFolderIconReplacement>(
+        iconManager, sel("replaceFolderIcon:byContainedIcon:animated:"), &slots.replaceFolderIcon);
+    installed += rt::hookMessage<&initMenuRowReplacement>(menuRow, sel("initWithTitle:subtitle:image:"),
+                                                           &slots.initMenuRow);
     return installed == 5;
 }
 
+// Owned; none unless the client's library loads and the server's file is there.
 Id makeDebugClient() {
-    ns::DynamicLoader::open(debugClientLibraryPath, 1); // lazy binding; a failure only leaves the class absent
-    if (!objc::getClass("VLDebugClient")) return Id();
-    Id files = send<Id>(objc::getClass("NSFileManager"), "defaultManager");
-    std::string serverPath = std::string(loader::Loader::injectionDirectory) + "/" + debugServerName;
-    if (!send<bool>(files, "fileExistsAtPath:", ns::str(serverPath))) return Id();
-    return send<Id>(objc::getClass("VLDebugClient"), "clientWithIdentifier:", ns::str(preferenceDomain));
+    rt::openLibrary(debugClientLibraryPath, rtldLazy); // a failure only leaves the class absent
+    rt::Class client = rt::getClass("VLDebugClient");
+    if (!client) return nullptr;
+    Id files = send<Id>(rt::getClass("NSFileManager"), sel("defaultManager"));
+    if (!send<bool, Id>(files, sel("fileExistsAtPath:"), rt::string(debugServerPath))) return nullptr;
+    return rt::retain(send<Id, Id>(client, sel("clientWithIdentifier:"), rt::string(preferenceDomain)));
 }
+
+void configureDebugClient(Id client) {
+    Id options = send<Id>(rt::getClass("NSMutableDictionary"), sel("new"));
+    const rt::Sel set = sel("setObject:forKey:");
+    send<void, Id, Id>(options, set, rt::string(preferenceDomain), rt::string("tweakBundleId"));
+    send<void, Id, Id>(options, set, rt::string(CORBELLE_BUGREPORT_MAIL), rt::string("mail"));
+    send<void, Id, Id>(options, set, rt::string("Corbelle Bugreport"), rt::string("mailObject"));
+    send<void, Id, Id>(options, set, send<Id, bool>(rt::getClass("NSNumber"), sel("numberWithBool:"), true),
+                       rt::string("showToasts"));
+    send<void, Id>(client, sel("configureWithOptions:"), options);
+    rt::release(options);
+}
+
+void toggleDebugClient(void*) { send<void, bool>(startupState.debugClient, sel("toggleDebugWithScreenRecord:"), false); }
 } // namespace
 
-const StartupState& Startup::state() { return mutableState(); }
+const StartupState& Startup::state() { return startupState; }
 
 void Startup::run() {
+    rt::AutoreleasePool pool; // the loader runs initialisers outside any pool
     if (!isHomeScreenProcess()) return;
     registerBundleHelperClass();
     registerLocalizationHelperClass();
     registerVelmaroTweakUtilsClass();
-    StartupState& state = mutableState();
 
-    auto store = settingskit::Store::preferencesForIdentifier(preferenceDomain);
-    state.preferences = store;
+    Id store = send<Id, Id>(rt::getClass("HBPreferences"), sel("preferencesForIdentifier:"), rt::string(preferenceDomain));
+    startupState.preferences = rt::retain(store);
     if (!store) return;
-    bindSettings(*store);
+    bindSettings(store);
 
     if (!CorbelleManager::enabled()) return;
 
-    state.replacementsInstalled = installReplacements();
+    startupState.replacementsInstalled = installReplacements();
 
-    state.debugClient = makeDebugClient();
-    auto options = ns::mutableDictionary();
-    options->set("tweakBundleId", ns::str(preferenceDomain));
-    options->set("mail", ns::str(CORBELLE_BUGREPORT_MAIL));
-    options->set("mailObject", ns::str("Corbelle Bugreport"));
-    options->set("showToasts", ns::boolean(true));
-    send<void>(state.debugClient, "configureWithOptions:", Id(options));
-
-    ns::dispatchAfterMain(1'000'000'000, [] {
-        send<void>(mutableState().debugClient, "toggleDebugWithScreenRecord:", false);
-    });
+    startupState.debugClient = makeDebugClient();
+    configureDebugClient(startupState.debugClient);
+    rt::dispatchAfterMain(oneSecond, &toggleDebugClient, nullptr);
 }
 
 } // namespace corbelle

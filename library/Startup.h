@@ -1,7 +1,7 @@
 #pragma once
 // The library's start-up: decides whether the library acts at all, binds the settings record,
 // installs the five replacements and starts the maker's optional debug client.
-#include "objc/objc.h"
+#include "rt/Runtime.h"
 
 namespace corbelle {
 
@@ -9,12 +9,13 @@ inline constexpr const char* preferenceDomain = "com.velmaro.corbelle";
 inline constexpr const char* homeScreenProcessName = "SpringBoard";
 inline constexpr const char* debugClientLibraryPath = "/usr/lib/VLDebugClient.dylib";
 // The debug server's file, in the loader's injection directory.
-inline constexpr const char* debugServerName = "VLDebugServer.dylib";
+inline constexpr const char* debugServerPath = "/Library/MobileSubstrate/DynamicLibraries/VLDebugServer.dylib";
 
-// Process-wide state made by the start-up; it lives until the process ends.
+// Process-wide state made by the start-up; it lives until the process ends, and holds its own
+// references.
 struct StartupState {
-    objc::Id preferences;        // the store of the preference domain, none outside the home screen
-    objc::Id debugClient;        // none unless the maker's client and its server file are present
+    rt::Id preferences = nullptr;       // the store of the preference domain, none outside the home screen
+    rt::Id debugClient = nullptr;       // none unless the maker's client and its server file are present
     bool replacementsInstalled = false; // all five replacements took (for reports and tests)
 };
 

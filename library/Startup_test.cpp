@@ -1,6 +1,7 @@
 // Start-up: the hooks it installs and the debug client, each scenario in a fresh process named
 // SpringBoard.
 #include "LibraryFixture.h"
+#include "Replacements.h"
 
 #include "ContextMenuImage.h"
 #include "CorbelleManager.h"
@@ -14,6 +15,7 @@
 #include "springboard/HomeScreen.h"
 
 using namespace corbelle;
+using corbelle::testing::installedForm;
 using corbelle::testing::TempDevice;
 
 namespace {
@@ -25,34 +27,33 @@ objc::Imp impOf(const char* cls, const char* selector, bool classLevel = false) 
     return m ? m->imp.load() : nullptr;
 }
 
-template <class F> objc::Imp asImp(F f) { return reinterpret_cast<objc::Imp>(f); }
-
 bool allFiveInstalled() {
-    return impOf("SBIconView", "applicationShortcutItems") == asImp(&applicationShortcutItemsReplacement) &&
+    return impOf("SBIconView", "applicationShortcutItems") == installedForm<&applicationShortcutItemsReplacement>() &&
            impOf("SBIconView", "activateShortcut:withBundleIdentifier:forIconView:", true) ==
-               asImp(&activateShortcutReplacement) &&
+               installedForm<&activateShortcutReplacement>() &&
            impOf("SBHIconManager", "iconView:shouldActivateApplicationShortcutItem:atIndex:") ==
-               asImp(&shouldActivateItemReplacement) &&
+               installedForm<&shouldActivateItemReplacement>() &&
            impOf("SBHIconManager", "replaceFolderIcon:byContainedIcon:animated:") ==
-               asImp(&replaceFolderIconReplacement) &&
-           impOf("_UIContextMenuActionView", "initWithTitle:subtitle:image:") == asImp(&initMenuRowReplacement);
+               installedForm<&replaceFolderIconReplacement>() &&
+           impOf("_UIContextMenuActionView", "initWithTitle:subtitle:image:") == installedForm<&initMenuRowReplacement>();
 }
 
 bool noneInstalled() {
-    return impOf("SBIconView", "applicationShortcutItems") != asImp(&applicationShortcutItemsReplacement) &&
+    return impOf("SBIconView", "applicationShortcutItems") != installedForm<&applicationShortcutItemsReplacement>() &&
            impOf("SBIconView", "activateShortcut:withBundleIdentifier:forIconView:", true) !=
-               asImp(&activateShortcutReplacement) &&
+               installedForm<&activateShortcutReplacement>() &&
            impOf("SBHIconManager", "iconView:shouldActivateApplicationShortcutItem:atIndex:") !=
-               asImp(&shouldActivateItemReplacement) &&
+               installedForm<&shouldActivateItemReplacement>() &&
            impOf("SBHIconManager", "replaceFolderIcon:byContainedIcon:animated:") !=
-               asImp(&replaceFolderIconReplacement) &&
-           impOf("_UIContextMenuActionView", "initWithTitle:subtitle:image:") != asImp(&initMenuRowReplacement);
+               installedForm<&replaceFolderIconReplacement>() &&
+           impOf("_UIContextMenuActionView", "initWithTitle:subtitle:image:") != installedForm<&initMenuRowReplacement>();
 }
 
 bool slotsHoldHostImplementations() {
     const HookSlots& s = hookSlots();
     return s.applicationShortcutItems && s.activateShortcut && s.shouldActivateItem && s.replaceFolderIcon &&
-           s.initMenuRow && asImp(s.applicationShortcutItems) != asImp(&applicationShortcutItemsReplacement);
+           s.initMenuRow &&
+           reinterpret_cast<objc::Imp>(s.applicationShortcutItems) != installedForm<&applicationShortcutItemsReplacement>();
 }
 
 void startHomeScreenAndLibrary() {

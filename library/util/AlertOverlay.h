@@ -5,54 +5,57 @@
 // ends it itself: the buttons the presenter builds run their work through handler(), which ends
 // the overlay after the work, also when the work raised or there was none.
 //
-// Ownership: the overlay holds the window (and so its root controller and the presented alert);
-// the alert's buttons hold the overlay through their handlers. That cycle is the overlay's life
-// and end() breaks it. An alert that is never shown breaks it at once (present() ends the overlay).
-// An alert built elsewhere (presentUntilDismissed) is watched instead.
-// Main thread only, except make() and handler(), which only build.
-#include "objc/objc.h"
-#include "uikit/Constants.h"
-
-#include <functional>
-#include <memory>
+// Ownership: an overlay is counted (make() gives one reference; retain/release); it holds the
+// window (and so its root controller and the presented alert); the alert's buttons hold the
+// overlay through their handlers. That cycle is the overlay's life and end() breaks it. An alert
+// that is never shown breaks it at once (present() ends the overlay). An alert built elsewhere
+// (presentUntilDismissed) is watched instead.
+// Main thread only, except make(), handler() and the count, which only build.
+#include "rt/Runtime.h"
 
 namespace corbelle {
 
-using objc::Id;
-
-class AlertOverlay : public std::enable_shared_from_this<AlertOverlay> {
+class AlertOverlay {
 public:
-    static std::shared_ptr<AlertOverlay> make();
+    using Work = rt::Block<void(rt::Id action)>;
 
-    // A button handler that runs the work with the pressed action, swallowing anything it
-    // raises (a handler never throws into the host's run loop), and then ends this overlay.
-    ui::ActionHandler handler(std::function<void(Id action)> work);
+    // A new overlay with one reference, the caller's; none when no memory is left.
+    static AlertOverlay* make();
+    void retain();
+    void release();
+
+    // A button handler (owned: hand it to the action, then releaseBlock it) that runs the work
+    // (none: nothing) with the pressed action, swallowing anything it raises (a handler never
+    // throws into the host's run loop), and then ends this overlay. The handler keeps its own
+    // copy of the work and a reference to the overlay.
+    Work handler(Work work);
 
     // Makes the window, shows it key and presents the alert from its root controller. An action
     // sheet gets a popover anchor, which the pad idiom requires: the source view's bounds when it
     // is in a window, else a point at the centre of the screen. Ends at once when the platform
     // did not show the alert.
-    void present(const Id& alert, const Id& sourceView);
+    void present(rt::Id alert, rt::Id sourceView);
 
     // For an alert built elsewhere, whose buttons know nothing of the overlay: presents it and
     // ends the overlay once the alert is no longer presented, looking a few times a second
     // while it is up.
-    void presentUntilDismissed(const Id& alert);
+    void presentUntilDismissed(rt::Id alert);
 
     // Hides the window, lets it go and, when it was key, gives key status back to the window that
     // had it (when that one is still shown). Idempotent.
     void end();
 
-    // The window while the overlay is up; none before present() and after end().
-    const Id& window() const { return window_; }
+    // The window while the overlay is up (unowned); none before present() and after end().
+    rt::Id window() const { return window_; }
 
 private:
-    AlertOverlay() = default;
-    void anchor(const Id& sheet, const Id& root, const Id& sourceView) const;
+    void anchor(rt::Id sheet, rt::Id root, rt::Id sourceView) const;
     void endOnceDismissed();
+    static void endOnceDismissedLater(void* overlay);
 
-    Id window_;
-    Id previousKeyWindow_;
+    long refs_;
+    rt::Id window_;            // owned
+    rt::Id previousKeyWindow_; // owned
 };
 
 } // namespace corbelle

@@ -3,18 +3,32 @@
 
 #include "foundation/Number.h"
 #include "foundation/String.h"
+#include "rt/Bridge.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 using corbelle::PageNumberReader;
 
 namespace {
 
+std::optional<int64_t> read(std::string_view text) {
+    int64_t number = 0;
+    if (!PageNumberReader::read(text.data(), text.size(), number)) return std::nullopt;
+    return number;
+}
+std::optional<int64_t> read(const objc::Id& text) {
+    int64_t number = 0;
+    if (!PageNumberReader::read(rt::standin::borrowed(text), number)) return std::nullopt;
+    return number;
+}
+
 TEST(PageNumberReader, EveryDecimalDigitBlanksAndSignsAsTheScannerReadsThem) {
+    // The locale each text is typed in (the reader needs none: every locale's sign is covered).
     struct Case {
         const char* locale;
         const char* text;
@@ -35,6 +49,9 @@ TEST(PageNumberReader, EveryDecimalDigitBlanksAndSignsAsTheScannerReadsThem) {
         {"en_US", "- 3", -3},
         {"en_US", "\u22123", -3},                 // the minus sign
         {"ar_SA", "\u061C-\u0663", -3},           // ICU's Arabic minus: a letter mark and "-"
+        {"fa_IR", "\u200E\u2212\u06F3", -3},      // the Persian minus: a direction mark and U+2212
+        {"en_US", "\U0001D7E0\U0001D7CF", 81},    // mathematical digits: double-struck 8, bold 1
+        {"en_US", "\xE0\x80\xB2", std::nullopt}, // an overlong "2" is no text
         {"en_US", "2abc", 2},                     // ends at the first other character
         {"en_US", "1e3", 1},
         {"en_US", "\u0662" "5", 25},              // scripts may mix
@@ -50,15 +67,14 @@ TEST(PageNumberReader, EveryDecimalDigitBlanksAndSignsAsTheScannerReadsThem) {
         {"en_US", "\xff\xfe", std::nullopt},      // bytes that are no text
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PageNumberReader(c.locale).read(std::string_view(c.text)), c.expected) << c.locale << " \"" << c.text << '"';
+        EXPECT_EQ(read(std::string_view(c.text)), c.expected) << c.locale << " \"" << c.text << '"';
 }
 
 TEST(PageNumberReader, OnlyStringsHoldNumbers) {
-    PageNumberReader reader("en_US");
-    EXPECT_EQ(reader.read(ns::str("7")), 7);
-    EXPECT_EQ(reader.read(objc::Id()), std::nullopt);
-    EXPECT_EQ(reader.read(objc::Id(ns::integer(7))), std::nullopt);
-    EXPECT_EQ(PageNumberReader("no such locale @@").read(std::string_view("4")), 4);
+    EXPECT_EQ(read(objc::Id(ns::str("7"))), 7);
+    EXPECT_EQ(read(objc::Id(ns::str("\u0663\u0664 pages"))), 34);
+    EXPECT_EQ(read(objc::Id()), std::nullopt);
+    EXPECT_EQ(read(objc::Id(ns::integer(7))), std::nullopt);
 }
 
 } // namespace

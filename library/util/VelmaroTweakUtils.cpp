@@ -2,191 +2,310 @@
 
 #include "AlertOverlay.h"
 
-#include "foundation/RunLoop.h"
-#include "foundation/String.h"
-#include "uikit/Constants.h"
-#include "uikit/Geometry.h"
-
-#include <cstdlib>
-#include <memory>
-#include <mutex>
-#include <string>
-
 namespace corbelle {
 
-using objc::getClass;
-using objc::Object;
-using objc::Sel;
-using objc::send;
+using rt::Id;
+using rt::sel;
+using rt::send;
+using Choice = VelmaroTweakUtils::ButtonChoiceCallback;
+using Prompt = VelmaroTweakUtils::PromptCallback;
 
 namespace {
+constexpr int64_t alertControllerStyleActionSheet = 0; // UIAlertControllerStyleActionSheet
+constexpr int64_t alertControllerStyleAlert = 1;       // UIAlertControllerStyleAlert
+constexpr int64_t alertActionStyleDefault = 0;         // UIAlertActionStyleDefault
+constexpr int64_t alertActionStyleCancel = 1;          // UIAlertActionStyleCancel
+constexpr int64_t keyboardTypeNumberPad = 4;           // UIKeyboardTypeNumberPad
+constexpr int64_t autocapitalizationTypeWords = 1;     // UITextAutocapitalizationTypeWords
 
-Id newAlert(const Id& title, const Id& message, int64_t style) {
-    return send<Id>(getClass("UIAlertController"), "alertControllerWithTitle:message:preferredStyle:", title, message,
-                    style);
+Id newAlert(Id title, Id message, int64_t style) {
+    return send<Id, Id, Id, int64_t>(rt::getClass("UIAlertController"), sel("alertControllerWithTitle:message:preferredStyle:"),
+                                     title, message, style);
 }
 
-Id newAction(const Id& title, int64_t style, ui::ActionHandler handler) {
-    return send<Id>(getClass("UIAlertAction"), "actionWithTitle:style:handler:", title, style, std::move(handler));
+// An action whose handler is the overlay's (owned, released here: the action keeps its own).
+Id newAction(Id title, int64_t style, AlertOverlay::Work handler) {
+    Id action = send<Id, Id, int64_t, AlertOverlay::Work>(rt::getClass("UIAlertAction"), sel("actionWithTitle:style:handler:"),
+                                                          title, style, handler);
+    rt::releaseBlock(handler);
+    return action;
+}
+
+void addAction(Id alert, Id action) { send<void, Id>(alert, sel("addAction:"), action); }
+
+// The work of a choice button: hands the pressed button's title to the callback (its context, a
+// copy of its own), when there is one.
+void giveChoice(void* completion, Id action) {
+    rt::callBlock(static_cast<Choice>(completion), send<Id>(action, sel("title")));
+}
+void dropChoice(void* completion) { rt::releaseBlock(static_cast<Choice>(completion)); }
+AlertOverlay::Work choiceWork(Choice completion) {
+    if (!completion) return nullptr;
+    return rt::makeBlock<Id>(&giveChoice, rt::copyBlock(completion), &dropChoice);
 }
 
 // A button that hands the pressed button's title to the callback, when there is one, and then
 // ends the overlay.
-Id choiceAction(const Id& title, int64_t style, AlertOverlay& overlay,
-                const VelmaroTweakUtils::ButtonChoiceCallback& completion) {
-    return newAction(title, style, overlay.handler([completion](Id action) {
-        if (completion) completion(send<Id>(action, "title"));
-    }));
+Id choiceAction(Id title, int64_t style, AlertOverlay& overlay, Choice completion) {
+    AlertOverlay::Work work = choiceWork(completion);
+    Id action = newAction(title, style, overlay.handler(work));
+    rt::releaseBlock(work);
+    return action;
 }
 
-bool isKind(const Id& object, const char* className) {
-    return send<bool>(object, "isKindOfClass:", Id(getClass(className)));
-}
-
-void addButtons(const Id& alert, const Id& buttonsText, AlertOverlay& overlay,
-                const VelmaroTweakUtils::ButtonChoiceCallback& completion) {
-    static const Sel count = objc::sel("count"), objectAtIndex = objc::sel("objectAtIndex:"),
-                     addAction = objc::sel("addAction:"), actionWithTitle = objc::sel("actionWithTitle:style:handler:");
-    if (!isKind(buttonsText, "NSArray")) return;
+void addButtons(Id alert, Id buttonsText, AlertOverlay& overlay, Choice completion) {
+    if (!rt::isKindOf(buttonsText, rt::getClass("NSArray"))) return;
+    const rt::Sel count = sel("count"), objectAtIndex = sel("objectAtIndex:"), add = sel("addAction:"),
+                  actionWithTitle = sel("actionWithTitle:style:handler:");
     const uint64_t n = send<uint64_t>(buttonsText, count);
     // Every button does the same with its own title, so they are given one block (one copy of
     // the completion and its captures, however many folders the sheet lists), which each holds.
-    const ui::ActionHandler shared = overlay.handler([completion](Id action) {
-        if (completion) completion(send<Id>(action, "title"));
-    });
-    Id actionClass = getClass("UIAlertAction");
+    AlertOverlay::Work work = choiceWork(completion);
+    AlertOverlay::Work shared = overlay.handler(work);
+    rt::releaseBlock(work);
+    rt::Class actionClass = rt::getClass("UIAlertAction");
     for (uint64_t i = 0; i < n; ++i) {
-        Id button = send<Id>(actionClass, actionWithTitle, send<Id>(buttonsText, objectAtIndex, i),
-                             int64_t{ui::UIAlertActionStyleDefault}, shared);
-        send<void>(alert, addAction, button);
+        Id title = send<Id, uint64_t>(buttonsText, objectAtIndex, i);
+        Id button = send<Id, Id, int64_t, AlertOverlay::Work>(actionClass, actionWithTitle, title, alertActionStyleDefault, shared);
+        send<void, Id>(alert, add, button);
     }
+    rt::releaseBlock(shared);
 }
 
-// Posts the presentation of an alert built with the overlay's handlers.
-void presentLater(Id alert, std::shared_ptr<AlertOverlay> overlay, Id sourceView) {
-    ns::dispatchAsyncMain([alert, overlay, sourceView] { overlay->present(alert, sourceView); });
+// The presentation of an alert built with the overlay's handlers, on a later main-queue task; the
+// task holds the alert, the overlay and the source view.
+struct Presentation {
+    Id alert;
+    AlertOverlay* overlay;
+    Id sourceView;
+    bool untilDismissed;
+};
+void presentNow(void* context) {
+    auto* p = static_cast<Presentation*>(context);
+    {
+        rt::AutoreleasePool pool;
+        if (p->untilDismissed) p->overlay->presentUntilDismissed(p->alert);
+        else p->overlay->present(p->alert, p->sourceView);
+    }
+    rt::release(p->alert);
+    rt::release(p->sourceView);
+    p->overlay->release();
+    rt::deallocate(p);
+}
+// Takes over the caller's reference to the overlay.
+void presentLater(Id alert, AlertOverlay* overlay, Id sourceView, bool untilDismissed = false) {
+    auto* p = static_cast<Presentation*>(rt::allocate(sizeof(Presentation)));
+    if (!p) {
+        overlay->end(); // nothing can be shown: the buttons' cycle is broken here
+        overlay->release();
+        return;
+    }
+    p->alert = rt::retain(alert);
+    p->overlay = overlay;
+    p->sourceView = rt::retain(sourceView);
+    p->untilDismissed = untilDismissed;
+    rt::dispatchAsyncMain(&presentNow, p);
+}
+
+// The prompt's text field, set by the field's configuration and read by the confirming button,
+// which both hold it (counted).
+struct FieldCell {
+    long refs;
+    Id field; // owned
+};
+FieldCell* retainCell(FieldCell* cell) {
+    __atomic_add_fetch(&cell->refs, 1, __ATOMIC_RELAXED);
+    return cell;
+}
+void releaseCell(FieldCell* cell) {
+    if (__atomic_sub_fetch(&cell->refs, 1, __ATOMIC_ACQ_REL) != 0) return;
+    rt::release(cell->field);
+    rt::deallocate(cell);
+}
+
+struct FieldConfiguration {
+    FieldCell* cell;
+    Id placeholder; // owned
+    bool numeric;
+};
+void configureField(void* context, Id field) {
+    auto* c = static_cast<FieldConfiguration*>(context);
+    if (!c->cell->field) c->cell->field = rt::retain(field);
+    send<void, Id>(field, sel("setPlaceholder:"), c->placeholder);
+    send<void, int64_t>(field, sel("setAutocapitalizationType:"), autocapitalizationTypeWords);
+    if (c->numeric) send<void, int64_t>(field, sel("setKeyboardType:"), keyboardTypeNumberPad);
+}
+void dropConfiguration(void* context) {
+    auto* c = static_cast<FieldConfiguration*>(context);
+    releaseCell(c->cell);
+    rt::release(c->placeholder);
+    rt::deallocate(c);
+}
+
+// A prompt button's work: the pressed title and, for the confirming button, the field's text.
+struct PromptAnswer {
+    FieldCell* cell; // none for "Cancel"
+    Prompt completion;
+};
+void givePromptAnswer(void* context, Id action) {
+    auto* a = static_cast<PromptAnswer*>(context);
+    Id text = a->cell ? send<Id>(a->cell->field, sel("text")) : nullptr;
+    rt::callBlock(a->completion, send<Id>(action, sel("title")), text);
+}
+void dropPromptAnswer(void* context) {
+    auto* a = static_cast<PromptAnswer*>(context);
+    if (a->cell) releaseCell(a->cell);
+    rt::releaseBlock(a->completion);
+    rt::deallocate(a);
+}
+Id promptAction(const char* title, int64_t style, AlertOverlay& overlay, FieldCell* cell, Prompt completion) {
+    AlertOverlay::Work work = nullptr;
+    if (completion) {
+        if (auto* a = static_cast<PromptAnswer*>(rt::allocate(sizeof(PromptAnswer)))) {
+            a->cell = cell ? retainCell(cell) : nullptr;
+            a->completion = rt::copyBlock(completion);
+            work = rt::makeBlock<Id>(&givePromptAnswer, a, &dropPromptAnswer);
+        }
+    }
+    Id action = newAction(rt::string(title), style, overlay.handler(work));
+    rt::releaseBlock(work);
+    return action;
 }
 
 // Runtime entry points: the class-level methods under the platform's selectors.
-void showAlertOneButtonMethod(Object*, Sel, Id title, Id message, Id buttonText) {
-    VelmaroTweakUtils::showAlert(std::move(title), std::move(message), std::move(buttonText));
+void showAlertOneButtonMethod(Id, rt::Sel, Id title, Id message, Id buttonText) {
+    VelmaroTweakUtils::showAlert(title, message, buttonText);
 }
-void showAlertButtonsMethod(Object*, Sel, Id title, Id message, Id buttons,
-                            VelmaroTweakUtils::ButtonChoiceCallback completion) {
-    VelmaroTweakUtils::showAlert(std::move(title), std::move(message), std::move(buttons), std::move(completion));
+void showAlertButtonsMethod(Id, rt::Sel, Id title, Id message, Id buttons, Choice completion) {
+    VelmaroTweakUtils::showAlert(title, message, buttons, completion);
 }
-void showActionSheetMethod(Object*, Sel, Id title, Id message, Id buttons,
-                           VelmaroTweakUtils::ButtonChoiceCallback completion) {
-    VelmaroTweakUtils::showActionSheet(std::move(title), std::move(message), std::move(buttons), std::move(completion));
+void showActionSheetMethod(Id, rt::Sel, Id title, Id message, Id buttons, Choice completion) {
+    VelmaroTweakUtils::showActionSheet(title, message, buttons, completion);
 }
-void showTextFieldAlertMethod(Object*, Sel, Id title, Id message, Id placeholder, bool numeric,
-                              VelmaroTweakUtils::PromptCallback completion) {
-    VelmaroTweakUtils::showTextFieldAlert(std::move(title), std::move(message), std::move(placeholder), numeric,
-                                          std::move(completion));
+void showTextFieldAlertMethod(Id, rt::Sel, Id title, Id message, Id placeholder, bool numeric, Prompt completion) {
+    VelmaroTweakUtils::showTextFieldAlert(title, message, placeholder, numeric, completion);
 }
-void showOverEverythingMethod(Object*, Sel, Id alert) { VelmaroTweakUtils::showAlertControllerOverEverything(alert); }
-bool isShowingAlertMethod(Object*, Sel) { return VelmaroTweakUtils::isAlreadyShowingAnAlert(); }
-Id topMostMethod(Object*, Sel) { return VelmaroTweakUtils::topMostController(); }
-Id trimmedMethod(Object*, Sel, Id s) { return VelmaroTweakUtils::trimmedString(std::move(s)); }
-bool emptyMethod(Object*, Sel, Id s) { return VelmaroTweakUtils::stringIsEmpty(std::move(s)); }
-int64_t randomMethod(Object*, Sel, int64_t lower, int64_t upper) {
+void showOverEverythingMethod(Id, rt::Sel, Id alert) { VelmaroTweakUtils::showAlertControllerOverEverything(alert); }
+bool isShowingAlertMethod(Id, rt::Sel) { return VelmaroTweakUtils::isAlreadyShowingAnAlert(); }
+Id topMostMethod(Id, rt::Sel) { return VelmaroTweakUtils::topMostController(); }
+Id trimmedMethod(Id, rt::Sel, Id s) { return VelmaroTweakUtils::trimmedString(s); }
+bool emptyMethod(Id, rt::Sel, Id s) { return VelmaroTweakUtils::stringIsEmpty(s); }
+int64_t randomMethod(Id, rt::Sel, int64_t lower, int64_t upper) {
     return VelmaroTweakUtils::getRandomNumberBetween(static_cast<int32_t>(lower), static_cast<int32_t>(upper));
+}
+
+void registerClass(void*) {
+    rt::Class cls = rt::allocateClassPair(rt::getClass("NSObject"), "VelmaroTweakUtils");
+    if (!cls) return; // the name is taken: the C++ operations still serve
+    rt::Class meta = rt::metaClassOf(cls);
+    rt::addMethod<&showAlertOneButtonMethod>(meta, sel("showAlertWithTitle:message:buttonText:"), "v@:@@@");
+    rt::addMethod<&showAlertButtonsMethod>(meta, sel("showAlertWithTitle:message:buttonsText:completionHandler:"), "v@:@@@@?");
+    rt::addMethod<&showActionSheetMethod>(meta, sel("showActionSheetWithTitle:message:buttonsText:completionHandler:"),
+                                          "v@:@@@@?");
+    rt::addMethod<&showTextFieldAlertMethod>(
+        meta, sel("showTextFieldAlertWithTitle:message:placeholder:numericKeyboard:completionHandler:"), "v@:@@@B@?");
+    rt::addMethod<&showOverEverythingMethod>(meta, sel("showAlertControllerOverEverything:"), "v@:@");
+    rt::addMethod<&isShowingAlertMethod>(meta, sel("isAlreadyShowingAnAlert"), "B@:");
+    rt::addMethod<&topMostMethod>(meta, sel("topMostController"), "@@:");
+    rt::addMethod<&trimmedMethod>(meta, sel("trimmedString:"), "@@:@");
+    rt::addMethod<&emptyMethod>(meta, sel("stringIsEmpty:"), "B@:@");
+    rt::addMethod<&randomMethod>(meta, sel("getRandomNumberBetween:to:"), "q@:qq");
+    rt::registerClassPair(cls);
 }
 
 } // namespace
 
 void registerVelmaroTweakUtilsClass() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        objc::defineWithoutInstances("VelmaroTweakUtils", "NSObject")
-            .classMethod("showAlertWithTitle:message:buttonText:", &showAlertOneButtonMethod)
-            .classMethod("showAlertWithTitle:message:buttonsText:completionHandler:", &showAlertButtonsMethod)
-            .classMethod("showActionSheetWithTitle:message:buttonsText:completionHandler:", &showActionSheetMethod)
-            .classMethod("showTextFieldAlertWithTitle:message:placeholder:numericKeyboard:completionHandler:",
-                         &showTextFieldAlertMethod)
-            .classMethod("showAlertControllerOverEverything:", &showOverEverythingMethod)
-            .classMethod("isAlreadyShowingAnAlert", &isShowingAlertMethod)
-            .classMethod("topMostController", &topMostMethod)
-            .classMethod("trimmedString:", &trimmedMethod)
-            .classMethod("stringIsEmpty:", &emptyMethod)
-            .classMethod("getRandomNumberBetween:to:", &randomMethod);
-    });
+    static intptr_t once = 0;
+    rt::dispatchOnce(&once, &registerClass, nullptr);
 }
 
 void VelmaroTweakUtils::showAlert(Id title, Id message, Id buttonText) {
-    auto overlay = AlertOverlay::make();
-    Id alert = newAlert(title, message, ui::UIAlertControllerStyleAlert);
-    send<void>(alert, "addAction:", newAction(buttonText, ui::UIAlertActionStyleDefault, overlay->handler(nullptr)));
-    presentLater(alert, overlay, Id());
+    AlertOverlay* overlay = AlertOverlay::make();
+    if (!overlay) return;
+    rt::AutoreleasePool pool;
+    Id alert = newAlert(title, message, alertControllerStyleAlert);
+    addAction(alert, newAction(buttonText, alertActionStyleDefault, overlay->handler(nullptr)));
+    presentLater(alert, overlay, nullptr);
 }
 
 void VelmaroTweakUtils::showAlert(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion) {
-    auto overlay = AlertOverlay::make();
-    Id alert = newAlert(title, message, ui::UIAlertControllerStyleAlert);
+    AlertOverlay* overlay = AlertOverlay::make();
+    if (!overlay) return;
+    rt::AutoreleasePool pool;
+    Id alert = newAlert(title, message, alertControllerStyleAlert);
     addButtons(alert, buttonsText, *overlay, completion);
     // An alert without a button could never be dismissed; one plain "OK" lets the user close it.
-    if (send<uint64_t>(send<Id>(alert, "actions"), "count") == 0)
-        send<void>(alert, "addAction:", choiceAction(ns::str(confirmTitle), ui::UIAlertActionStyleDefault, *overlay, completion));
-    presentLater(alert, overlay, Id());
+    if (send<uint64_t>(send<Id>(alert, sel("actions")), sel("count")) == 0)
+        addAction(alert, choiceAction(rt::string(confirmTitle), alertActionStyleDefault, *overlay, completion));
+    presentLater(alert, overlay, nullptr);
 }
 
 void VelmaroTweakUtils::showActionSheet(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion,
                                         Id sourceView) {
-    auto overlay = AlertOverlay::make();
-    Id sheet = newAlert(title, message, ui::UIAlertControllerStyleActionSheet);
+    AlertOverlay* overlay = AlertOverlay::make();
+    if (!overlay) return;
+    rt::AutoreleasePool pool;
+    Id sheet = newAlert(title, message, alertControllerStyleActionSheet);
     addButtons(sheet, buttonsText, *overlay, completion);
-    send<void>(sheet, "addAction:", choiceAction(ns::str(cancelTitle), ui::UIAlertActionStyleCancel, *overlay, completion));
+    addAction(sheet, choiceAction(rt::string(cancelTitle), alertActionStyleCancel, *overlay, completion));
     presentLater(sheet, overlay, sourceView);
 }
 
 void VelmaroTweakUtils::showTextFieldAlert(Id title, Id message, Id placeholder, bool numericKeyboard,
                                            PromptCallback completion) {
-    auto overlay = AlertOverlay::make();
-    Id alert = newAlert(title, message, ui::UIAlertControllerStyleAlert);
+    AlertOverlay* overlay = AlertOverlay::make();
+    auto* cell = static_cast<FieldCell*>(rt::allocate(sizeof(FieldCell)));
+    auto* configuration = static_cast<FieldConfiguration*>(rt::allocate(sizeof(FieldConfiguration)));
+    if (!overlay || !cell || !configuration) {
+        if (overlay) overlay->release();
+        rt::deallocate(cell);
+        rt::deallocate(configuration);
+        return;
+    }
+    rt::AutoreleasePool pool;
+    Id alert = newAlert(title, message, alertControllerStyleAlert);
     // The confirming button reads the alert's first field through the field itself: a handler
     // that held the alert would make a cycle that outlives the alert (an action keeps its
     // handler as long as it lives).
-    auto firstField = std::make_shared<Id>();
-    send<void>(alert, "addTextFieldWithConfigurationHandler:",
-               ui::TextFieldHandler([placeholder, numericKeyboard, firstField](Id field) {
-                   if (!*firstField) *firstField = field;
-                   send<void>(field, "setPlaceholder:", placeholder);
-                   send<void>(field, "setAutocapitalizationType:", ui::UITextAutocapitalizationTypeWords);
-                   if (numericKeyboard) send<void>(field, "setKeyboardType:", ui::UIKeyboardTypeNumberPad);
-               }));
-    Id confirm = newAction(ns::str(confirmTitle), ui::UIAlertActionStyleDefault,
-                           overlay->handler([firstField, completion](Id action) {
-                               if (completion) completion(send<Id>(action, "title"), send<Id>(*firstField, "text"));
-                           }));
-    Id cancel = newAction(ns::str(cancelTitle), ui::UIAlertActionStyleCancel, overlay->handler([completion](Id action) {
-                              if (completion) completion(send<Id>(action, "title"), Id());
-                          }));
-    send<void>(alert, "addAction:", confirm);
-    send<void>(alert, "addAction:", cancel);
-    presentLater(alert, overlay, Id());
+    cell->refs = 1;
+    cell->field = nullptr;
+    configuration->cell = cell; // takes over the first reference
+    configuration->placeholder = rt::retain(placeholder);
+    configuration->numeric = numericKeyboard;
+    rt::Block<void(Id)> configure = rt::makeBlock<Id>(&configureField, configuration, &dropConfiguration);
+    send<void, rt::Block<void(Id)>>(alert, sel("addTextFieldWithConfigurationHandler:"), configure);
+    addAction(alert, promptAction(confirmTitle, alertActionStyleDefault, *overlay, cell, completion));
+    addAction(alert, promptAction(cancelTitle, alertActionStyleCancel, *overlay, nullptr, completion));
+    rt::releaseBlock(configure);
+    presentLater(alert, overlay, nullptr);
 }
 
 void VelmaroTweakUtils::showAlertControllerOverEverything(Id alert) {
-    ns::dispatchAsyncMain([alert, overlay = AlertOverlay::make()] { overlay->presentUntilDismissed(alert); });
+    AlertOverlay* overlay = AlertOverlay::make();
+    if (!overlay) return;
+    presentLater(alert, overlay, nullptr, true);
 }
 
 Id VelmaroTweakUtils::topMostController() {
-    Id window = send<Id>(send<Id>(getClass("UIApplication"), "sharedApplication"), "keyWindow");
-    Id top = send<Id>(window, "rootViewController");
-    while (Id presented = send<Id>(top, "presentedViewController")) top = presented;
+    Id window = send<Id>(send<Id>(rt::getClass("UIApplication"), sel("sharedApplication")), sel("keyWindow"));
+    Id top = send<Id>(window, sel("rootViewController"));
+    while (Id presented = send<Id>(top, sel("presentedViewController"))) top = presented;
     return top;
 }
 
-bool VelmaroTweakUtils::isAlreadyShowingAnAlert() { return objc::isKindOf(topMostController(), "UIAlertController"); }
+bool VelmaroTweakUtils::isAlreadyShowingAnAlert() {
+    return rt::isKindOf(topMostController(), rt::getClass("UIAlertController"));
+}
 
 Id VelmaroTweakUtils::trimmedString(Id string) {
-    if (!isKind(string, "NSString")) return Id();
-    Id whitespace = send<Id>(getClass("NSCharacterSet"), "whitespaceAndNewlineCharacterSet");
-    return send<Id>(string, "stringByTrimmingCharactersInSet:", whitespace);
+    if (!rt::isKindOf(string, rt::getClass("NSString"))) return nullptr;
+    Id whitespace = send<Id>(rt::getClass("NSCharacterSet"), sel("whitespaceAndNewlineCharacterSet"));
+    return send<Id, Id>(string, sel("stringByTrimmingCharactersInSet:"), whitespace);
 }
 
 bool VelmaroTweakUtils::stringIsEmpty(Id string) {
-    return send<bool>(trimmedString(std::move(string)), "isEqualToString:", Id(ns::str("")));
+    return send<bool, Id>(trimmedString(string), sel("isEqualToString:"), rt::string(""));
 }
 
 int32_t VelmaroTweakUtils::reduceRandom(uint32_t draw, int32_t lower, int32_t upper) {
@@ -197,7 +316,7 @@ int32_t VelmaroTweakUtils::reduceRandom(uint32_t draw, int32_t lower, int32_t up
 }
 
 int32_t VelmaroTweakUtils::getRandomNumberBetween(int32_t lower, int32_t upper) {
-    return reduceRandom(arc4random(), lower, upper);
+    return reduceRandom(rt::random32(), lower, upper);
 }
 
 } // namespace corbelle

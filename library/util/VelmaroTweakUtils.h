@@ -13,21 +13,18 @@
 // Overlays: each shown alert has a window of its own (see AlertOverlay), which the presenter
 // holds while the alert is up and ends after any of its buttons, also when the callback raised
 // (what a callback raises goes no further) or there was none.
-#include "objc/objc.h"
-
-#include <cstdint>
-#include <functional>
+// Callbacks are blocks, borrowed: an alert keeps its own copy. Results are unowned.
+#include "rt/Runtime.h"
 
 namespace corbelle {
 
-using objc::Id;
-
 class VelmaroTweakUtils {
 public:
-    // The title of the pressed button. May be empty (no callback).
-    using ButtonChoiceCallback = std::function<void(Id buttonTitle)>;
+    using Id = rt::Id;
+    // The title of the pressed button. May be none (no callback).
+    using ButtonChoiceCallback = rt::Block<void(Id buttonTitle)>;
     // The title of the pressed button and the entered text (none when the prompt is cancelled).
-    using PromptCallback = std::function<void(Id buttonTitle, Id text)>;
+    using PromptCallback = rt::Block<void(Id buttonTitle, Id text)>;
 
     static constexpr const char* cancelTitle = "Cancel";
     static constexpr const char* confirmTitle = "OK";
@@ -42,7 +39,7 @@ public:
     // Where the sheet shows as a popover (the pad idiom), it points at sourceView, or at the
     // centre of the screen when that is none or in no window.
     static void showActionSheet(Id title, Id message, Id buttonsText, ButtonChoiceCallback completion,
-                                Id sourceView = Id());
+                                Id sourceView = nullptr);
     // +showTextFieldAlertWithTitle:message:placeholder:numericKeyboard:completionHandler: — one
     // text field, then "OK" (delivers the field's text) and "Cancel" (delivers none).
     static void showTextFieldAlert(Id title, Id message, Id placeholder, bool numericKeyboard,

@@ -1,6 +1,8 @@
 // The alert presenter: sheets, alerts and prompts above everything, and its small utilities.
 #include "util/VelmaroTweakUtils.h"
 
+#include "testing/Blocks.h"
+
 #include "foundation/Array.h"
 #include "foundation/RunLoop.h"
 #include "foundation/String.h"
@@ -17,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -29,6 +32,50 @@ using objc::Id;
 using objc::send;
 
 namespace {
+
+// The presenter's operations with the stand-in's references and std::function callbacks.
+namespace vtu {
+using corbelle::testing::blockOf;
+using rt::standin::borrowed;
+using rt::standin::reference;
+void showAlert(const Id& title, const Id& message, const Id& buttonText) {
+    VelmaroTweakUtils::showAlert(borrowed(title), borrowed(message), borrowed(buttonText));
+}
+void showAlert(const Id& title, const Id& message, const Id& buttons, std::function<void(Id)> completion) {
+    auto block = blockOf(std::move(completion));
+    VelmaroTweakUtils::showAlert(borrowed(title), borrowed(message), borrowed(buttons), block);
+    rt::releaseBlock(block);
+}
+void showActionSheet(const Id& title, const Id& message, const Id& buttons, std::function<void(Id)> completion,
+                     const Id& sourceView = Id()) {
+    auto block = blockOf(std::move(completion));
+    VelmaroTweakUtils::showActionSheet(borrowed(title), borrowed(message), borrowed(buttons), block, borrowed(sourceView));
+    rt::releaseBlock(block);
+}
+void showTextFieldAlert(const Id& title, const Id& message, const Id& placeholder, bool numeric,
+                        std::function<void(Id, Id)> completion) {
+    auto block = blockOf(std::move(completion));
+    VelmaroTweakUtils::showTextFieldAlert(borrowed(title), borrowed(message), borrowed(placeholder), numeric, block);
+    rt::releaseBlock(block);
+}
+void showAlertControllerOverEverything(const Id& alert) { VelmaroTweakUtils::showAlertControllerOverEverything(borrowed(alert)); }
+Id topMostController() {
+    rt::AutoreleasePool pool;
+    return reference(VelmaroTweakUtils::topMostController());
+}
+bool isAlreadyShowingAnAlert() {
+    rt::AutoreleasePool pool;
+    return VelmaroTweakUtils::isAlreadyShowingAnAlert();
+}
+Id trimmedString(const Id& s) {
+    rt::AutoreleasePool pool;
+    return reference(VelmaroTweakUtils::trimmedString(borrowed(s)));
+}
+bool stringIsEmpty(const Id& s) {
+    rt::AutoreleasePool pool;
+    return VelmaroTweakUtils::stringIsEmpty(borrowed(s));
+}
+} // namespace vtu
 
 Id list(std::initializer_list<const char*> titles) {
     auto a = ns::mutableArray();
@@ -80,7 +127,7 @@ TEST_F(Presenter, ActionSheetListsTheCallersButtonsThenCancelAndReportsThePresse
     std::vector<std::string> pressed;
     auto record = [&](Id title) { pressed.push_back(ns::text(title)); };
 
-    VelmaroTweakUtils::showActionSheet(ns::str("Add Maps to folder..."), Id(), list({"Work", "Cancel", "apps"}), record);
+    vtu::showActionSheet(ns::str("Add Maps to folder..."), Id(), list({"Work", "Cancel", "apps"}), record);
     EXPECT_EQ(alerts(), json::array()) << "the sheet appears on a later main-queue task";
     json sheet = shown()[0];
     EXPECT_EQ(sheet["title"], "Add Maps to folder...");
@@ -96,7 +143,7 @@ TEST_F(Presenter, ActionSheetListsTheCallersButtonsThenCancelAndReportsThePresse
 
     // The caller's own "Cancel" and the appended one deliver the same string; an empty list
     // leaves "Cancel" alone.
-    VelmaroTweakUtils::showActionSheet(Id(), Id(), list({}), record);
+    vtu::showActionSheet(Id(), Id(), list({}), record);
     EXPECT_EQ(shown()[0]["buttons"], json::parse(R"([{"title":"Cancel","style":"cancel"}])"));
     press("Cancel");
     expectNoOverlay();
@@ -127,7 +174,7 @@ TEST_F(Presenter, TextPromptDeliversTypedTextOnOkAndNoneOnCancel) {
     };
     for (const Case& c : cases) {
         answers.clear();
-        VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str("New folder name"), ns::str("Folder name\u2026"), c.numeric,
+        vtu::showTextFieldAlert(Id(), ns::str("New folder name"), ns::str("Folder name\u2026"), c.numeric,
                                               record);
         json prompt = shown()[0];
         EXPECT_EQ(prompt["title"], nullptr);
@@ -149,7 +196,7 @@ TEST_F(Presenter, TextPromptDeliversTypedTextOnOkAndNoneOnCancel) {
 
 TEST_F(Presenter, AlertsWithoutCallbacksOrButtonsStillClose) {
     // One plain button, no handler.
-    VelmaroTweakUtils::showAlert(ns::str("Done"), ns::str("Moved"), ns::str("Fine"));
+    vtu::showAlert(ns::str("Done"), ns::str("Moved"), ns::str("Fine"));
     json alert = shown()[0];
     EXPECT_EQ(alert["style"], "alert");
     EXPECT_EQ(alert["buttons"], json::parse(R"([{"title":"Fine","style":"default"}])"));
@@ -157,21 +204,21 @@ TEST_F(Presenter, AlertsWithoutCallbacksOrButtonsStillClose) {
     expectNoOverlay();
 
     // The caller's buttons only, no cancel button; without a callback a press only closes.
-    VelmaroTweakUtils::showAlert(ns::str("Pick"), Id(), list({"A", "B"}), nullptr);
+    vtu::showAlert(ns::str("Pick"), Id(), list({"A", "B"}), nullptr);
     EXPECT_EQ(shown()[0]["buttons"], json::parse(R"([{"title":"A","style":"default"},{"title":"B","style":"default"}])"));
     press("B");
     expectNoOverlay();
 
     // No buttons at all would leave an alert nobody can close: it gets "OK".
     std::vector<std::string> pressed;
-    VelmaroTweakUtils::showAlert(ns::str("Empty"), Id(), list({}), [&](Id t) { pressed.push_back(ns::text(t)); });
+    vtu::showAlert(ns::str("Empty"), Id(), list({}), [&](Id t) { pressed.push_back(ns::text(t)); });
     EXPECT_EQ(shown()[0]["buttons"], json::parse(R"([{"title":"OK","style":"default"}])"));
     press("OK");
     expectNoOverlay();
     EXPECT_EQ(pressed, std::vector<std::string>{"OK"});
 
     // Prompts without a callback close too.
-    VelmaroTweakUtils::showTextFieldAlert(Id(), Id(), Id(), false, nullptr);
+    vtu::showTextFieldAlert(Id(), Id(), Id(), false, nullptr);
     EXPECT_EQ(shown()[0]["textFields"][0]["placeholder"], nullptr);
     press("OK");
     expectNoOverlay();
@@ -180,12 +227,12 @@ TEST_F(Presenter, AlertsWithoutCallbacksOrButtonsStillClose) {
 TEST_F(Presenter, TwoShowsInARowStackTwoOverlaysThatBothEnd) {
     std::vector<std::string> pressed;
     auto record = [&](Id t) { pressed.push_back(ns::text(t)); };
-    VelmaroTweakUtils::showActionSheet(ns::str("first"), Id(), list({"1"}), record);
-    VelmaroTweakUtils::showActionSheet(ns::str("second"), Id(), list({"2"}), record);
+    vtu::showActionSheet(ns::str("first"), Id(), list({"1"}), record);
+    vtu::showActionSheet(ns::str("second"), Id(), list({"2"}), record);
     json both = shown(2);
     EXPECT_EQ(both[0]["title"], "first");
     EXPECT_EQ(both[1]["title"], "second");
-    EXPECT_TRUE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_TRUE(vtu::isAlreadyShowingAnAlert());
     press("2"); // the top-most
     EXPECT_EQ(alerts().size(), 1u);
     press("1");
@@ -195,7 +242,7 @@ TEST_F(Presenter, TwoShowsInARowStackTwoOverlaysThatBothEnd) {
 
 TEST_F(Presenter, AnOverlayEndsAfterACallbackThatRaisedAndAPromptOpenedFromASheet) {
     int calls = 0;
-    VelmaroTweakUtils::showActionSheet(ns::str("raises"), Id(), list({"boom"}), [&](Id) {
+    vtu::showActionSheet(ns::str("raises"), Id(), list({"boom"}), [&](Id) {
         ++calls;
         throw std::runtime_error("a callback that fails");
     });
@@ -207,8 +254,8 @@ TEST_F(Presenter, AnOverlayEndsAfterACallbackThatRaisedAndAPromptOpenedFromAShee
     // A prompt opened by a sheet's callback: the sheet's overlay ends, the prompt's comes and
     // ends too, and key status goes back to the home screen each time.
     std::string answer;
-    VelmaroTweakUtils::showActionSheet(ns::str("sheet"), Id(), list({"ask"}), [&](Id) {
-        VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str("name?"), Id(), false,
+    vtu::showActionSheet(ns::str("sheet"), Id(), list({"ask"}), [&](Id) {
+        vtu::showTextFieldAlert(Id(), ns::str("name?"), Id(), false,
                                               [&](Id, Id text) { answer = ns::text(text); });
     });
     shown();
@@ -223,7 +270,7 @@ TEST_F(Presenter, AnOverlayEndsAfterACallbackThatRaisedAndAPromptOpenedFromAShee
 }
 
 TEST_F(Presenter, ThePromptsConfirmingButtonDoesNotHoldItsAlert) {
-    VelmaroTweakUtils::showTextFieldAlert(Id(), ns::str("New folder name"), Id(), false, [](Id, Id) {});
+    vtu::showTextFieldAlert(Id(), ns::str("New folder name"), Id(), false, [](Id, Id) {});
     shown();
     objc::Ref<ui::AlertController> alert = ui::AlertDriver::topAlert();
     // A copy of the button's handler, kept past the dismissal as the platform keeps an action's
@@ -241,7 +288,7 @@ TEST_F(Presenter, AnAlertBuiltElsewhereEndsItsOverlayOnceDismissed) {
     send<void>(alert, "addAction:",
                send<Id>(objc::getClass("UIAlertAction"), "actionWithTitle:style:handler:", Id(ns::str("Fine")),
                         ui::UIAlertActionStyleDefault, ui::ActionHandler()));
-    VelmaroTweakUtils::showAlertControllerOverEverything(alert);
+    vtu::showAlertControllerOverEverything(alert);
     EXPECT_EQ(shown()[0]["title"], "built elsewhere");
     press("Fine");
     expectNoOverlay();
@@ -249,25 +296,25 @@ TEST_F(Presenter, AnAlertBuiltElsewhereEndsItsOverlayOnceDismissed) {
 
 TEST_F(Presenter, TopMostControllerFollowsTheKeyWindowsPresentations) {
     Id root = home_->rootViewController();
-    EXPECT_EQ(VelmaroTweakUtils::topMostController(), root);
-    EXPECT_FALSE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_EQ(vtu::topMostController(), root);
+    EXPECT_FALSE(vtu::isAlreadyShowingAnAlert());
 
     Id middle = send<Id>(objc::getClass("UIViewController"), "new");
     send<void>(root, "presentViewController:animated:completion:", middle, false, ui::Completion());
-    EXPECT_EQ(VelmaroTweakUtils::topMostController(), middle);
-    EXPECT_FALSE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_EQ(vtu::topMostController(), middle);
+    EXPECT_FALSE(vtu::isAlreadyShowingAnAlert());
 
-    VelmaroTweakUtils::showActionSheet(Id(), Id(), list({}), nullptr);
+    vtu::showActionSheet(Id(), Id(), list({}), nullptr);
     shown();
-    EXPECT_TRUE(objc::isKindOf(VelmaroTweakUtils::topMostController(), "UIAlertController"));
-    EXPECT_TRUE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_TRUE(objc::isKindOf(vtu::topMostController(), "UIAlertController"));
+    EXPECT_TRUE(vtu::isAlreadyShowingAnAlert());
     press("Cancel");
     ns::RunLoop::main().drain();
-    EXPECT_EQ(VelmaroTweakUtils::topMostController(), middle);
+    EXPECT_EQ(vtu::topMostController(), middle);
 
     ui::Application::shared()->hideAllWindows();
-    EXPECT_EQ(VelmaroTweakUtils::topMostController(), Id());
-    EXPECT_FALSE(VelmaroTweakUtils::isAlreadyShowingAnAlert());
+    EXPECT_EQ(vtu::topMostController(), Id());
+    EXPECT_FALSE(vtu::isAlreadyShowingAnAlert());
 }
 
 TEST(AlertPresenterStrings, TrimmingAndEmptiness) {
@@ -285,11 +332,11 @@ TEST(AlertPresenterStrings, TrimmingAndEmptiness) {
         {"\xff bad \xfe", "\xff bad \xfe"}, // invalid bytes are not white space
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ns::text(VelmaroTweakUtils::trimmedString(ns::str(c.in))), c.trimmed) << c.in;
-        EXPECT_EQ(VelmaroTweakUtils::stringIsEmpty(ns::str(c.in)), std::string(c.trimmed).empty()) << c.in;
+        EXPECT_EQ(ns::text(vtu::trimmedString(ns::str(c.in))), c.trimmed) << c.in;
+        EXPECT_EQ(vtu::stringIsEmpty(ns::str(c.in)), std::string(c.trimmed).empty()) << c.in;
     }
-    EXPECT_EQ(VelmaroTweakUtils::trimmedString(Id()), Id());
-    EXPECT_FALSE(VelmaroTweakUtils::stringIsEmpty(Id()));
+    EXPECT_EQ(vtu::trimmedString(Id()), Id());
+    EXPECT_FALSE(vtu::stringIsEmpty(Id()));
 }
 
 TEST(AlertPresenterNumbers, RandomNumbersStayWithinInclusiveBounds) {
@@ -313,6 +360,21 @@ TEST(AlertPresenterNumbers, RandomNumbersStayWithinInclusiveBounds) {
     for (const Case& c : cases)
         EXPECT_EQ(VelmaroTweakUtils::reduceRandom(c.draw, c.lower, c.upper), c.expected)
             << c.draw << " in " << c.lower << ".." << c.upper;
+}
+
+TEST_F(Presenter, ASheetAskedForThroughTheRuntimeCallsTheCallersHandlerAndLetsItGo) {
+    corbelle::registerVelmaroTweakUtilsClass();
+    std::vector<std::string> pressed;
+    auto handlerHeld = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = handlerHeld;
+    send<void>(objc::getClass("VelmaroTweakUtils"), "showActionSheetWithTitle:message:buttonsText:completionHandler:",
+               Id(ns::str("via the runtime")), Id(), list({"Work"}),
+               std::function<void(Id)>([&pressed, held = std::move(handlerHeld)](Id t) { pressed.push_back(ns::text(t)); }));
+    shown();
+    press("Work");
+    expectNoOverlay();
+    EXPECT_EQ(pressed, std::vector<std::string>{"Work"});
+    EXPECT_TRUE(watch.expired()) << "the handler goes with the sheet's buttons";
 }
 
 TEST(AlertPresenterClass, AnswersItsSelectorsThroughTheRuntime) {

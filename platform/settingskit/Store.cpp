@@ -159,6 +159,14 @@ void Store::registerClass() {
         .method("boolForKey:", +[](Object* o, Sel, Id key) -> bool { return self<Store>(o)->boolForKey(ns::text(key), false); })
         .method("boolForKey:default:",
                 +[](Object* o, Sel, Id key, bool def) -> bool { return self<Store>(o)->boolForKey(ns::text(key), def); })
+        // The platform's bindings: the address of a BOOL, and of an `id` variable that holds its own
+        // reference (the store releases it when it writes the next value).
+        .method("registerBool:default:forKey:",
+                +[](Object* o, Sel, bool* field, bool def, Id key) { self<Store>(o)->registerBool(field, ns::text(key), def); })
+        .method("registerObject:default:forKey:",
+                +[](Object* o, Sel, void* field, Id def, Id key) {
+                    self<Store>(o)->registerObject(static_cast<Object**>(field), ns::text(key), std::move(def));
+                })
         .method("setObject:forKey:", +[](Object* o, Sel, Id value, Id key) { self<Store>(o)->setObject(value, ns::text(key)); })
         .method("removeObjectForKey:", +[](Object* o, Sel, Id key) { self<Store>(o)->setObject(nullptr, ns::text(key)); })
         .method<&Store::synchronize>("synchronize");

@@ -26,6 +26,9 @@ void dispatch_after_f(uint64_t when, dispatch_queue_s* queue, void* context, voi
 void NSLog(rt::Id format, ...);
 uint32_t notify_post(const char* name);
 void* dlopen(const char* path, int mode);
+uint32_t arc4random(void);
+void* malloc(size_t size);
+void free(void* p);
 }
 
 namespace rt {
@@ -104,5 +107,8 @@ void log(Id message) {
 
 void notifyPost(const char* name) { notify_post(name); }
 void* openLibrary(const char* path, int mode) { return dlopen(path, mode); }
+uint32_t random32() { return arc4random(); }
+void* allocate(size_t size) { return malloc(size); }
+void deallocate(void* memory) { free(memory); }
 
 } // namespace rt

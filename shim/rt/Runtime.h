@@ -36,6 +36,20 @@ bool ownsResult(const char* selectorName);
 // ([[X alloc] initWith…] is one reference in all).
 bool consumesReceiver(const char* selectorName);
 
+// The platform's geometry values in points (CGPoint, CGSize, CGRect), passed by value.
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+struct Size {
+    double width = 0;
+    double height = 0;
+};
+struct Rect {
+    Point origin;
+    Size size;
+};
+
 // Autoreleased objects made inside are released when it goes.
 class AutoreleasePool {
 public:
@@ -73,7 +87,8 @@ void release(Id object);
 Id autorelease(Id object);
 
 // A message. R and A are the method's C types (objects as Id, BOOL as bool, NSInteger as
-// int64_t, NSUInteger as uint64_t, CGFloat as double). A message to none yields none/false/0.
+// int64_t, NSUInteger as uint64_t, CGFloat as double,
+// CGPoint/CGSize/CGRect as Point/Size/Rect). A message to none yields none/false/0.
 template <class R, class... A> R send(Id receiver, Sel s, A... a) { return backend::send<R, A...>(receiver, s, a...); }
 template <class R, class... A> R send(Class receiver, Sel s, A... a) {
     return backend::send<R, A...>(asId(receiver), s, a...);
@@ -113,6 +128,11 @@ template <class... A> Block<void(A...)> makeBlock(void (*fn)(void* context, A...
     return backend::makeBlock<A...>(fn, context, dispose);
 }
 template <class S> void releaseBlock(Block<S> block) { backend::releaseBlock<S>(block); }
+// Another owned reference to a block (the platform's Block_copy): how a block handed in is kept.
+// None gives none.
+template <class S> Block<S> copyBlock(Block<S> block) { return backend::copyBlock<S>(block); }
+// Runs a block with the arguments; none does nothing.
+template <class... A> void callBlock(Block<void(A...)> block, A... a) { backend::callBlock<A...>(block, a...); }
 
 // libdispatch: once per predicate (zero-initialised, static), and the main queue.
 void dispatchOnce(intptr_t* predicate, void (*fn)(void*), void* context);
@@ -128,6 +148,12 @@ const char* utf8(Id string);
 void log(Id message);
 // A Darwin notification.
 void notifyPost(const char* name);
+// Plain memory for the deliverables' own small records (the C library's malloc and free): none
+// when no memory is left. Nothing is constructed; the records are plain data.
+void* allocate(size_t size);
+void deallocate(void* memory);
+// A uniformly distributed 32-bit number from the system's generator (arc4random).
+uint32_t random32();
 // dlopen; none when the library cannot be loaded.
 void* openLibrary(const char* path, int mode);
 

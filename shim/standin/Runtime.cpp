@@ -10,6 +10,7 @@
 #include "foundation/String.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -201,5 +202,8 @@ void dispatchAfterMain(int64_t nanoseconds, void (*fn)(void*), void* context) {
 void log(Id message) { ns::Log::write(objc::Id(object(message)) ? object(message)->description() : "(null)"); }
 void notifyPost(const char* name) { ns::NotifyCenter::darwin().post(name ? name : ""); }
 void* openLibrary(const char* path, int mode) { return path ? ns::DynamicLoader::open(path, mode) : nullptr; }
+uint32_t random32() { return arc4random(); }
+void* allocate(size_t size) { return std::malloc(size); }
+void deallocate(void* memory) { std::free(memory); }
 
 } // namespace rt

@@ -68,5 +68,11 @@ template <class... A> Block<void(A...)> makeBlock(void (*fn)(void*, A...), void*
 template <class S> void releaseBlock(Block<S> block) {
     if (block) _Block_release(block);
 }
+template <class S> Block<S> copyBlock(Block<S> block) {
+    return block ? static_cast<Block<S>>(_Block_copy(block)) : nullptr;
+}
+template <class... A> void callBlock(Block<void(A...)> block, A... a) {
+    if (block) ((void (^)(A...))(void*)block)(a...);
+}
 
 } // namespace rt::backend

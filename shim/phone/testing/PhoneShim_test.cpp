@@ -194,6 +194,24 @@ TEST(PhoneShim, ABlockRunsItsHandlerAndDisposesOnceWhenTheLastCopyGoes) {
     EXPECT_EQ(state.disposed, 1);
 }
 
+TEST(PhoneShim, ABlockHandedInIsKeptByACopyAndCalledWithItsArguments) {
+    BlockState state;
+    rt::Block<void(int64_t, Id)> block = rt::makeBlock<int64_t, Id>(&blockBody, &state, &blockDispose);
+    rt::Block<void(int64_t, Id)> kept = rt::copyBlock(block);
+    rt::releaseBlock(block);
+    EXPECT_EQ(state.disposed, 0) << "the copy keeps the context";
+    {
+        rt::AutoreleasePool pool;
+        rt::callBlock(kept, int64_t{2}, str("abc"));
+        rt::callBlock(static_cast<rt::Block<void(int64_t, Id)>>(nullptr), int64_t{5}, str("none runs nothing"));
+    }
+    EXPECT_EQ(state.calls, 1);
+    EXPECT_EQ(state.sum, 5);
+    rt::releaseBlock(kept);
+    EXPECT_EQ(state.disposed, 1);
+    EXPECT_EQ(rt::copyBlock<void(int64_t, Id)>(nullptr), nullptr);
+}
+
 TEST(PhoneShim, OnceAndTheMainQueue) {
     static intptr_t predicate = 0;
     int runs = 0;

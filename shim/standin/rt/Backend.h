@@ -8,6 +8,7 @@
 #include "loader/MethodHook.h"
 #include "objc/objc.h"
 #include "uikit/Block.h"
+#include "uikit/Geometry.h"
 
 #include <functional>
 
@@ -53,6 +54,13 @@ template <class... A> Block<void(A...)> makeBlock(void (*fn)(void*, A...), void*
     sb->dispose = dispose;
     return reinterpret_cast<Block<void(A...)>>(sb);
 }
+template <class S> Block<S> copyBlock(Block<S> b) {
+    retainBlock(b);
+    return b;
+}
+template <class... A> void callBlock(Block<void(A...)> b, A... a) {
+    if (auto* sb = standinBlock(b)) sb->fn(sb->context, a...);
+}
 
 template <class T> struct IsBlock : std::false_type {};
 template <class S> struct IsBlock<BlockObject<S>*> : std::true_type {};
@@ -92,13 +100,48 @@ template <class... A, int H> struct Standin<BlockObject<void(A...)>*, H> {
     using type = std::conditional_t<H == 0, std::function<void(typename Standin<A>::type...)>,
                                     ui::Block<void(typename Standin<A>::type...)>>;
 };
+template <int H> struct Standin<Sel, H> {
+    using type = objc::Sel;
+};
+template <int H> struct Standin<Point, H> {
+    using type = ui::CGPoint;
+};
+template <int H> struct Standin<Size, H> {
+    using type = ui::CGSize;
+};
+template <int H> struct Standin<Rect, H> {
+    using type = ui::CGRect;
+};
 template <class T, int H = 0> using standin_t = typename Standin<T, H>::type;
 
-// A value the stand-in hands to a function of the deliverables: objects borrowed.
+// Geometry is the same doubles on both sides, copied member by member.
+inline ui::CGPoint toStandinGeometry(Point p) { return {p.x, p.y}; }
+inline ui::CGSize toStandinGeometry(Size s) { return {s.width, s.height}; }
+inline ui::CGRect toStandinGeometry(Rect r) { return {toStandinGeometry(r.origin), toStandinGeometry(r.size)}; }
+inline Point toShimGeometry(ui::CGPoint p) { return {p.x, p.y}; }
+inline Size toShimGeometry(ui::CGSize s) { return {s.width, s.height}; }
+inline Rect toShimGeometry(ui::CGRect r) { return {toShimGeometry(r.origin), toShimGeometry(r.size)}; }
+template <class T> inline constexpr bool isGeometry = std::is_same_v<T, Point> || std::is_same_v<T, Size> || std::is_same_v<T, Rect>;
+
+template <class T, int H> decltype(auto) toStandin(T v);
+
+// A handler the stand-in hands to a function of the deliverables, as a shim block (owned) that
+// calls it; its arguments cross back as the stand-in's references.
+template <class... A, class F> Block<void(A...)> shimBlockFor(BlockObject<void(A...)>*, F f) {
+    if (!f) return nullptr;
+    return backend::makeBlock<A...>(
+        +[](void* held, A... a) { (*static_cast<F*>(held))(static_cast<standin_t<A>>(toStandin<A, 0>(a))...); },
+        new F(std::move(f)), +[](void* held) { delete static_cast<F*>(held); });
+}
+
+// A value the stand-in hands to a function of the deliverables: objects borrowed; a handler as a
+// shim block, owned by the thunk for the call (see ShimArgument).
 template <class T> T toShim(objc::norm_t<standin_t<T>> v) {
-    static_assert(!IsBlock<T>::value, "the stand-in hands the deliverables no handlers");
-    if constexpr (std::is_same_v<T, Id>) return shimId(v.get());
+    if constexpr (IsBlock<T>::value) return shimBlockFor(T(), std::move(v));
+    else if constexpr (std::is_same_v<T, Id>) return shimId(v.get());
     else if constexpr (std::is_same_v<T, Class>) return reinterpret_cast<Class>(v.get());
+    else if constexpr (isGeometry<T>) return toShimGeometry(v);
+    else if constexpr (std::is_same_v<T, Sel>) return shimSel(v);
     else return static_cast<T>(v);
 }
 
@@ -117,6 +160,8 @@ template <class T, int H> decltype(auto) toStandin(T v) {
     if constexpr (std::is_same_v<T, Id*>) return OutArgument(v);
     else if constexpr (std::is_same_v<T, Id>) return objc::Id(object(v));
     else if constexpr (std::is_same_v<T, Class>) return objc::Id(reinterpret_cast<objc::Object*>(v));
+    else if constexpr (isGeometry<T>) return toStandinGeometry(v);
+    else if constexpr (std::is_same_v<T, Sel>) return standinSel(v);
     else if constexpr (IsBlock<T>::value) {
         if (!v) return standin_t<T, H>();
         retainBlock(v);
@@ -133,6 +178,8 @@ template <class R> R fromStandin(standin_t<R>&& v, Sel s) {
         objc::Object* o = v.leak();
         if (!o) return nullptr;
         return reinterpret_cast<R>(ownsResult(standinSel(s)->name.c_str()) ? shimId(o) : autoreleaseHandedOver(o));
+    } else if constexpr (isGeometry<R>) {
+        return toShimGeometry(v);
     } else {
         return v;
     }
@@ -190,6 +237,22 @@ template <class R, class... A> R callImp(Imp imp, Id self, Sel s, A... a) {
     }
 }
 
+// An argument of a thunk's call in the shim's form; a handler made for the call goes with it (the
+// function copies the block when it keeps it).
+template <class T> class ShimArgument {
+public:
+    explicit ShimArgument(const objc::norm_t<standin_t<T>>& v) : value_(toShim<T>(v)) {}
+    ShimArgument(const ShimArgument&) = delete;
+    ShimArgument& operator=(const ShimArgument&) = delete;
+    ~ShimArgument() {
+        if constexpr (IsBlock<T>::value) backend::releaseBlock(value_);
+    }
+    T get() const { return value_; }
+
+private:
+    T value_;
+};
+
 // A function of the deliverables as the stand-in calls it.
 template <auto F> struct Thunk;
 template <class R, class... A, R (*f)(Id, Sel, A...)> struct Thunk<f> {
@@ -199,13 +262,15 @@ template <class R, class... A, R (*f)(Id, Sel, A...)> struct Thunk<f> {
         // An init of the deliverables takes over a reference to its receiver: the stand-in only lends one.
         if (self && consumesReceiver(cmd->name.c_str())) self->retain();
         if constexpr (std::is_void_v<R>) {
-            f(shimId(self), shimSel(cmd), toShim<A>(a)...);
+            f(shimId(self), shimSel(cmd), ShimArgument<A>(a).get()...);
         } else if constexpr (std::is_same_v<R, Id> || std::is_same_v<R, Class>) {
-            auto* result = reinterpret_cast<objc::Object*>(f(shimId(self), shimSel(cmd), toShim<A>(a)...));
+            auto* result = reinterpret_cast<objc::Object*>(f(shimId(self), shimSel(cmd), ShimArgument<A>(a).get()...));
             // Made before the pool goes: an autoreleased result survives into the reference.
             return ownsResult(cmd->name.c_str()) ? objc::Id::adopt(result) : objc::Id(result);
+        } else if constexpr (isGeometry<R>) {
+            return toStandinGeometry(f(shimId(self), shimSel(cmd), ShimArgument<A>(a).get()...));
         } else {
-            return f(shimId(self), shimSel(cmd), toShim<A>(a)...);
+            return f(shimId(self), shimSel(cmd), ShimArgument<A>(a).get()...);
         }
     }
     static objc::SigId sig() { return objc::signatureOf<standin_t<R>, standin_t<A>...>(); }
