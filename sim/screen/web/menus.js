@@ -213,11 +213,14 @@ function keepOnlyShownButtons(e) {
       s.style.height = h + 'px';
       return s;
     };
-    // A list of its own, put in the old one's place: the old one leaves the page whole, which
-    // costs far less than taking its buttons out one by one.
+    // The buttons in view go into a list of their own, in the old one's place. The old one stays
+    // in the page, skipped by style and layout and drawn at no size, until the sheet goes: taking
+    // 10,000 buttons out of the page costs about as much as styling them.
     const shown = el('div', list.className);
     shown.append(...(above > 0 ? [space(above)] : []), ...kept, ...(below > 0 ? [space(below)] : []));
-    list.replaceWith(shown);
+    list.before(shown);
+    list.style.contentVisibility = 'hidden';
+    list.style.maxHeight = '0';
     shown.scrollTop = top;
   }
 }
