@@ -46,6 +46,9 @@ const lastTiming = async (screen, what, before) => {
   await screen.page.waitForFunction(([w, n]) => window.__screen.timings.filter((t) => t.what === w).length > n, [what, before]);
   return (await screen.timings()).filter((t) => t.what === what).at(-1).ms;
 };
+// Until the icons have slid into their new places (and the sheet has gone): a tap aimed at an
+// icon that is still moving can land on its neighbour.
+const settled = (page) => page.waitForFunction(() => document.getAnimations().length === 0, null, { polling: 'raf' });
 const count = async (screen, what) => (await screen.timings()).filter((t) => t.what === what).length;
 
 const device = new TempDevice(simdevice);
@@ -80,6 +83,7 @@ try {
     await screen.noAlerts();
 
     // …and back onto the page.
+    await settled(page);
     await screen.tap('Utilities');
     await page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
     await screen.longPress('com.apple.Maps');
@@ -151,6 +155,7 @@ if (process.env.LARGE_LAYOUT) {
       await screen.press('Folder 1');
       const into = await lastTiming(screen, 'move', m);
       await screen.noAlerts();
+      await settled(b.page);
       await screen.tap('Folder 1');
       await b.page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
       await screen.longPress('com.apple.Maps');

@@ -125,6 +125,46 @@ json ScreenJson::list(const IconSnapshot::List& icons) {
     return out;
 }
 
+// Members in the order a document writes them (by name), so that the text is the document's.
+void ScreenJson::appendList(std::string& out, const IconSnapshot::List& icons) {
+    out += '[';
+    for (size_t n = 0; n < icons.size(); ++n) {
+        const IconSnapshot& icon = icons[n];
+        if (n) out += ',';
+        switch (icon.kind) {
+        case IconSnapshot::Kind::app:
+            out += "{\"bundleId\":";
+            appendString(out, icon.bundleId);
+            out += ",\"displayName\":";
+            appendString(out, icon.displayName);
+            out += ",\"kind\":\"app\"}";
+            break;
+        case IconSnapshot::Kind::widget:
+            out += "{\"containerBundleId\":";
+            appendString(out, icon.containerBundleId);
+            out += ",\"displayName\":";
+            appendString(out, icon.displayName);
+            out += ",\"gridSize\":";
+            appendString(out, icon.gridSize);
+            out += ",\"identifier\":";
+            appendString(out, icon.identifier);
+            out += icon.stack ? ",\"kind\":\"widget\",\"stack\":true}" : ",\"kind\":\"widget\"}";
+            break;
+        case IconSnapshot::Kind::folder:
+            out += "{\"displayName\":";
+            appendString(out, icon.displayName);
+            out += ",\"kind\":\"folder\",\"pages\":[";
+            for (size_t p = 0; p < icon.pages.size(); ++p) {
+                if (p) out += ',';
+                appendList(out, icon.pages[p]);
+            }
+            out += "]}";
+            break;
+        }
+    }
+    out += ']';
+}
+
 json ScreenJson::image(const ui::ImageSnapshot& image) {
     switch (image.kind) {
     case ui::ImageSnapshot::Kind::none: return nullptr;

@@ -29,6 +29,9 @@ class ScreenJson {
 public:
     static nlohmann::json icon(const springboard::IconSnapshot& icon);
     static nlohmann::json list(const springboard::IconSnapshot::List& icons);
+    // The same list as text, written straight from the snapshots onto `out` (the pages of a
+    // large home screen hold tens of thousands of icons); text that is no UTF-8 is mended.
+    static void appendList(std::string& out, const springboard::IconSnapshot::List& icons);
     static nlohmann::json menu(const std::optional<springboard::MenuSnapshot>& menu);
     static nlohmann::json image(const ui::ImageSnapshot& image);
     static nlohmann::json alerts(const std::vector<ui::AlertSnapshot>& alerts);

@@ -52,6 +52,20 @@ TEST(ScreenJson, ALayoutReadsBackAsItWasWritten) {
     EXPECT_EQ(back.systemVersion, home.systemVersion);
     EXPECT_EQ(back.pages, home.pages);
     EXPECT_EQ(back.dock, home.dock);
+
+    // A page written as text is the document's text, byte for byte; text that is no UTF-8 is
+    // mended rather than refused.
+    IconSnapshot plain = widget;
+    plain.stack = false;
+    home.pages.push_back({plain, IconSnapshot::app("q.\"quoted\"", "tab\tback\\ \u05EA")});
+    for (const IconSnapshot::List& page : home.pages) {
+        std::string text;
+        ScreenJson::appendList(text, page);
+        EXPECT_EQ(text, ScreenJson::list(page).dump());
+    }
+    std::string mended;
+    ScreenJson::appendList(mended, {IconSnapshot::app("bad\xff", "ok")});
+    EXPECT_EQ(json::parse(mended)[0]["bundleId"], "bad\uFFFD");
 }
 
 TEST(ScreenJson, AnswersOfAnotherShapeReadAsEmpty) {

@@ -167,15 +167,25 @@ bool HomeScreenReport::update() {
     return std::exchange(unreported_, false);
 }
 
-void HomeScreenReport::addLayout(json& screen, const json& request) const {
+void HomeScreenReport::addLayout(json& screen, std::string& whole, const json& request) const {
     const auto& root = home_.root();
     const std::optional<uint64_t> holds = held(request, Argument::layoutGeneration);
     if (holds && *holds == layoutGeneration_) return;
     if (!holds || *holds > layoutGeneration_) {
-        json pages = json::array();
-        for (const Folder::List& page : root.lists()) pages.push_back(ScreenJson::list(springboard::HomeScreen::snapshotOf(page)));
-        screen[Result::dock] = ScreenJson::list(springboard::HomeScreen::snapshotOf(root.dock()));
-        screen[Result::pages] = std::move(pages);
+        // Every page, written as text: as a document, the pages of 8,000 folders cost SpringBoard
+        // more than loading them, and a boot waits for this answer to backboardd.
+        whole = ",\"";
+        whole += Result::dock;
+        whole += "\":";
+        ScreenJson::appendList(whole, springboard::HomeScreen::snapshotOf(root.dock()));
+        whole += ",\"";
+        whole += Result::pages;
+        whole += "\":[";
+        for (size_t i = 0; i < root.lists().size(); ++i) {
+            if (i) whole += ',';
+            ScreenJson::appendList(whole, springboard::HomeScreen::snapshotOf(root.lists()[i]));
+        }
+        whole += ']';
         return;
     }
     json changes = {{Result::pageCount, pages_.size()}};
@@ -189,10 +199,11 @@ void HomeScreenReport::addLayout(json& screen, const json& request) const {
 
 std::string HomeScreenReport::alertsText() { return ScreenJson::alertsText(ui::Screen::alertSnapshots()); }
 
-json HomeScreenReport::describe(const json& request) {
+std::string HomeScreenReport::describe(const json& request) {
     look(); // the command may come before the loop's own look at what the last one changed
     json screen = {{"systemVersion", home_.systemVersion()}, {Result::editing, home_.isEditing()}};
-    addLayout(screen, request);
+    std::string whole;
+    addLayout(screen, whole, request);
     if (held(request, Argument::menuGeneration) != menuGeneration_) screen[Result::menu] = ScreenJson::menu(home_.menuSnapshot());
     const auto apart = request.find(Argument::alertsApart);
     if ((apart == request.end() || *apart != true) && held(request, Argument::alertsGeneration) != alertsGeneration_)
@@ -202,7 +213,9 @@ json HomeScreenReport::describe(const json& request) {
     screen[Result::alertsGeneration] = alertsGeneration_;
     screen["model"] = ScreenJson::model(ui::DeviceModel::current());
     screen.update(looks());
-    return screen;
+    std::string text = screen.dump();
+    text.insert(text.size() - 1, whole); // the object is never empty: it ends in its '}'
+    return text;
 }
 
 } // namespace sim

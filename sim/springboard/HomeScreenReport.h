@@ -33,7 +33,8 @@ public:
 
     // SpringBoard's `screen` (see ControlProtocol): the home screen, its menu and alerts, and
     // the pieces' generations; of the pieces, those that changed since the request's generations.
-    nlohmann::json describe(const nlohmann::json& request);
+    // As JSON text (an object).
+    std::string describe(const nlohmann::json& request);
     // `screen-alerts`: the alerts shown, as JSON text.
     static std::string alertsText();
 
@@ -50,7 +51,9 @@ private:
     // Compares the pages and dock with the records; true when any changed.
     bool lookAtLayout();
     static bool recordList(const springboard::Folder::List& list, ListRecord& record, uint64_t generation);
-    void addLayout(nlohmann::json& screen, const nlohmann::json& request) const;
+    // The layout's changes into `screen`; the whole layout as text into `whole` (members of the
+    // object, each after a comma).
+    void addLayout(nlohmann::json& screen, std::string& whole, const nlohmann::json& request) const;
 
     springboard::HomeScreen& home_;
     std::vector<ListRecord> pages_;

@@ -125,7 +125,7 @@ int main() {
     }
     sim::HomeScreenReport report(home);
     process.reportChanges([&report] { return report.update(); });
-    process.on(Command::screen, [&report](const json& r) { return report.describe(r); });
+    process.onText(Command::screen, [&report](const json& r) { return report.describe(r); });
     process.onText(Command::screenAlerts, [](const json&) { return sim::HomeScreenReport::alertsText(); });
     // The appearance and the status bar's overrides are files other processes write: the home
     // screen looks again when either changes, so the screen follows without asking.

@@ -152,6 +152,7 @@ export function drawAlerts(alerts) {
     if (staying.has(old.dataset.shape) || !old.matches('.sheet, .alert')) old.remove();
     else {
       old.classList.remove('top');
+      keepOnlyShownButtons(old);
       leaving.push(old);
     }
   }
@@ -177,6 +178,51 @@ export function drawAlerts(alerts) {
   });
   const field = layer.querySelector('.top input');
   if (field) field.focus({ preventScroll: true }); // the phone's frame must not scroll
+}
+
+// A dismissed sheet keeps only the buttons that can be seen in its list, in their places (the rest
+// of the list's height stands as empty space above and below them), before it is marked as let go:
+// what dismisses it (the layer passing input through, the sheet made inert) is inherited by every
+// element under it, and a sheet of 10,000 folders would have each of its buttons styled again, in
+// the frame that shows the move and again as it slides out. It takes no input any more, so
+// nothing can scroll to the buttons it gave up.
+const KEEP_ALL_BELOW = 64; // buttons; a short list costs less left whole than measured
+function keepOnlyShownButtons(e) {
+  for (const list of e.querySelectorAll('.buttons')) {
+    const items = list.children;
+    const n = items.length;
+    if (n < KEEP_ALL_BELOW) continue;
+    // In the list's own points (offsetTop ignores its scrolling and the phone's scale).
+    const origin = items[0].offsetTop;
+    const top = list.scrollTop;
+    const bottom = top + list.clientHeight;
+    const endOf = (i) => items[i].offsetTop - origin + items[i].offsetHeight;
+    let lo = 0, hi = n - 1; // the first button whose end lies below the top of the view
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (endOf(mid) > top) hi = mid; else lo = mid + 1;
+    }
+    const first = lo;
+    let last = first;
+    while (last + 1 < n && items[last + 1].offsetTop - origin < bottom) last++;
+    const above = items[first].offsetTop - origin;
+    const below = list.scrollHeight - endOf(last);
+    const kept = Array.prototype.slice.call(items, first, last + 1);
+    const space = (h) => {
+      const s = el('div', 'spacer');
+      s.style.height = h + 'px';
+      return s;
+    };
+    // The buttons in view go into a list of their own, in the old one's place. The old one stays
+    // in the page, skipped by style and layout and drawn at no size, until the sheet goes: taking
+    // 10,000 buttons out of the page costs about as much as styling them.
+    const shown = el('div', list.className);
+    shown.append(...(above > 0 ? [space(above)] : []), ...kept, ...(below > 0 ? [space(below)] : []));
+    list.before(shown);
+    list.style.contentVisibility = 'hidden';
+    list.style.maxHeight = '0';
+    shown.scrollTop = top;
+  }
 }
 
 function letGoAll(layer, leaving) {
