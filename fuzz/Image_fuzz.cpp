@@ -35,6 +35,8 @@ void fixChecksums(std::vector<uint8_t>& png) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Without UIKit's library nothing else registers the one class the decoder's images need.
+    ui::Image::registerClass();
     memoryFile = memfd_create("image-fuzz", 0);
     if (memoryFile < 0) std::abort();
     memoryPath = "/proc/self/fd/" + std::to_string(memoryFile);
