@@ -85,37 +85,37 @@ void Store::refreshBindings() {
     for (const Binding& b : bindings_) applyLocked(b);
 }
 
+void Store::bind(Binding b) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    applyLocked(b);
+    bindings_.push_back(std::move(b));
+}
+
 void Store::registerBool(bool* field, std::string key, bool defaultValue) {
     if (!field) return;
-    std::lock_guard<std::mutex> lock(mutex_);
     Binding b;
     b.key = std::move(key);
     b.boolField = field;
     b.boolDefault = defaultValue;
-    applyLocked(b);
-    bindings_.push_back(std::move(b));
+    bind(std::move(b));
 }
 
 void Store::registerObject(Id* field, std::string key, Id defaultValue) {
     if (!field) return;
-    std::lock_guard<std::mutex> lock(mutex_);
     Binding b;
     b.key = std::move(key);
     b.objectField = field;
     b.objectDefault = std::move(defaultValue);
-    applyLocked(b);
-    bindings_.push_back(std::move(b));
+    bind(std::move(b));
 }
 
 void Store::registerObject(objc::Object** field, std::string key, Id defaultValue) {
     if (!field) return;
-    std::lock_guard<std::mutex> lock(mutex_);
     Binding b;
     b.key = std::move(key);
     b.plainField = field;
     b.objectDefault = std::move(defaultValue);
-    applyLocked(b);
-    bindings_.push_back(std::move(b));
+    bind(std::move(b));
 }
 
 void Store::unbindAll() {

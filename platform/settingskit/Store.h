@@ -89,6 +89,8 @@ private:
     // Called by the domain after each change of its values.
     void refreshBindings();
     void applyLocked(const Binding& b) const;
+    // Takes the mutex, sets the field from the domain now, and keeps the binding for later changes.
+    void bind(Binding b);
 
     cfprefs::AppDomain& domain_; // lives until the process ends
     std::mutex mutex_;           // guards bindings_; taken before the domain's own lock
