@@ -9,6 +9,7 @@
 #include "sim/device/DeviceProcesses.h"
 #include "sim/launchd/LaunchdLock.h"
 #include "sim/device/MessageText.h"
+#include "sim/device/PidFile.h"
 #include "sim/screenjson/ScreenJson.h"
 #include "Screenshot.h"
 #include "SettingsCommand.h"
@@ -448,8 +449,13 @@ json SimDevice::callSettings(const json& request) {
         return ControlClient::call(layout_, Process::settings, request, requestTimeout);
     } catch (const ControlError& e) {
         if (!e.unavailable() || pid == 0) throw;
+        // Wait for SpringBoard to reap it too (it clears the pid file then), so that whoever asks
+        // next finds no Settings app rather than the pid of one that has just died.
         const auto deadline = Clock::now() + 2s;
-        while (procs.isDeviceProcess(pid, Process::settings) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        const auto gone = [&] {
+            return !procs.isDeviceProcess(pid, Process::settings) && PidFile::read(layout_.pidFile(Process::settings)) != pid;
+        };
+        while (!gone() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
         if (procs.isDeviceProcess(pid, Process::settings)) throw;
         std::string text;
         if (std::ifstream in(logFile, std::ios::binary); in && !ec) {
