@@ -227,8 +227,10 @@ TEST(Runtime, LiveInstancesAreCountedUnderTheirOwnClass) {
 int deallocs = 0;
 void countingDealloc(Object* self, Sel) {
     ++deallocs;
-    Id friendObj = send<Id>(self, "friendOfDealloc"); // a message's own references to its receiver
-    EXPECT_EQ(friendObj.get(), self);
+    {
+        Id friendObj = send<Id>(self, "friendOfDealloc"); // a message's own references to its receiver
+        EXPECT_EQ(friendObj.get(), self);
+    }
     sendSuper<void>(self, getClass("TestMortal"), "dealloc");
 }
 Id friendOfDealloc(Object* self, Sel) { return Id(self); }
