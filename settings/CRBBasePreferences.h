@@ -6,7 +6,9 @@
 // "PostNotification", and the rows' enabled state: rows on `disabledSpecifiers` are greyed out,
 // and while the pane's master switch (`masterSwitchKey`) is off every row but the switch's own.
 //
-// Registered as "CRBBasePreferences" (an "HBRootListController"). Subclasses replace
+// A class the bundle makes at run time, "CRBBasePreferences", under the settings package's
+// "HBRootListController", with the properties preferences, disabledSpecifiers, masterSwitchKey
+// and titleLabel (strong) and reloadingForCellState in instance variables. Subclasses replace
 // `setupNavigationTitleView` and `enableDisableCellIfNeededForKey:value:`, which `init` and the
 // value reads and writes send to the most derived class. Main thread only.
 //
@@ -19,55 +21,26 @@
 // write) puts the value into the row's "defaults" domain before the reload reads it: the master
 // switch's row must therefore name "defaults" (Prefs.plist does); without it the rows follow on
 // their next display.
-#include "settingskitui/RootListController.h"
+#include "rt/Runtime.h"
 
 namespace corbelleprefs {
 
-using objc::Id;
-using objc::Ref;
-
 inline constexpr const char* preferenceDomain = "com.velmaro.corbelle";
 
-class CRBBasePreferences : public settingskitui::RootListController {
+class CRBBasePreferences {
 public:
     static constexpr double tintRed = 0.573, tintGreen = 0.212, tintBlue = 0.443;
     static constexpr double disabledTextFieldAlpha = 0.4;
     static constexpr double headerColorOpacity = 0.85;
 
-    Id init();
-    void viewDidLoad();
-    void viewWillAppear(bool animated);
-    void setupNavigationTitleView();
-    void willDisplayCell(Id table, Id cell, Id indexPath);
-    Id readPreferenceValue(Id specifier);
-    void setPreferenceValue(Id value, Id specifier);
-    void enableDisableCellIfNeededForKey(Id key, Id value) {}
-    void setCellEnabled(Id cell, bool enabled);
-    void reloadAllSpecifiersToSetCorrectCellEnabledState();
-    void enableAllCellsExcept(bool enabled, Id key);
-    void enableAllCellsInGroupExcept(bool enabled, int64_t group, Id key);
-    void enableCellWithKey(bool enabled, Id key);
-    void enableCellWithIndexPath(bool enabled, Id indexPath);
-    void enableCellWithSpecifier(bool enabled, Id specifier);
-    Id getSpecifierWithKey(Id key);
-    bool getBoolDefaultValueForSpecifier(Id specifier);
-    bool getBoolOrDefaultForKey(Id key);
-    void setCorrectCellState(Id cell, Id indexPath);
-    Id getHeaderColorFromColor(Id color);
-    bool shouldReloadSpecifiersOnResume() const { return false; }
+    // Registers the class (idempotent) and gives it; none when the settings package's root list
+    // controller is not loaded or the name is taken.
+    static rt::Class registerClass();
 
-    // Properties (strong).
-    Id preferences;
-    Id disabledSpecifiers; // NSMutableArray of PSSpecifier, each at most once
-    Id masterSwitchKey;
-    Id titleLabel;
-
-    // True while this pane reloads its visible rows for their enabled state (see
-    // reloadAllSpecifiersToSetCorrectCellEnabledState).
-    bool reloadingForCellState = false;
-
-    // Registers the class (idempotent); needs the settings package's classes.
-    static void registerClass();
+    // A pane's strong properties, for its subclasses: whoever writes one releases what it held
+    // (see host::keep). The pane must be of this class or a subclass.
+    static rt::Id& titleLabel(rt::Id pane);
+    static rt::Id& masterSwitchKey(rt::Id pane);
 };
 
 } // namespace corbelleprefs

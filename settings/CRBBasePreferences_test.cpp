@@ -3,10 +3,14 @@
 #include "PaneFixture.h"
 
 #include "CRBBasePreferences.h"
+#include "Classes.h"
+
+#include "rt/Bridge.h"
 
 #include "foundation/Array.h"
 #include "foundation/Number.h"
 #include "foundation/NotifyCenter.h"
+#include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "uikit/Color.h"
 #include "uikit/Label.h"
@@ -231,24 +235,33 @@ TEST_F(Base, ReadingTheMasterSwitchReloadsTheVisibleRowsOnceNotWithoutEnd) {
 struct TestTraits : objc::Object {
     int64_t style = 0;
 };
-struct LightPane : CRBBasePreferences {};
-struct DarkPane : CRBBasePreferences {};
 
 Id traitsWithStyle(int64_t style) {
     auto traits = objc::make<TestTraits>();
     traits->style = style;
     return Id(traits);
 }
+// Unowned, as a getter's result: the method's pool keeps it.
+rt::Id lightTraits(rt::Id, rt::Sel) { return rt::autorelease(rt::standin::owned(traitsWithStyle(1))); }
+rt::Id darkTraits(rt::Id, rt::Sel) { return rt::autorelease(rt::standin::owned(traitsWithStyle(2))); }
+
+// A subclass of the pane made as the bundle makes its own, answering traitCollection.
+void definePane(const char* name, bool dark) {
+    rt::Class cls = rt::allocateClassPair(CRBBasePreferences::registerClass(), name);
+    ASSERT_TRUE(cls) << name;
+    if (dark) rt::addMethod<&darkTraits>(cls, rt::sel("traitCollection"), "@@:");
+    else rt::addMethod<&lightTraits>(cls, rt::sel("traitCollection"), "@@:");
+    rt::registerClassPair(cls);
+}
 
 TEST(TitleLabel, FollowsTheTraitCollectionInEitherAppearance) {
-    CRBBasePreferences::registerClass();
+    ns::RunLoop::main();
+    registerClasses();
     if (!objc::getClass("TestTraits")) {
         objc::define<TestTraits>("TestTraits", "NSObject")
             .method("userInterfaceStyle", +[](objc::Object* o, objc::Sel) -> int64_t { return static_cast<TestTraits*>(o)->style; });
-        objc::define<LightPane>("TestLightPane", "CRBBasePreferences")
-            .method("traitCollection", +[](objc::Object*, objc::Sel) -> Id { return traitsWithStyle(1); });
-        objc::define<DarkPane>("TestDarkPane", "CRBBasePreferences")
-            .method("traitCollection", +[](objc::Object*, objc::Sel) -> Id { return traitsWithStyle(2); });
+        definePane("TestLightPane", false);
+        definePane("TestDarkPane", true);
     }
     auto label = [](const char* paneClass) {
         Id pane = send<Id>(send<Id>(objc::getClass(paneClass), "alloc"), "init");

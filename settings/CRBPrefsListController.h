@@ -4,12 +4,14 @@
 // switch "enabled" (every other row greys out while it is off), and a "Respring" button that
 // appears once the master switch was changed and restarts the home screen.
 //
-// Registered as "CRBPrefsListController" (a "CRBBasePreferences"), the bundle's principal class.
-#include "CRBBasePreferences.h"
+// A class the bundle makes at run time, "CRBPrefsListController" (a "CRBBasePreferences"), the
+// bundle's principal class, with the properties iconView, respringButton, headerView and
+// headerImageView (strong) in instance variables.
+#include "rt/Runtime.h"
 
 namespace corbelleprefs {
 
-class CRBPrefsListController : public CRBBasePreferences {
+class CRBPrefsListController {
 public:
     static constexpr const char* masterKey = "enabled";
     static constexpr const char* plistName = "Prefs";
@@ -22,29 +24,9 @@ public:
     // phone's 20-point status bar and 44-point navigation bar.
     static constexpr double barAllowance = 64.0;
 
-    // The restart button only points weakly at its pane; it is cut loose when the pane ends, so a
-    // button kept elsewhere never reaches a freed pane.
-    ~CRBPrefsListController() override;
-
-    Id init();
-    void viewDidLoad();
-    Id specifiers();
-    void respring(Id sender);
-    void setupNavigationTitleView();
-    void setupNavigationRespringButton();
-    void setupHeaderView();
-    void scrollViewDidScroll(Id scrollView);
-    double heightForHeaderInSection(Id table, int64_t section);
-    void setPreferenceValue(Id value, Id specifier);
-    void enableDisableCellIfNeededForKey(Id key, Id value);
-
-    // Properties (strong).
-    Id iconView;
-    Id respringButton;
-    Id headerView;
-    Id headerImageView;
-
-    static void registerClass();
+    // Registers the class (idempotent, after CRBBasePreferences) and gives it; none when its
+    // superclass is not registered or the name is taken.
+    static rt::Class registerClass();
 };
 
 } // namespace corbelleprefs

@@ -4,6 +4,7 @@
 
 #include "foundation/Array.h"
 #include "foundation/Number.h"
+#include "foundation/RunLoop.h"
 #include "foundation/String.h"
 #include "uikit/Animation.h"
 #include "uikit/Color.h"
@@ -74,6 +75,22 @@ TEST_F(Root, ScrollingMovesTheHeaderImageAndSwapsTitleForIcon) {
         EXPECT_EQ(ui::Animation::count(), animations + 1) << "every scroll event starts a fade, " << c.y;
         EXPECT_EQ(ui::Animation::lastDuration(), 0.2);
     }
+}
+
+TEST_F(Root, AClosedPaneIsFreedWithWhatItHeldAndItsButtonCutLoose) {
+    objc::Class* paneClass = objc::getClass("CRBPrefsListController");
+    objc::Class* labelClass = objc::getClass("UILabel");
+    host->set("enabled", "off");
+    Id button = send<Id>(pane, "respringButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(send<Id>(button, "target"), pane);
+    const int64_t labels = labelClass->liveInstanceCount();
+    pane = nullptr;
+    host->closeAll();
+    ns::RunLoop::main().drain(); // the fades' blocks hold the pane until they have run
+    EXPECT_EQ(paneClass->liveInstanceCount(), 0) << "the pane outlived its last reference";
+    EXPECT_LT(labelClass->liveInstanceCount(), labels) << "the pane's title label was not let go";
+    EXPECT_EQ(send<Id>(button, "target"), nullptr) << "a kept button would reach a freed pane";
 }
 
 TEST_F(Root, SectionHeaderHeights) {

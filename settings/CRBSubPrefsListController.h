@@ -7,20 +7,21 @@
 // taken (not empty, no "/", not "." or ".."). Any other value loads nothing, keeps the rows the
 // pane has, and is written to the system log.
 //
-// Registered as "CRBSubPrefsListController" (a "CRBBasePreferences").
-#include "CRBBasePreferences.h"
+// A class the bundle makes at run time, "CRBSubPrefsListController" (a "CRBBasePreferences").
+#include "rt/Runtime.h"
 
 namespace corbelleprefs {
 
-class CRBSubPrefsListController : public CRBBasePreferences {
+class CRBSubPrefsListController {
 public:
     static constexpr const char* plistProperty = "ZKSubPrefs";
 
-    void setSpecifier(Id specifier);
-    void reloadSpecifiers();
-    void loadFromSpecifier(Id specifier);
-
-    static void registerClass();
+    // Registers the class (idempotent, after CRBBasePreferences) and gives it; none when its
+    // superclass is not registered or the name is taken.
+    static rt::Class registerClass();
+    // Whether a value names a plist inside the bundle: a string, not empty, not "." or "..",
+    // with no "/" and no NUL.
+    static bool isPlainName(rt::Id name);
 };
 
 } // namespace corbelleprefs

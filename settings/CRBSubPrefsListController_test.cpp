@@ -81,8 +81,9 @@ TEST_F(Sub, ASpecifierWithoutAPlistNameSetsTheTitleAndKeepsTheRows) {
 
 TEST_F(Sub, APlistNameThatIsNoPlainNameIsRefusedAndTheRowsStay) {
     Id sub = openRow("Alpha");
-    const char* names[] = {"../Prefs", "sub/AlphaPane", "", ".", "..", "/etc/passwd"};
-    for (const char* bad : names) {
+    // "BetaPane\0x" would read as "BetaPane" where the text ends at its NUL.
+    const std::string names[] = {"../Prefs", "sub/AlphaPane", "", ".", "..", "/etc/passwd", std::string("BetaPane\0x", 10)};
+    for (const std::string& bad : names) {
         SCOPED_TRACE(bad);
         Ref<ps::Specifier> s = objc::make<ps::Specifier>();
         s->setName(ns::str("Bad"));

@@ -2,4 +2,4 @@
 # phone's (cmake/Phone.cmake); CORBELLE_PREFS_PHONE_PENDING as in library/Sources.cmake.
 set(CORBELLE_PREFS_SOURCES CRBBasePreferences.cpp CRBPrefsListController.cpp CRBSubPrefsListController.cpp Classes.cpp host/Host.cpp)
 set(CORBELLE_PREFS_INITIALISER Initialiser.cpp)
-set(CORBELLE_PREFS_PHONE_PENDING ${CORBELLE_PREFS_SOURCES} ${CORBELLE_PREFS_INITIALISER})
+set(CORBELLE_PREFS_PHONE_PENDING)

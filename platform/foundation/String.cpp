@@ -152,6 +152,15 @@ bool equals(const Id& o, std::string_view t) {
     return s && s->utf8() == t;
 }
 
+namespace {
+Id stringByAppending(objc::Object* self, objc::Sel, Id other) {
+    // As the platform: appending none (or no string) raises rather than appending nothing.
+    auto* tail = objc::as<String>(other.get());
+    if (!tail) objc::Exception::raise(objc::NSInvalidArgumentException, "*** -[NSString stringByAppendingString:]: nil argument");
+    return str(objc::self<String>(self)->utf8() + tail->utf8());
+}
+} // namespace
+
 void String::registerClass() {
     objc::define<String>("NSString", "NSObject")
         .method<&String::isEqualToString>("isEqualToString:")
@@ -165,7 +174,8 @@ void String::registerClass() {
         .method("localizedCaseInsensitiveCompare:", &localizedCaseInsensitiveCompare)
         .method("compare:", &compareStrings)
         .method("compare:options:", &compareOptions)
-        .method("stringByReplacingOccurrencesOfString:withString:", &stringByReplacingOccurrences);
+        .method("stringByReplacingOccurrencesOfString:withString:", &stringByReplacingOccurrences)
+        .method("stringByAppendingString:", &stringByAppending);
 }
 
 } // namespace ns

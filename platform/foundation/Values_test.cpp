@@ -23,6 +23,15 @@ TEST(String, NoneAndEmptyAreDifferent) {
     EXPECT_TRUE(objc::isKindOf(empty, "NSString"));
 }
 
+TEST(String, AppendingMakesANewStringAndNoneRaises) {
+    Id head = str("specifier ");
+    Id joined = objc::send<Id>(head, "stringByAppendingString:", str("<PSSpecifier>"));
+    EXPECT_TRUE(equals(joined, "specifier <PSSpecifier>"));
+    EXPECT_TRUE(equals(head, "specifier ")) << "the receiver is left as it was";
+    EXPECT_TRUE(equals(objc::send<Id>(head, "stringByAppendingString:", str("")), "specifier "));
+    EXPECT_THROW(objc::send<Id>(head, "stringByAppendingString:", Id()), objc::Exception);
+}
+
 // Every row of the shared table through every scanned value, in C++ and by message alike.
 TEST(String, ScannedValuesFollowThePlatform) {
     for (const cases::ScannedValueCase& c : cases::scannedValueCases) {

@@ -76,4 +76,9 @@ void Class::flushCache() const {
     for (const Class* sub : subclasses_) sub->flushCache();
 }
 
+void Class::markSendsDealloc() {
+    sendsDealloc_.store(true, std::memory_order_release);
+    for (Class* sub : subclasses_) sub->markSendsDealloc();
+}
+
 } // namespace objc

@@ -70,6 +70,7 @@ private:
     const Method* slowLookup(Sel s) const;
     const Method* findUncached(Sel s) const; // caller holds the runtime lock
     void flushCache() const;                 // this class and every subclass; runtime lock held
+    void markSendsDealloc();                 // this class and every subclass; runtime lock held
 
     std::string name_;
     Class* super_;
@@ -80,6 +81,9 @@ private:
     std::vector<Class*> subclasses_;
     mutable std::atomic<Cache*> cache_;
     std::atomic<int64_t> liveInstances_{0};
+    // This class or a superclass has a `dealloc` of its own (not the root's): the last release
+    // sends it.
+    std::atomic<bool> sendsDealloc_{false};
 };
 
 } // namespace objc

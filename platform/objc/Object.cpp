@@ -1,10 +1,12 @@
 #include "Object.h"
 
 #include "Class.h"
+#include "Message.h"
 #include "Runtime.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace objc {
 
@@ -22,6 +24,17 @@ void* Object::addedInstanceVariables(size_t size) {
         Runtime::fatal("instance variables grew after the object was made");
     }
     return addedIvars_;
+}
+
+void Object::end() const noexcept {
+    if (!isa_ || !isa_->sendsDealloc_.load(std::memory_order_acquire)) {
+        delete this;
+        return;
+    }
+    // Retains and releases while dealloc runs (a message's own references to its receiver) must
+    // not end the object a second time: the platform ignores them on a deallocating object.
+    refs_.store(std::numeric_limits<int32_t>::max() / 2, std::memory_order_relaxed);
+    send<void>(const_cast<Object*>(this), sel("dealloc"));
 }
 
 void Object::setIsa(Class* c) noexcept {

@@ -21,7 +21,7 @@ public:
 
     void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
     void release() const noexcept {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) end();
     }
     int32_t retainCount() const noexcept { return refs_.load(std::memory_order_relaxed); }
 
@@ -42,6 +42,9 @@ private:
     template <class T, class... A> friend Ref<T> make(A&&... args);
     // Moves the object's count of live instances from its old class to c.
     void setIsa(Class* c) noexcept;
+    // The last reference went: as on the platform, `dealloc` is sent when a class of the object
+    // defines one (the root's frees the object); otherwise the object is freed at once.
+    void end() const noexcept;
 
     Class* isa_ = nullptr;
     mutable std::atomic<int32_t> refs_{1}; // a new object holds the +1 of whoever made it

@@ -50,6 +50,7 @@ Class* Runtime::registerClass(std::string_view name, std::string_view superName,
     meta->setIsa(rootMeta);
     cls->setIsa(meta);
     cls->factory_ = factory;
+    if (super) cls->sendsDealloc_.store(super->sendsDealloc_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     // Classes are never freed: hold a reference that is never given back.
     cls->retain();
     meta->retain();
@@ -96,6 +97,8 @@ void Runtime::addMethod(Class* cls, Sel s, Imp imp, SigId sig) {
     } else {
         cls->methods_.emplace(s, std::unique_ptr<Method>(new Method{s, sig, {imp}}));
     }
+    // A class below the root that defines `dealloc` has it sent at its instances' last release.
+    if (!cls->isMeta_ && cls->super_ && s->name == "dealloc") cls->markSendsDealloc();
     cls->flushCache();
 }
 
@@ -117,6 +120,7 @@ Imp Runtime::replaceMethod(Class* cls, Sel s, Imp imp, SigId sig) {
     }
     Imp previous = current ? current->imp.load(std::memory_order_acquire) : nullptr;
     cls->methods_.emplace(s, std::unique_ptr<Method>(new Method{s, sig, {imp}}));
+    if (!cls->isMeta_ && cls->super_ && s->name == "dealloc") cls->markSendsDealloc();
     cls->flushCache(); // this class and its subclasses may have cached the inherited method
     return previous;
 }
@@ -162,6 +166,8 @@ bool rootIsKindOfClass(Object* o, Sel, Id cls) {
     return c && isKindOf(o, c);
 }
 bool rootIsEqual(Object* o, Sel, Id other) { return o->isEqual(other.get()); }
+// The end of every dealloc chain: frees the object.
+void rootDealloc(Object* o, Sel) { delete o; }
 
 [[maybe_unused]] const bool registered = [] {
     define<Object>("NSObject", "")
@@ -173,6 +179,7 @@ bool rootIsEqual(Object* o, Sel, Id other) { return o->isEqual(other.get()); }
         .method("respondsToSelector:", &rootResponds)
         .method("isKindOfClass:", &rootIsKindOfClass)
         .method("isEqual:", &rootIsEqual)
+        .method("dealloc", &rootDealloc)
         .method<&Object::hash>("hash");
     return true;
 }();

@@ -222,6 +222,40 @@ TEST(Runtime, LiveInstancesAreCountedUnderTheirOwnClass) {
     EXPECT_EQ(liveCount("TestDog.meta"), -1) << "classes only, no meta classes";
 }
 
+// A class's own dealloc runs at the last release, may message its object, and ends in the root's,
+// which frees it; a class without one is freed at once; a subclass made later inherits it.
+int deallocs = 0;
+void countingDealloc(Object* self, Sel) {
+    ++deallocs;
+    {
+        Id friendObj = send<Id>(self, "friendOfDealloc"); // a message's own references to its receiver
+        EXPECT_EQ(friendObj.get(), self);
+    }
+    sendSuper<void>(self, getClass("TestMortal"), "dealloc");
+}
+Id friendOfDealloc(Object* self, Sel) { return Id(self); }
+
+TEST(Runtime, TheLastReleaseSendsDeallocWhenAClassDefinesOne) {
+    fx();
+    Class* mortal = define<Animal>("TestMortal", "TestAnimal")
+                        .method("dealloc", &countingDealloc)
+                        .method("friendOfDealloc", &friendOfDealloc)
+                        .cls();
+    Class* later = defineWithoutInstances("TestMortalChild", "TestMortal").cls();
+    const int64_t animals = liveCount("TestAnimal");
+    deallocs = 0;
+    {
+        Id a = mortal->createInstance();
+        Id b = later->createInstance();
+        Id plain = fx().animal->createInstance();
+        EXPECT_EQ(liveCount("TestMortal"), 1);
+    }
+    EXPECT_EQ(deallocs, 2);
+    EXPECT_EQ(liveCount("TestMortal"), 0);
+    EXPECT_EQ(liveCount("TestMortalChild"), 0);
+    EXPECT_EQ(liveCount("TestAnimal"), animals);
+}
+
 TEST(Runtime, ConcurrentSendsFillCachesSafely) {
     fx();
     Ref<Dog> d = make<Dog>();

@@ -49,6 +49,13 @@ struct Rect {
     Point origin;
     Size size;
 };
+// Insets from each edge (UIEdgeInsets), passed by value.
+struct EdgeInsets {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+};
 
 // Autoreleased objects made inside are released when it goes.
 class AutoreleasePool {
@@ -88,7 +95,8 @@ Id autorelease(Id object);
 
 // A message. R and A are the method's C types (objects as Id, BOOL as bool, NSInteger as
 // int64_t, NSUInteger as uint64_t, CGFloat as double,
-// CGPoint/CGSize/CGRect as Point/Size/Rect). A message to none yields none/false/0.
+// CGPoint/CGSize/CGRect/UIEdgeInsets as Point/Size/Rect/EdgeInsets). A message to none yields
+// none/false/0.
 template <class R, class... A> R send(Id receiver, Sel s, A... a) { return backend::send<R, A...>(receiver, s, a...); }
 template <class R, class... A> R send(Class receiver, Sel s, A... a) {
     return backend::send<R, A...>(asId(receiver), s, a...);

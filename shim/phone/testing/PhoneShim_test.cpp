@@ -120,6 +120,66 @@ TEST(PhoneShim, AClassPairKeepsItsStateAndOwnershipHolds) {
     EXPECT_EQ(deallocs, 2);
 }
 
+// Two class pairs as the settings panes are made: a base under NSObject and a leaf under it, each
+// replacing init and dealloc and calling super's, the base holding an object of its own.
+std::string chain;
+rt::Class chainBase = nullptr, chainLeaf = nullptr;
+ptrdiff_t heldOffset = -1;
+Id baseInit(Id self, Sel cmd) {
+    Id made = rt::sendSuper<Id>(self, chainBase, cmd);
+    if (made) rt::ivar<Id>(made, heldOffset) = rt::send<Id>(rt::getClass("NSObject"), rt::sel("new"));
+    chain += "base-init ";
+    return made;
+}
+Id leafInit(Id self, Sel cmd) {
+    Id made = rt::sendSuper<Id>(self, chainLeaf, cmd);
+    chain += "leaf-init ";
+    return made;
+}
+void baseDealloc(Id self, Sel cmd) {
+    chain += "base-dealloc ";
+    rt::release(rt::ivar<Id>(self, heldOffset));
+    rt::sendSuper<void>(self, chainBase, cmd);
+}
+void leafDealloc(Id self, Sel cmd) {
+    chain += "leaf-dealloc ";
+    rt::sendSuper<void>(self, chainLeaf, cmd);
+}
+rt::EdgeInsets insets(Id, Sel) { return {91, 1, 34, 2}; }
+
+TEST(PhoneShim, SubclassPairsChainInitAndDeallocThroughSuper) {
+    if (!chainBase) {
+        chainBase = rt::allocateClassPair(rt::getClass("NSObject"), "CRBShimChainBase");
+        ASSERT_TRUE(rt::addIvar(chainBase, "_held", sizeof(Id), 3, "@"));
+        rt::addMethod<&baseInit>(chainBase, rt::sel("init"), "@@:");
+        rt::addMethod<&baseDealloc>(chainBase, rt::sel("dealloc"), "v@:");
+        rt::addMethod<&insets>(chainBase, rt::sel("insets"), "{UIEdgeInsets=dddd}@:");
+        rt::registerClassPair(chainBase);
+        heldOffset = rt::ivarOffset(chainBase, "_held");
+        chainLeaf = rt::allocateClassPair(chainBase, "CRBShimChainLeaf");
+        rt::addMethod<&leafInit>(chainLeaf, rt::sel("init"), "@@:");
+        rt::addMethod<&leafDealloc>(chainLeaf, rt::sel("dealloc"), "v@:");
+        rt::registerClassPair(chainLeaf);
+    }
+    chain.clear();
+    Id leaf = rt::send<Id>(rt::send<Id>(chainLeaf, rt::sel("alloc")), rt::sel("init"));
+    ASSERT_TRUE(leaf);
+    Id held = rt::ivar<Id>(leaf, heldOffset);
+    ASSERT_TRUE(held);
+    rt::retain(held);
+    EXPECT_EQ(retainCount(leaf), 1u) << "alloc and init are one reference in all";
+    EXPECT_EQ(retainCount(held), 2u);
+    const rt::EdgeInsets got = rt::send<rt::EdgeInsets>(leaf, rt::sel("insets"));
+    EXPECT_EQ(got.top, 91);
+    EXPECT_EQ(got.left, 1);
+    EXPECT_EQ(got.bottom, 34);
+    EXPECT_EQ(got.right, 2);
+    rt::release(leaf);
+    EXPECT_EQ(chain, "base-init leaf-init leaf-dealloc base-dealloc ");
+    EXPECT_EQ(retainCount(held), 1u) << "the base's dealloc let go of what it held";
+    rt::release(held);
+}
+
 rt::Imp previousSibling = nullptr;
 int replacementCalls = 0;
 // A replacement as the library writes them: calls the host's implementation, changes the result,

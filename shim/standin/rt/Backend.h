@@ -112,16 +112,23 @@ template <int H> struct Standin<Size, H> {
 template <int H> struct Standin<Rect, H> {
     using type = ui::CGRect;
 };
+template <int H> struct Standin<EdgeInsets, H> {
+    using type = ui::UIEdgeInsets;
+};
 template <class T, int H = 0> using standin_t = typename Standin<T, H>::type;
 
 // Geometry is the same doubles on both sides, copied member by member.
 inline ui::CGPoint toStandinGeometry(Point p) { return {p.x, p.y}; }
 inline ui::CGSize toStandinGeometry(Size s) { return {s.width, s.height}; }
 inline ui::CGRect toStandinGeometry(Rect r) { return {toStandinGeometry(r.origin), toStandinGeometry(r.size)}; }
+inline ui::UIEdgeInsets toStandinGeometry(EdgeInsets e) { return {e.top, e.left, e.bottom, e.right}; }
 inline Point toShimGeometry(ui::CGPoint p) { return {p.x, p.y}; }
 inline Size toShimGeometry(ui::CGSize s) { return {s.width, s.height}; }
 inline Rect toShimGeometry(ui::CGRect r) { return {toShimGeometry(r.origin), toShimGeometry(r.size)}; }
-template <class T> inline constexpr bool isGeometry = std::is_same_v<T, Point> || std::is_same_v<T, Size> || std::is_same_v<T, Rect>;
+inline EdgeInsets toShimGeometry(ui::UIEdgeInsets e) { return {e.top, e.left, e.bottom, e.right}; }
+template <class T>
+inline constexpr bool isGeometry =
+    std::is_same_v<T, Point> || std::is_same_v<T, Size> || std::is_same_v<T, Rect> || std::is_same_v<T, EdgeInsets>;
 
 template <class T, int H> decltype(auto) toStandin(T v);
 
@@ -220,8 +227,16 @@ template <class R, class... A> R sendSuper(Id receiver, Class cls, Sel s, A... a
     objc::Object* o = object(receiver);
     if (!o || !cls) return none<R>();
     const std::string& name = standinSel(s)->name;
-    if constexpr (std::is_void_v<R>) objc::sendSuper<void>(o, standinClass(cls), name, static_cast<standin_t<A, 0>>(toStandin<A, 0>(a))...);
-    else return fromStandin<R>(objc::sendSuper<standin_t<R>>(o, standinClass(cls), name, static_cast<standin_t<A, 0>>(toStandin<A, 0>(a))...), s);
+    // As a plain send: [super init…] takes over the caller's reference to the receiver.
+    if constexpr (std::is_void_v<R>) {
+        objc::sendSuper<void>(o, standinClass(cls), name, static_cast<standin_t<A, 0>>(toStandin<A, 0>(a))...);
+        endConsumed(o, s);
+    } else {
+        R result = fromStandin<R>(
+            objc::sendSuper<standin_t<R>>(o, standinClass(cls), name, static_cast<standin_t<A, 0>>(toStandin<A, 0>(a))...), s);
+        endConsumed(o, s);
+        return result;
+    }
 }
 
 template <class R, class... A> R callImp(Imp imp, Id self, Sel s, A... a) {
