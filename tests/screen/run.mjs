@@ -349,8 +349,8 @@ test('a sheet of 150 folders keeps only the rows in view in the page; scrolling,
   await page.keyboard.press('Shift+Tab');
   assert.equal(await focused(), sheet.buttons.at(-3));
 
-  // Scrolling by the wheel brings the rows where a person sees them: the first row, in the list's
-  // middle, is the one the pointer is over.
+  // The wheel scrolls the rows below into the page as they come into view: the row under the
+  // pointer is one of them, and the rows scrolled past have left.
   const list = page.locator('#alert-layer .top .buttons');
   await page.locator('#alert-layer .top').evaluate((e) => Promise.all(e.getAnimations({ subtree: true }).map((a) => a.finished)));
   await list.evaluate((e) => { e.scrollTop = 0; });
@@ -362,7 +362,8 @@ test('a sheet of 150 folders keeps only the rows in view in the page; scrolling,
   for (let i = 0; i < 60 && !(await inPage()).includes(title); i++) await page.mouse.wheel(0, 300);
   const hit = await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.closest('.alert-button')?.dataset.title, [box.x + box.width / 2, box.y + box.height / 2]);
   const now = await inPage();
-  assert.ok(now.includes(title) && now.includes(hit) && now.length < 50, `rows ${now[0]}…${now.at(-1)} in the page, ${hit} under the pointer`);
+  assert.ok(now.includes(title) && now.includes(hit) && now.length < 50 && !now.includes(before[0]),
+    `rows ${now[0]}…${now.at(-1)} in the page, ${hit} under the pointer`);
   await shot('2-scrolled');
 
   // A row far down, pressed as any other, moves Maps into its folder.
