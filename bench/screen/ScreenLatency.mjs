@@ -5,8 +5,8 @@
 //   move: from the press of a folder sheet's button to the frame that shows the icon in its new
 //         place (into "Utilities", and back onto the page with "➖ Remove from folder").
 // Both include the page's request, the screen server, the home screen process and drawing.
-// With LARGE_LAYOUT (the build's large-layout), the menu and the move are measured once more on a
-// home screen of 10,000 folders.
+// With LARGE_LAYOUT (the build's large-layout), the menu and the move are measured again on home
+// screens of 100 and of 10,000 folders.
 //
 //   SIMDEVICE=build/default/bin/simdevice [LARGE_LAYOUT=build/default/bin/large-layout] node bench/screen/ScreenLatency.mjs [rounds]
 import { execFileSync } from 'node:child_process';
@@ -41,6 +41,7 @@ const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1
 const report = {};
 const summarize = (what, xs) => {
   report[what] = { n: xs.length, median_ms: +median(xs).toFixed(2), p90_ms: +quantile(xs, 0.9).toFixed(2), max_ms: +Math.max(...xs).toFixed(2) };
+  return report[what];
 };
 const lastTiming = async (screen, what, before) => {
   await screen.page.waitForFunction(([w, n]) => window.__screen.timings.filter((t) => t.what === w).length > n, [what, before]);
@@ -111,9 +112,8 @@ try {
   device.dispose();
 }
 
-// The menu on a home screen of 10,000 folders.
-if (process.env.LARGE_LAYOUT) {
-  const folders = 10000;
+// The menu and the move on home screens of many folders.
+for (const folders of process.env.LARGE_LAYOUT ? [100, 10000] : []) {
   const large = new TempDevice(simdevice);
   let b;
   try {
@@ -142,8 +142,8 @@ if (process.env.LARGE_LAYOUT) {
       await menuOpen(false);
       if (i >= warmup) xs.push(ms);
     }
-    summarize('menu10000', xs);
-    console.log(`screen: long-press recognised -> menu drawn, ${folders} folders: median ${report.menu10000.median_ms} ms, p90 ${report.menu10000.p90_ms} ms (n=${report.menu10000.n}; target under ${target} ms)`);
+    const menuStats = summarize(`menu${folders}`, xs);
+    console.log(`screen: long-press recognised -> menu drawn, ${folders} folders: median ${menuStats.median_ms} ms, p90 ${menuStats.p90_ms} ms (n=${menuStats.n}; target under ${target} ms)`);
 
     // The move on the same home screen: into "Folder 1" and back onto the page.
     const moves = [];
@@ -169,8 +169,8 @@ if (process.env.LARGE_LAYOUT) {
       await b.page.locator('#folder-layer').waitFor({ state: 'hidden' });
       if (i >= warmup) moves.push(into, back);
     }
-    summarize('move10000', moves);
-    console.log(`screen: folder button pressed -> moved icon drawn, ${folders} folders: median ${report.move10000.median_ms} ms, p90 ${report.move10000.p90_ms} ms (n=${report.move10000.n}; target under ${target} ms)`);
+    const moveStats = summarize(`move${folders}`, moves);
+    console.log(`screen: folder button pressed -> moved icon drawn, ${folders} folders: median ${moveStats.median_ms} ms, p90 ${moveStats.p90_ms} ms (n=${moveStats.n}; target under ${target} ms)`);
   } finally {
     if (b) await b.close();
     large.dispose();

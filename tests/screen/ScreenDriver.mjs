@@ -163,7 +163,7 @@ export class Screen {
       kind: a.classList.contains('sheet') ? 'sheet' : 'alert',
       title: a.querySelector('.header .title')?.textContent ?? null,
       message: a.querySelector('.header .message')?.textContent ?? null,
-      buttons: [...a.querySelectorAll('.alert-button')].map((b) => b.dataset.title),
+      buttons: window.__screen.alertButtons(), // a long list's rows out of view too
       cancel: a.querySelector('.cancel-group .alert-button')?.dataset.title ?? null,
       fields: [...a.querySelectorAll('input')].map((i) => ({ placeholder: i.placeholder, value: i.value })),
     }));
@@ -174,7 +174,10 @@ export class Screen {
   // next is read from the new state, never the old one.
   async press(title) {
     const pressed = await this.page.locator('#alert-layer .top').elementHandle();
-    await this.page.locator(`#alert-layer .top .alert-button[data-title=${q(title)}]`).click();
+    const button = this.page.locator(`#alert-layer .top .alert-button[data-title=${q(title)}]`);
+    // A long list has only the rows in view in the page: the others are scrolled to first.
+    if (!(await button.count())) await this.page.evaluate((t) => window.__screen.revealButton(t), title);
+    await button.click();
     await this.page.waitForFunction((el) => !el.isConnected || el.classList.contains('leaving'), pressed, { timeout: 15000 });
     await pressed.dispose();
   }

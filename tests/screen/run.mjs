@@ -11,7 +11,7 @@
 // Without Chromium the tests are skipped (exit 77) unless CI is set; in CI they must run.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, cpSync, mkdirSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdirSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { join } from 'node:path';
 
@@ -307,6 +307,76 @@ test('a dismissed sheet slides down above a screen that already answers, then go
   assert.equal(await page.locator('#alert-layer > *').count(), 0);
   await shot('1-after');
 }));
+
+// A home-screen layout (an XML property list) with Maps and Settings, then `folders` folders of
+// two apps each ("Folder 0"...), 24 icons a page, Phone in the dock.
+function folderLayout(folders) {
+  const str = (s) => `<string>${s}</string>`;
+  const icons = [str('com.apple.Maps'), str('com.apple.Preferences')];
+  for (let f = 0; f < folders; f++) {
+    icons.push(`<dict><key>listType</key>${str('folder')}<key>displayName</key>${str(`Folder ${f}`)}`
+      + `<key>iconLists</key><array><array>${str(`com.example.app${2 * f}`)}${str(`com.example.app${2 * f + 1}`)}</array></array></dict>`);
+  }
+  const pages = [];
+  for (let i = 0; i < icons.length; i += 24) pages.push(`<array>${icons.slice(i, i + 24).join('')}</array>`);
+  return '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+    + `<key>iconLists</key><array>${pages.join('')}</array><key>buttonBar</key><array>${str('com.apple.mobilephone')}</array></dict></plist>\n`;
+}
+
+test('a sheet of 150 folders keeps only the rows in view in the page; scrolling, Tab and a press reach the others', () => withScreen('long-sheet', async ({ device, screen, page, shot }) => {
+  await screen.longPress('com.apple.Maps');
+  await screen.tapMenu('Corbelle');
+  const sheet = await screen.topAlert();
+  assert.equal(sheet.buttons.length, 152, 'New folder, 150 folders and Cancel');
+  assert.deepEqual([sheet.buttons[0], sheet.buttons.at(-1)], ['➕ New folder', 'Cancel']);
+  const rows = page.locator('#alert-layer .top .buttons .alert-button');
+  const inPage = async () => rows.evaluateAll((bs) => bs.map((b) => b.dataset.title));
+  assert.ok((await inPage()).length < 50, `only the rows about the view are in the page: ${(await inPage()).length}`);
+  await shot('1-sheet');
+
+  // Tab goes round the whole list: into it at its first row, out of it after its last, and
+  // backwards from Cancel onto the last row, which was not in the page.
+  const focused = () => page.evaluate(() => document.activeElement?.dataset?.title ?? null);
+  await page.locator('#alert-layer .top .alert-button[data-title="Cancel"]').focus();
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), '➕ New folder');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(), 'Cancel');
+  const last = sheet.buttons.at(-2);
+  assert.ok(!(await inPage()).includes(last));
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(), last, 'Shift+Tab from Cancel reaches the last row');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(), sheet.buttons.at(-3));
+
+  // The wheel scrolls the rows below into the page as they come into view: the row under the
+  // pointer is one of them, and the rows scrolled past have left.
+  const list = page.locator('#alert-layer .top .buttons');
+  await page.locator('#alert-layer .top').evaluate((e) => Promise.all(e.getAnimations({ subtree: true }).map((a) => a.finished)));
+  await list.evaluate((e) => { e.scrollTop = 0; });
+  const box = await list.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  const title = sheet.buttons[80];
+  const before = await inPage();
+  assert.ok(!before.includes(title));
+  for (let i = 0; i < 60 && !(await inPage()).includes(title); i++) await page.mouse.wheel(0, 300);
+  const hit = await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.closest('.alert-button')?.dataset.title, [box.x + box.width / 2, box.y + box.height / 2]);
+  const now = await inPage();
+  assert.ok(now.includes(title) && now.includes(hit) && now.length < 50 && !now.includes(before[0]),
+    `rows ${now[0]}…${now.at(-1)} in the page, ${hit} under the pointer`);
+  await shot('2-scrolled');
+
+  // A row far down, pressed as any other, moves Maps into its folder.
+  const far = sheet.buttons.at(-5);
+  await screen.press(far);
+  await screen.noAlerts();
+  await page.locator('#pages .icon[data-target="com.apple.Maps"]').waitFor({ state: 'detached' });
+  assert.equal(placeOf(device.json('screen'), 'com.apple.Maps'), far);
+}, { beforeBoot: (device) => {
+  const file = join(device.root, '..', 'layout.plist');
+  writeFileSync(file, folderLayout(150));
+  device.installLayout(file);
+} }));
 
 test('the Title row is drawn as transparent as the device reports it', () => withScreen('title-alpha', async ({ device, screen, page, shot }) => {
   await screen.tap('com.apple.Preferences');

@@ -13,29 +13,34 @@ export function targetOf(icon) {
   return '';
 }
 
-function appArt(bundleId, name) {
-  const art = el('div', 'art');
+// The apps this page has no image for (its own icons are a few stock apps): asked once, so that a
+// page of other apps drawn again asks the server nothing.
+const noArt = new Set();
+
+function artImage(bundleId, onMissing) {
   const img = el('img');
   img.alt = '';
   img.draggable = false;
   img.src = '/icons/' + encodeURIComponent(bundleId) + '.svg';
   img.addEventListener('error', () => {
+    noArt.add(bundleId);
     img.remove();
-    art.append(el('div', 'letter', (name || '?').trim().charAt(0).toUpperCase() || '?'));
+    onMissing();
   }, { once: true });
-  art.append(img);
+  return img;
+}
+
+function appArt(bundleId, name) {
+  const art = el('div', 'art');
+  const letter = () => art.append(el('div', 'letter', (name || '?').trim().charAt(0).toUpperCase() || '?'));
+  if (noArt.has(bundleId)) letter();
+  else art.append(artImage(bundleId, letter));
   return art;
 }
 
 function miniIcon(icon) {
   const mini = el('div', 'mini');
-  if (icon && icon.kind === 'app') {
-    const img = el('img');
-    img.alt = '';
-    img.src = '/icons/' + encodeURIComponent(icon.bundleId) + '.svg';
-    img.addEventListener('error', () => img.remove(), { once: true });
-    mini.append(img);
-  }
+  if (icon && icon.kind === 'app' && !noArt.has(icon.bundleId)) mini.append(artImage(icon.bundleId, () => {}));
   return mini;
 }
 
@@ -66,25 +71,44 @@ export function iconElement(icon) {
 }
 
 // The pages stand side by side; only the one shown and its neighbours get their icons (see
-// fillPages), so that a home screen of hundreds of pages costs the page what three do.
+// fillPages), so that a home screen of hundreds of pages costs the page what three do. A new
+// layout redraws only the pages and the dock it changed: the layout the device patches keeps the
+// very lists of the pages it did not change, so a page is known to be the same by its list alone.
+const drawnFrom = new WeakMap(); // a page's or the dock's element -> the list its icons were drawn from
+
 export function drawHome(home) {
   const before = $('home').classList.contains('hidden') ? new Map() : placesNow();
   if (arriving && performance.now() < arriving.until && before.has(arriving.target)) before.set(arriving.target, arriving.at);
   arriving = null;
   const pages = $('pages');
-  pages.replaceChildren();
-  reachable = null;
-  for (let i = 0; i < (home.pages || []).length; i++) pages.append(el('div', 'page'));
+  const lists = home.pages || [];
+  while (pages.children.length > lists.length) pages.lastChild.remove();
+  while (pages.children.length < lists.length) pages.append(el('div', 'page'));
+  for (let i = 0; i < lists.length; i++) {
+    const page = pages.children[i];
+    if (drawnFrom.get(page) === lists[i]) continue;
+    // Drawn again when it is next shown or beside the page shown (fillPages).
+    if (page.dataset.filled) {
+      delete page.dataset.filled;
+      page.replaceChildren();
+      page.classList.remove('shown');
+    }
+    drawnFrom.set(page, lists[i]);
+  }
+  if (reachable !== null && reachable >= lists.length) reachable = null;
   const dock = $('dock');
-  dock.replaceChildren();
-  for (const icon of home.dock || []) if (icon && typeof icon === 'object') dock.append(iconElement(icon));
+  if (drawnFrom.get(dock) !== home.dock) {
+    drawnFrom.set(dock, home.dock);
+    dock.replaceChildren();
+    for (const icon of home.dock || []) if (icon && typeof icon === 'object') dock.append(iconElement(icon));
+  }
   // Measured in the frame that draws the new layout (its pages filled by drawDisplay by then),
   // so no layout is forced here.
   if (before.size) requestAnimationFrame(() => animateIntoPlace(before));
 }
 
 let shownPage = 0;
-let reachable = null; // the page whose icons Tab reaches (null: none, after a redraw of the pages)
+let reachable = null; // the page whose icons Tab reaches (null: none)
 
 // An icon let go by a drag comes into its new place from where it was let go ({left, top} in the
 // window), in the next layout drawn.
@@ -194,8 +218,12 @@ export function drawDisplay(home, display) {
   $('pages').classList.remove('dragging');
   $('pages').style.transform = `translateX(${-screenSize().w * page}px)`;
   const dots = $('dots');
-  dots.replaceChildren();
-  for (let i = 0; i < count; i++) dots.append(el('div', 'dot' + (i === page ? ' current' : '')));
+  if (dots.children.length !== count) {
+    dots.replaceChildren();
+    for (let i = 0; i < count; i++) dots.append(el('div', 'dot'));
+  }
+  for (const dot of dots.querySelectorAll('.current')) dot.classList.remove('current');
+  dots.children[page]?.classList.add('current');
 
   const layer = $('folder-layer');
   const folder = display.openFolder ? findFolder(home, display.openFolder) : null;

@@ -8,6 +8,7 @@ import { dragPages } from './home.js';
 import { editing, startIconDrag, dragIconTo, dropIcon, cancelIconDrag } from './rearrange.js';
 import { screenSize } from './looks.js';
 import { cancelTopAlert, confirmTopAlert, expectMenuFromKeyboard, lastMenuSource, topAlertElement } from './menus.js';
+import { ButtonList } from './ButtonList.js';
 
 const LONG_PRESS_MS = 500;
 const MOVE_SLOP = 10;      // a press that moves further is a swipe, not a tap or long-press
@@ -182,11 +183,18 @@ function focusIcon(target) {
 function keepTabOnTop(e) {
   const top = topAlertElement() || (menuOpen() ? $('menu-layer') : null);
   if (!top) return false;
+  // In a long list, the next row may not be in the page yet (see ButtonList).
+  const active = document.activeElement;
+  const from = ButtonList.holding(active);
+  if (from && !active.disabled && from.moveFocus(active, e.shiftKey ? -1 : 1)) return true;
   const stops = [...top.querySelectorAll('button:not(:disabled), input:not(:disabled)')];
   if (!stops.length) return false;
-  const at = stops.indexOf(document.activeElement);
+  const at = stops.indexOf(active);
   const next = at < 0 ? (e.shiftKey ? stops.length - 1 : 0) : (at + (e.shiftKey ? -1 : 1) + stops.length) % stops.length;
-  stops[next].focus({ preventScroll: true });
+  // Coming into a long list, the focus lands on its first row, or going backwards on its last.
+  const into = ButtonList.holding(stops[next]);
+  if (into && into !== from) into.focusRow(e.shiftKey ? into.items.length - 1 : 0);
+  else stops[next].focus({ preventScroll: true });
   return true;
 }
 

@@ -7,6 +7,7 @@ import { send } from './device.js';
 import { targetOf, iconElement } from './home.js';
 import { screenSize, currentModel } from './looks.js';
 import { symbolElement, symbolNameFor } from './symbols.js';
+import { ButtonList } from './ButtonList.js';
 
 const TYPE_DEBOUNCE_MS = 120;
 const MENU_GAP = 10; // between the lifted icon's image and its menu
@@ -152,7 +153,6 @@ export function drawAlerts(alerts) {
     if (staying.has(old.dataset.shape) || !old.matches('.sheet, .alert')) old.remove();
     else {
       old.classList.remove('top');
-      keepOnlyShownButtons(old);
       leaving.push(old);
     }
   }
@@ -178,51 +178,6 @@ export function drawAlerts(alerts) {
   });
   const field = layer.querySelector('.top input');
   if (field) field.focus({ preventScroll: true }); // the phone's frame must not scroll
-}
-
-// A dismissed sheet keeps only the buttons that can be seen in its list, in their places (the rest
-// of the list's height stands as empty space above and below them), before it is marked as let go:
-// what dismisses it (the layer passing input through, the sheet made inert) is inherited by every
-// element under it, and a sheet of 10,000 folders would have each of its buttons styled again, in
-// the frame that shows the move and again as it slides out. It takes no input any more, so
-// nothing can scroll to the buttons it gave up.
-const KEEP_ALL_BELOW = 64; // buttons; a short list costs less left whole than measured
-function keepOnlyShownButtons(e) {
-  for (const list of e.querySelectorAll('.buttons')) {
-    const items = list.children;
-    const n = items.length;
-    if (n < KEEP_ALL_BELOW) continue;
-    // In the list's own points (offsetTop ignores its scrolling and the phone's scale).
-    const origin = items[0].offsetTop;
-    const top = list.scrollTop;
-    const bottom = top + list.clientHeight;
-    const endOf = (i) => items[i].offsetTop - origin + items[i].offsetHeight;
-    let lo = 0, hi = n - 1; // the first button whose end lies below the top of the view
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (endOf(mid) > top) hi = mid; else lo = mid + 1;
-    }
-    const first = lo;
-    let last = first;
-    while (last + 1 < n && items[last + 1].offsetTop - origin < bottom) last++;
-    const above = items[first].offsetTop - origin;
-    const below = list.scrollHeight - endOf(last);
-    const kept = Array.prototype.slice.call(items, first, last + 1);
-    const space = (h) => {
-      const s = el('div', 'spacer');
-      s.style.height = h + 'px';
-      return s;
-    };
-    // The buttons in view go into a list of their own, in the old one's place. The old one stays
-    // in the page, skipped by style and layout and drawn at no size, until the sheet goes: taking
-    // 10,000 buttons out of the page costs about as much as styling them.
-    const shown = el('div', list.className);
-    shown.append(...(above > 0 ? [space(above)] : []), ...kept, ...(below > 0 ? [space(below)] : []));
-    list.before(shown);
-    list.style.contentVisibility = 'hidden';
-    list.style.maxHeight = '0';
-    shown.scrollTop = top;
-  }
 }
 
 function letGoAll(layer, leaving) {
@@ -280,6 +235,12 @@ function alertButton(button, top) {
   return b;
 }
 
+// A sheet of this many buttons or more keeps only those in view in the page (see ButtonList): a
+// sheet of 10,000 folders would have the page style and lay out each of them again whenever the
+// sheet or anything above it changes, as when it is dismissed. A short one is cheaper left whole.
+const LONG_LIST = 64;
+const SHEET_ROW = 57; // a sheet button's height (.alert-button in screen.css)
+
 function alertElement(alert, top) {
   const buttons = Array.isArray(alert.buttons) ? alert.buttons : [];
   const header = el('div', 'header');
@@ -293,10 +254,16 @@ function alertElement(alert, top) {
     sheet.setAttribute('role', 'dialog');
     const group = el('div', 'group');
     if (hasHeader) group.append(header);
-    const list = el('div', 'buttons');
     // "Cancel" stands apart, below the others, as the platform draws a sheet.
     const cancels = buttons.filter((b) => b.style === 'cancel');
-    for (const b of buttons) if (b.style !== 'cancel') list.append(alertButton(b, top));
+    const others = buttons.filter((b) => b.style !== 'cancel');
+    let list;
+    if (others.length >= LONG_LIST) {
+      list = new ButtonList(others, (b) => alertButton(b, top), { rowHeight: SHEET_ROW, viewHeight: screenSize().h }).element;
+    } else {
+      list = el('div', 'buttons');
+      for (const b of others) list.append(alertButton(b, top));
+    }
     group.append(list);
     sheet.append(group);
     if (cancels.length) {
@@ -413,6 +380,26 @@ function placePopover(sheet, anchor) {
   else arrow.style.top = clamp(cy - topY, CORNER + ARROW, height - CORNER - ARROW) - ARROW + 'px';
   sheet.append(arrow);
 }
+
+// What a script driving the page (the browser tests, the benchmark) reads of the top alert: the
+// titles of all its buttons in order, the rows of a long list out of view too, and a way to bring
+// one of those into view, as a person scrolls to it.
+window.__screen.alertButtons = () => {
+  const titles = [];
+  for (const e of topAlertElement()?.querySelectorAll('.buttons, .alert-button') || []) {
+    const list = ButtonList.of(e);
+    if (list) titles.push(...list.titles());
+    else if (e.classList.contains('alert-button') && !ButtonList.holding(e)) titles.push(e.dataset.title);
+  }
+  return titles;
+};
+window.__screen.revealButton = (title) => {
+  for (const e of topAlertElement()?.querySelectorAll('.buttons') || []) {
+    const list = ButtonList.of(e);
+    if (list && list.reveal(list.titles().indexOf(title))) return true;
+  }
+  return false;
+};
 
 // The top alert as input knows it: its element and its buttons.
 export function topAlertElement() { return document.querySelector('#alert-layer .top'); }
