@@ -15,6 +15,7 @@ public:
 
     const std::string& bundleId() const { return info_.bundleId; }
     std::string name() const override { return info_.displayName; }
+    const std::string& displayName() const { return info_.displayName; }
     Id applicationBundleID() const;
     // A fresh list of the app's own shortcut items (new objects each call).
     Id shortcutItems() const;

@@ -136,8 +136,25 @@ void Folder::append(Ref<Icon> icon) {
     lists_.push_back({std::move(icon)});
 }
 
+bool Folder::isNormal() const {
+    const int cap = static_cast<int>(listCapacity());
+    for (const List& l : lists_)
+        if (l.empty() || slotsOf(l) > cap) return false;
+    // Kept lists stand in order, each before a list that exists or at the end.
+    for (size_t k = 0; k < keptLists_.size(); ++k)
+        if (keptLists_[k].before > lists_.size() || (k && keptLists_[k].before < keptLists_[k - 1].before)) return false;
+    return true;
+}
+
 void Folder::normalize() {
     if (normalizedAt_ == version_) return;
+    // Most folders of a layout read are already so (every list fits and none is empty): nothing
+    // to move. The version moves all the same, as after any normalize of a changed folder.
+    if (isNormal()) {
+        changed();
+        normalizedAt_ = version_;
+        return;
+    }
     // The icons pushed past the end of one list open the next; as one queue in list order, each
     // list takes the longest front part of the queue that fits (at least one icon), so every icon
     // is moved once, however overfull the lists are.

@@ -111,6 +111,8 @@ protected:
     // Moves the kept items and lists along with a normalize(): newIndex[i] is old list i's new
     // index (SIZE_MAX: dropped), listsBefore[i] the number of new lists made from those before i.
     void followLists(const std::vector<size_t>& newIndex, const std::vector<size_t>& listsBefore);
+    // Whether normalize() would leave everything as it is.
+    bool isNormal() const;
 
     Ref<ns::String> name_; // none only in a folder not made by make()
     Id icon_; // the FolderIcon

@@ -4,6 +4,10 @@
 #include "TestDevice.h"
 #include "WidgetIcon.h"
 
+#include "foundation/Array.h"
+#include "foundation/Dictionary.h"
+#include "foundation/String.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +116,41 @@ TEST_F(FolderNormalize, OverfullListsSpillInOrderAndEmptyListsGo) {
         f->normalize();
         EXPECT_EQ(sizesOf(*f), c.expected) << c.what;
         EXPECT_EQ(flat(namesOf(*f)), flat(lists)) << c.what;
+        f->detach();
+    }
+}
+
+// Lists that already fit stay, and so does what is kept among them; kept lists given out of
+// order, or past the last list, are put in order and at the end.
+TEST_F(FolderNormalize, KeptListsOfListsThatFitEndInOrder) {
+    struct Case {
+        const char* what;
+        std::vector<size_t> before;
+        std::vector<size_t> expected; // the same kept lists' places after normalize, in their new order
+        std::vector<size_t> order;    // which of them stands where
+    };
+    const Case cases[] = {
+        {"in order, within the lists", {0, 1, 2}, {0, 1, 2}, {0, 1, 2}},
+        {"out of order", {2, 0, 1}, {0, 1, 2}, {1, 2, 0}},
+        {"past the last list", {0, 7}, {0, 2}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        auto f = Folder::make("F");
+        fill(*f, {apps("a", 3), apps("b", 2)});
+        std::vector<Folder::KeptList> kept;
+        for (size_t i = 0; i < c.before.size(); ++i) kept.push_back({c.before[i], ns::array({ns::str("k" + std::to_string(i))})});
+        f->setKeptLists(std::move(kept));
+        f->setKeptItems({{1, 0, ns::dictionary({})}});
+        f->normalize();
+        EXPECT_EQ(sizesOf(*f), (std::vector<size_t>{3, 2})) << c.what;
+        ASSERT_EQ(f->keptLists().size(), c.before.size()) << c.what;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(f->keptLists()[i].before, c.expected[i]) << c.what << ", kept list " << i;
+            const Id first = objc::cast<ns::Array>(f->keptLists()[i].items)->items().front();
+            EXPECT_EQ(ns::text(first), "k" + std::to_string(c.order[i])) << c.what << ", kept list " << i;
+        }
+        ASSERT_EQ(f->keptItems().size(), 1u) << c.what;
+        EXPECT_EQ(f->keptItems()[0].list, 1u) << c.what;
         f->detach();
     }
 }

@@ -6,7 +6,6 @@
 #include "foundation/Set.h"
 #include "foundation/String.h"
 
-#include <unordered_set>
 
 namespace springboard {
 
@@ -50,15 +49,14 @@ bool IconModel::hasFolder(const Folder* f) const {
 }
 
 void IconModel::rebuildFolders() {
-    std::vector<Ref<Folder>> standing = root_->folders();
-    std::unordered_set<const objc::Object*> kept;
     auto set = ns::mutableSet();
-    for (const Ref<Folder>& f : standing) {
-        kept.insert(f.get());
-        set->add(f);
-    }
-    for (const Id& f : objc::cast<ns::Set>(folders_)->allObjects())
-        if (!kept.count(f.get())) objc::cast<Folder>(f)->detach();
+    for (Ref<Folder>& f : root_->folders()) set->add(std::move(f));
+    // Folders that no longer stand here let go of their icons (none when the model was empty,
+    // as at boot).
+    auto old = objc::cast<ns::Set>(folders_);
+    if (old->count())
+        for (const Id& f : old->allObjects())
+            if (!set->containsObject(f)) objc::cast<Folder>(f)->detach();
     folders_ = set;
 }
 

@@ -43,13 +43,17 @@ struct Lists {
 struct Decoder {
     const AppCatalog& catalog;
     bool widgets;
-    std::unordered_set<std::string> seen;
+    // The apps placed so far, viewed where their ids live (the layout's strings, the catalog's),
+    // both alive for the whole decode: no id of a large layout is copied to be remembered.
+    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string> seenWidgets;
 
-    Ref<Icon> app(const Id& item) {
-        std::string id = ns::text(item);
+    Ref<Icon> app(const std::string& id) {
         if (id.empty() || !seen.insert(id).second) return nullptr;
         return ApplicationIcon::make(catalog.lookup(id));
     }
+    // `item` is a string of the layout.
+    Ref<Icon> app(const Id& item) { return app(static_cast<const ns::String&>(*item).utf8()); }
 
     // The apps of a folder's pages, page by page; a nested folder's apps join the page it stands
     // on. Items of other kinds are kept in `kept` at their place.
@@ -104,7 +108,7 @@ struct Decoder {
 
     Ref<Icon> widget(const ns::Dictionary& d, const Id& source, bool stack, std::string size) {
         std::string id = d.stringForKey("widgetIdentifier");
-        if (id.empty() || !seen.insert("widget:" + id).second) return nullptr;
+        if (id.empty() || !seenWidgets.insert(id).second) return nullptr;
         if (size.empty()) size = d.stringForKey("gridSize");
         if (!WidgetIcon::isGridSize(size)) size = "small";
         std::string container = d.stringForKey("containerBundleIdentifier");
@@ -485,7 +489,7 @@ bool IconState::decode(const Id& plist, const AppCatalog& catalog, bool widgets,
         error = "the layout has no iconLists array";
         return false;
     }
-    Decoder dec{catalog, widgets, {}};
+    Decoder dec{catalog, widgets, {}, {}};
     out = {};
     out.top = plist;
     // The dock first: an app both in the dock and on a page stays in the dock.
@@ -524,10 +528,10 @@ bool IconState::decode(const Id& plist, const AppCatalog& catalog, bool widgets,
     // puts them; apps the file hides (`ignored`) stay hidden.
     if (auto hidden = objc::cast<ns::Array>(top->objectForKey("ignored")))
         for (const Id& e : hidden->items())
-            if (objc::cast<ns::String>(e)) dec.seen.insert(ns::text(e));
+            if (auto id = objc::cast<ns::String>(e)) dec.seen.insert(id->utf8());
     for (const std::string& id : catalog.installedBundleIds()) {
         if (dec.seen.count(id)) continue;
-        Ref<Icon> icon = dec.app(ns::str(id));
+        Ref<Icon> icon = dec.app(id);
         if (out.pages.empty() || Folder::slotsOf(out.pages.back()) + icon->slots() > int(RootFolder::iconsPerPage))
             out.pages.emplace_back();
         out.pages.back().push_back(icon);

@@ -2,6 +2,7 @@
 
 #include "ControlProtocol.h"
 #include "sim/device/DeviceProcesses.h"
+#include "sim/device/NotifyWait.h"
 
 #include "foundation/UnixAddress.h"
 
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 namespace sim {
 
@@ -164,6 +164,8 @@ pid_t ControlClient::waitUntilReady(const DeviceLayout& layout, const std::strin
     constexpr std::chrono::milliseconds pingTimeout{5000};
     const auto deadline = Clock::now() + timeout;
     const DeviceProcesses processes(layout);
+    // A process posts that it is ready once its socket listens: the wait sleeps until a post.
+    NotifyWait watch(layout);
     for (;;) {
         if (beforeEachTry) beforeEachTry();
         const pid_t pid = processes.runningPid(process);
@@ -177,7 +179,7 @@ pid_t ControlClient::waitUntilReady(const DeviceLayout& layout, const std::strin
             }
         }
         if (Clock::now() >= deadline) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        watch.waitForPost(deadline);
     }
 }
 

@@ -47,6 +47,7 @@
 //
 // A process whose screen changed posts the Darwin notification screenChanged(process) before its
 // main run loop sleeps again (see DeviceProcess::reportChanges); backboardd's screen listens.
+// Every process posts processReady(process) once its socket listens.
 //
 // The screen's page uses the same argument names for its events (`target`, `title`, `text`,
 // `key`, `value`, `y`).
@@ -146,6 +147,9 @@ public:
 
     // The Darwin notification a process posts when what it shows has changed.
     static std::string screenChanged(const std::string& process) { return "sim.screen-changed." + process; }
+    // The one a process posts once its control socket listens (see DeviceProcess::run), so that
+    // whoever waits for it to answer (sim::NotifyWait) need not poll.
+    static std::string processReady(const std::string& process) { return "sim.process-ready." + process; }
 
     // {"command": command} with the arguments' members.
     static nlohmann::json request(const char* command, nlohmann::json arguments = nlohmann::json::object()) {

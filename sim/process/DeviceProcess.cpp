@@ -96,6 +96,8 @@ int DeviceProcess::run() {
         });
     }
     Log::line("ready");
+    // A request sent from now on is answered once the run loop runs.
+    ns::NotifyCenter::darwin().post(ControlProtocol::processReady(name_));
     loop.run();
     loop.unwatchFd(watch);
     if (observer) loop.removeObserver(observer);

@@ -38,9 +38,9 @@ public:
     void on(const std::string& command, ControlServer::Handler handler);
     void onText(const std::string& command, ControlServer::TextHandler handler);
 
-    // Opens the control socket and runs the main run loop until an ending signal; returns the
-    // exit status. Every device process answers ping and status (see ControlProtocol), status with
-    // the members of the status report too.
+    // Opens the control socket, posts ControlProtocol::processReady and runs the main run loop
+    // until an ending signal; returns the exit status. Every device process answers ping and
+    // status (see ControlProtocol), status with the members of the status report too.
     int run();
 
 private:

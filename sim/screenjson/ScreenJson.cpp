@@ -129,41 +129,52 @@ json ScreenJson::list(const IconSnapshot::List& icons) {
 void ScreenJson::appendList(std::string& out, const IconSnapshot::List& icons) {
     out += '[';
     for (size_t n = 0; n < icons.size(); ++n) {
-        const IconSnapshot& icon = icons[n];
         if (n) out += ',';
-        switch (icon.kind) {
-        case IconSnapshot::Kind::app:
-            out += "{\"bundleId\":";
-            appendString(out, icon.bundleId);
-            out += ",\"displayName\":";
-            appendString(out, icon.displayName);
-            out += ",\"kind\":\"app\"}";
-            break;
-        case IconSnapshot::Kind::widget:
-            out += "{\"containerBundleId\":";
-            appendString(out, icon.containerBundleId);
-            out += ",\"displayName\":";
-            appendString(out, icon.displayName);
-            out += ",\"gridSize\":";
-            appendString(out, icon.gridSize);
-            out += ",\"identifier\":";
-            appendString(out, icon.identifier);
-            out += icon.stack ? ",\"kind\":\"widget\",\"stack\":true}" : ",\"kind\":\"widget\"}";
-            break;
-        case IconSnapshot::Kind::folder:
-            out += "{\"displayName\":";
-            appendString(out, icon.displayName);
-            out += ",\"kind\":\"folder\",\"pages\":[";
-            for (size_t p = 0; p < icon.pages.size(); ++p) {
-                if (p) out += ',';
-                appendList(out, icon.pages[p]);
-            }
-            out += "]}";
-            break;
-        }
+        appendIcon(out, icons[n]);
     }
     out += ']';
 }
+
+void ScreenJson::appendIcon(std::string& out, const IconSnapshot& icon) {
+    switch (icon.kind) {
+    case IconSnapshot::Kind::app: appendApp(out, icon.bundleId, icon.displayName); break;
+    case IconSnapshot::Kind::widget:
+        out += "{\"containerBundleId\":";
+        appendString(out, icon.containerBundleId);
+        out += ",\"displayName\":";
+        appendString(out, icon.displayName);
+        out += ",\"gridSize\":";
+        appendString(out, icon.gridSize);
+        out += ",\"identifier\":";
+        appendString(out, icon.identifier);
+        out += icon.stack ? ",\"kind\":\"widget\",\"stack\":true}" : ",\"kind\":\"widget\"}";
+        break;
+    case IconSnapshot::Kind::folder:
+        appendFolderStart(out, icon.displayName);
+        for (size_t p = 0; p < icon.pages.size(); ++p) {
+            if (p) out += ',';
+            appendList(out, icon.pages[p]);
+        }
+        appendFolderEnd(out);
+        break;
+    }
+}
+
+void ScreenJson::appendApp(std::string& out, std::string_view bundleId, std::string_view displayName) {
+    out += "{\"bundleId\":";
+    appendString(out, bundleId);
+    out += ",\"displayName\":";
+    appendString(out, displayName);
+    out += ",\"kind\":\"app\"}";
+}
+
+void ScreenJson::appendFolderStart(std::string& out, std::string_view displayName) {
+    out += "{\"displayName\":";
+    appendString(out, displayName);
+    out += ",\"kind\":\"folder\",\"pages\":[";
+}
+
+void ScreenJson::appendFolderEnd(std::string& out) { out += "]}"; }
 
 json ScreenJson::image(const ui::ImageSnapshot& image) {
     switch (image.kind) {

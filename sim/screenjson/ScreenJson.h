@@ -21,6 +21,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sim {
@@ -32,6 +33,13 @@ public:
     // The same list as text, written straight from the snapshots onto `out` (the pages of a
     // large home screen hold tens of thousands of icons); text that is no UTF-8 is mended.
     static void appendList(std::string& out, const springboard::IconSnapshot::List& icons);
+    // One icon of such a list; and the pieces of it for a writer that walks the home screen's own
+    // icons instead of their snapshots: an app, and a folder around its pages (lists, each after
+    // a comma but the first).
+    static void appendIcon(std::string& out, const springboard::IconSnapshot& icon);
+    static void appendApp(std::string& out, std::string_view bundleId, std::string_view displayName);
+    static void appendFolderStart(std::string& out, std::string_view displayName);
+    static void appendFolderEnd(std::string& out);
     static nlohmann::json menu(const std::optional<springboard::MenuSnapshot>& menu);
     static nlohmann::json image(const ui::ImageSnapshot& image);
     static nlohmann::json alerts(const std::vector<ui::AlertSnapshot>& alerts);

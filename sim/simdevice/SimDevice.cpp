@@ -9,6 +9,7 @@
 #include "sim/device/DeviceProcesses.h"
 #include "sim/launchd/LaunchdLock.h"
 #include "sim/device/MessageText.h"
+#include "sim/device/NotifyWait.h"
 #include "sim/device/PidFile.h"
 #include "sim/screenjson/ScreenJson.h"
 #include "Screenshot.h"
@@ -239,10 +240,12 @@ void SimDevice::deleteDevice() {
     if (ec) throw std::runtime_error("cannot delete all of " + root_ + ": " + ec.message());
 }
 
-// Waits for a SpringBoard other than `previous` to answer. Fails when launchd ends meanwhile.
-pid_t SimDevice::waitForHomeScreen(pid_t previous) {
-    const pid_t pid = ControlClient::waitUntilReady(layout_, Process::springBoard, bootTimeout(), previous, [this] {
-        if (!booted()) throw std::runtime_error("the device's launchd ended; see " + layout_.logFile("launchd"));
+// Waits for a SpringBoard other than `previous` to answer. Fails when launchd ends meanwhile;
+// `starting`, the launchd a boot started, counts as running until it holds the device's lock.
+pid_t SimDevice::waitForHomeScreen(pid_t previous, pid_t starting) {
+    const pid_t pid = ControlClient::waitUntilReady(layout_, Process::springBoard, bootTimeout(), previous, [this, starting] {
+        if (!booted() && !DeviceProcesses(layout_).isDeviceProcess(starting, "launchd"))
+            throw std::runtime_error("the device's launchd ended; see " + layout_.logFile("launchd"));
     });
     if (pid == 0) throw std::runtime_error("the home screen did not come up in time; see " + layout_.logFile(Process::springBoard));
     return pid;
@@ -252,6 +255,7 @@ pid_t SimDevice::waitForHomeScreen(pid_t previous) {
 // error; a port that is taken is named.
 std::string SimDevice::waitForScreenAddress(int port) {
     const auto deadline = Clock::now() + 10s;
+    NotifyWait watch(layout_); // backboardd posts that it is ready once it has announced it
     while (Clock::now() < deadline) {
         const pid_t pid = DeviceProcesses(layout_).runningPid(Process::backboardd);
         if (auto a = pid ? screen::ScreenAddress::of(layout_, pid) : std::nullopt) {
@@ -262,7 +266,7 @@ std::string SimDevice::waitForScreenAddress(int port) {
                                          "or --port 0 for a free one");
             throw std::runtime_error("the screen cannot be served: " + a->error);
         }
-        std::this_thread::sleep_for(20ms);
+        watch.waitForPost(deadline);
     }
     throw std::runtime_error("backboardd has not announced the screen's address; see " + layout_.logFile(Process::backboardd));
 }
@@ -314,12 +318,7 @@ SimDevice::Boot SimDevice::boot(const std::optional<screen::ScreenConfig>& scree
     if (launchd < 0) throw std::runtime_error("cannot start launchd: " + error);
 
     try {
-        const auto deadline = Clock::now() + 10s;
-        while (!booted()) {
-            if (Clock::now() >= deadline) throw std::runtime_error("launchd did not start; see " + layout_.logFile("launchd"));
-            std::this_thread::sleep_for(10ms);
-        }
-        const pid_t pid = waitForHomeScreen(0);
+        const pid_t pid = waitForHomeScreen(0, launchd);
         // A device whose screen nobody can reach is not left running either.
         return {false, pid, waitForScreenAddress(config.port)};
     } catch (const std::exception& e) {

@@ -91,7 +91,7 @@ public:
 private:
     void requireBooted() const;
     void requireShutDown(const char* what) const;
-    pid_t waitForHomeScreen(pid_t previous);
+    pid_t waitForHomeScreen(pid_t previous, pid_t starting = 0);
     std::string screenAddress() const;
     void addCrashState(nlohmann::json& status, const nlohmann::json& processes) const;
     nlohmann::json modelDescription() const;

@@ -1,5 +1,7 @@
 #include "HomeScreenReport.h"
 
+#include "LayoutText.h"
+
 #include "sim/control/ControlProtocol.h"
 #include "sim/screenjson/ScreenJson.h"
 #include "sim/device/StatusBar.h"
@@ -172,18 +174,18 @@ void HomeScreenReport::addLayout(json& screen, std::string& whole, const json& r
     const std::optional<uint64_t> holds = held(request, Argument::layoutGeneration);
     if (holds && *holds == layoutGeneration_) return;
     if (!holds || *holds > layoutGeneration_) {
-        // Every page, written as text: as a document, the pages of 8,000 folders cost SpringBoard
-        // more than loading them, and a boot waits for this answer to backboardd.
+        // Every page, written as text straight from the icons: as a document, the pages of 8,000
+        // folders cost SpringBoard more than loading them, and backboardd asks for them at boot.
         whole = ",\"";
         whole += Result::dock;
         whole += "\":";
-        ScreenJson::appendList(whole, springboard::HomeScreen::snapshotOf(root.dock()));
+        LayoutText::appendList(whole, root.dock());
         whole += ",\"";
         whole += Result::pages;
         whole += "\":[";
         for (size_t i = 0; i < root.lists().size(); ++i) {
             if (i) whole += ',';
-            ScreenJson::appendList(whole, springboard::HomeScreen::snapshotOf(root.lists()[i]));
+            LayoutText::appendList(whole, root.lists()[i]);
         }
         whole += ']';
         return;

@@ -26,6 +26,8 @@
 #include "objc/Exception.h"
 #include "uikit/UIError.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <exception>
 #include <cstdlib>
@@ -103,6 +105,11 @@ springboard::HomeScreen::Drop dropOf(const json& request) {
 } // namespace
 
 int main() {
+    // The home screen's heap holds its layout for as long as it runs, and reading a large layout
+    // frees what parsing the file took just before the model is built from it: pages handed back
+    // to the system there would only be faulted in again one by one, so the heap keeps them.
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    ::mallopt(M_TOP_PAD, 16 << 20);
     sim::DeviceProcess process(sim::ControlProtocol::Process::springBoard);
     if (!process.onDevice()) return 2;
     sim::CrashHandler::install(process.name());
