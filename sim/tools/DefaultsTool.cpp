@@ -9,7 +9,9 @@
 #include "foundation/DeviceRoot.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
+#include "foundation/OpenStepReader.h"
 #include "foundation/String.h"
+#include "foundation/Utf8.h"
 
 #include <cerrno>
 #include <charconv>
@@ -147,7 +149,7 @@ int write(const std::vector<std::string>& a) {
             const objc::Id present = type == "-array-add" || type == "-dict-add" ? domain->value(a[2]) : objc::Id();
             value = collection(type, a, present);
         } else if (a.size() == 4) {
-            value = DefaultsTool::parseValue("-string", a[3]);
+            value = DefaultsTool::parseUntypedValue(a[3]);
         } else if (a.size() == 5) {
             value = DefaultsTool::parseValue(a[3], a[4]);
         } else {
@@ -177,6 +179,22 @@ int remove(const std::vector<std::string>& a) {
 }
 
 } // namespace
+
+// Text that opens an array, a dictionary or data is read in the old text form, as the platform's
+// tool reads it; anything else is a string. Text that opens one and does not parse is refused
+// rather than kept as a string nobody meant.
+objc::Id DefaultsTool::parseUntypedValue(const std::string& text) {
+    objc::Id asString = parseValue("-string", text); // arguments were checked for UTF-8 already
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return asString;
+    const std::u32string decoded = ns::Utf8::decodeText(text);
+    const char c = text[first];
+    if (c != '(' && c != '{' && !(c == '<' && ns::OpenStepReader::startsWithData(decoded))) return asString;
+    std::string error;
+    objc::Id value = ns::OpenStepReader::read(decoded, error);
+    if (!value) throw std::invalid_argument("cannot read " + quoted(text) + " as a property list: " + error);
+    return value;
+}
 
 json DefaultsTool::toJson(const objc::Id& value) {
     if (!value) return nullptr;

@@ -6,7 +6,9 @@
 //                                           and data in the platform's text form:
 //                                           "2027-01-03 13:05:00 +0000", "{length = 2, bytes = 0x0fbd}")
 //   defaults write <domain> <key> <value>   value: -string S | -int[eger] N | -float F | -bool[ean] B |
-//                                           -date D | -data HEX | a bare string, or
+//                                           -date D | -data HEX | a bare value: a property list
+//                                           in the old text form if it opens one ("(a, b)",
+//                                           "{ k = v; }", "<0fbd>"), else a string; or
 //                                           -array V... | -array-add V... (appends) |
 //                                           -dict K V... | -dict-add K V... (merges); their
 //                                           elements are strings unless typed ("-int 3")
@@ -35,6 +37,8 @@ public:
     static nlohmann::json toJson(const objc::Id& value);
     // Parses the value of `write`: the type flag and its text. Throws std::invalid_argument.
     static objc::Id parseValue(const std::string& type, const std::string& text);
+    // Parses a value given without a type flag. Throws std::invalid_argument.
+    static objc::Id parseUntypedValue(const std::string& text);
 };
 
 } // namespace sim

@@ -74,6 +74,26 @@ TEST(DefaultsTool, ParsesTypedValuesStrictly) {
     for (const char* t : {"0", "0g", "0x00", "00 11"}) EXPECT_THROW(DefaultsTool::parseValue("-data", t), std::invalid_argument) << t;
 }
 
+// A bare value is a property list in the old text form when it opens one, and a string otherwise;
+// one that opens a list and does not parse is refused, so nothing half-meant is written.
+TEST(DefaultsTool, ReadsABareValueThatOpensAListAsAPropertyList) {
+    const std::pair<const char*, const char*> read[] = {
+        {"(a, b)", R"(["a","b"])"},
+        {" ( \"x y\", (1, YES), ) ", R"(["x y",["1","YES"]])"},
+        {"{ showLabels = NO; names = (Work); }", R"({"names":["Work"],"showLabels":"NO"})"},
+        {"()", "[]"},
+        {"Folders", R"("Folders")"},
+        {"a, b", R"("a, b")"},
+        {"<br>", R"("<br>")"},
+        {"", R"("")"},
+    };
+    for (const auto& [text, json] : read)
+        EXPECT_EQ(DefaultsTool::toJson(DefaultsTool::parseUntypedValue(text)).dump(), json) << text;
+    EXPECT_EQ(objc::cast<ns::Data>(DefaultsTool::parseUntypedValue("<0fbd 77>"))->bytes(), std::string("\x0f\xbd\x77", 3));
+    for (const char* text : {"(a, b", "{ a = b }", "(a))", "<abc>"})
+        EXPECT_THROW(DefaultsTool::parseUntypedValue(text), std::invalid_argument) << text;
+}
+
 // What an argument holds never splits a message or reaches the terminal as a control; text that
 // needs no escape is shown as it is.
 TEST(MessageText, QuotesAndEscapesEverythingThatIsNotPlainText) {

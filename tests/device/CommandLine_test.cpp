@@ -62,6 +62,7 @@ TEST(CommandLine, ErrorsAreOneLineOfOurOwnWhateverTheArgumentsHold) {
         {{"defaults", "write", domain, "k", "-int", "1\n2"}, 2, "(got \"1\\n2\")"},
         {{"defaults", "write", domain, "k", "-\x1b[2J", "v"}, 2, "unknown value type \"-\\x1B[2J\""},
         {{"defaults", "write", domain, "k", "\xff\xfe"}, 2, "not valid UTF-8"},
+        {{"defaults", "write", domain, "k", "(a,\nb"}, 2, "cannot read \"(a,\\nb\" as a property list"},
         {{"long-press", "com.apple.\xc3"}, 2, "not valid UTF-8"},
         {{"--device=", "status"}, 2, "--device needs a directory"},
         {{"--device", "", "status"}, 2, "--device needs a directory"},
