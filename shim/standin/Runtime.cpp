@@ -3,6 +3,7 @@
 // pools, so this side keeps them, one stack per thread, as the platform does.
 #include "rt/Runtime.h"
 
+#include "common/OncePredicate.h"
 #include "foundation/DynamicLoader.h"
 #include "foundation/Log.h"
 #include "foundation/NotifyCenter.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -173,19 +173,7 @@ const char* utf8(Id s) {
     return text ? text->utf8().c_str() : "";
 }
 
-void dispatchOnce(intptr_t* predicate, void (*fn)(void*), void* context) {
-    // 0: not run, 1: running, ~0: done. The first caller runs it; the others wait until it is
-    // done. A once that waits on its own predicate never ends, as on the platform.
-    intptr_t state = __atomic_load_n(predicate, __ATOMIC_ACQUIRE);
-    if (state == ~intptr_t{0}) return;
-    intptr_t expected = 0;
-    if (__atomic_compare_exchange_n(predicate, &expected, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-        fn(context);
-        __atomic_store_n(predicate, ~intptr_t{0}, __ATOMIC_RELEASE);
-        return;
-    }
-    while (__atomic_load_n(predicate, __ATOMIC_ACQUIRE) != ~intptr_t{0}) std::this_thread::yield();
-}
+void dispatchOnce(intptr_t* predicate, void (*fn)(void*), void* context) { common::runOnce(predicate, fn, context); }
 void dispatchAsyncMain(void (*fn)(void*), void* context) {
     ns::dispatchAsyncMain([fn, context] {
         AutoreleasePool pool;
