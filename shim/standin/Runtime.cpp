@@ -3,6 +3,7 @@
 // pools, so this side keeps them, one stack per thread, as the platform does.
 #include "rt/Runtime.h"
 
+#include "common/OncePredicate.h"
 #include "foundation/DynamicLoader.h"
 #include "foundation/Log.h"
 #include "foundation/NotifyCenter.h"
@@ -12,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace rt {
@@ -40,6 +41,12 @@ std::mutex ivarMutex;
 std::unordered_map<const objc::Class*, AddedIvars>& addedIvars() {
     static auto* m = new std::unordered_map<const objc::Class*, AddedIvars>; // lives until the process ends
     return *m;
+}
+// Class pairs made and not yet registered: only these take instance variables, as on the platform
+// (never a registered class, a class of the platform's own or a class-level side).
+std::unordered_set<const objc::Class*>& unregisteredPairs() {
+    static auto* s = new std::unordered_set<const objc::Class*>; // lives until the process ends
+    return *s;
 }
 // Offsets of the stand-in classes' own instance variables (members of their C++ objects) carry
 // this mark, so that an address is found in the object itself rather than in the added storage.
@@ -117,13 +124,18 @@ Id autorelease(Id o) { return o ? backend::autoreleaseHandedOver(object(o)) : nu
 Class allocateClassPair(Class superclass, const char* name) {
     // As the platform: none for a name already taken.
     if (!superclass || !name || objc::getClass(name)) return nullptr;
-    return reinterpret_cast<Class>(objc::Runtime::registerClass(name, standinClass(superclass)->name(), nullptr, nullptr));
+    objc::Class* made = objc::Runtime::registerClass(name, standinClass(superclass)->name(), nullptr, nullptr);
+    if (!made) return nullptr;
+    std::lock_guard lock(ivarMutex);
+    unregisteredPairs().insert(made);
+    return reinterpret_cast<Class>(made);
 }
 
 bool addIvar(Class cls, const char* name, size_t size, uint8_t alignLog2, const char* types) {
     if (!cls || !name || alignLog2 > 4) return false;
     std::lock_guard lock(ivarMutex);
     objc::Class* c = standinClass(cls);
+    if (!unregisteredPairs().count(c)) return false;
     AddedIvars& mine = addedIvars()[c];
     for (const AddedIvar& v : mine.own)
         if (v.name == name) return false;
@@ -135,7 +147,12 @@ bool addIvar(Class cls, const char* name, size_t size, uint8_t alignLog2, const 
     return true;
 }
 
-void registerClassPair(Class) {} // the stand-in registers a class pair as it is made
+// The stand-in runtime knows a class pair from the moment it is made; registering ends only the
+// time in which it takes instance variables.
+void registerClassPair(Class cls) {
+    std::lock_guard lock(ivarMutex);
+    unregisteredPairs().erase(standinClass(cls));
+}
 
 namespace {
 const AddedIvar* findAdded(Class cls, const char* name) {
@@ -173,19 +190,7 @@ const char* utf8(Id s) {
     return text ? text->utf8().c_str() : "";
 }
 
-void dispatchOnce(intptr_t* predicate, void (*fn)(void*), void* context) {
-    // 0: not run, 1: running, ~0: done. The first caller runs it; the others wait until it is
-    // done. A once that waits on its own predicate never ends, as on the platform.
-    intptr_t state = __atomic_load_n(predicate, __ATOMIC_ACQUIRE);
-    if (state == ~intptr_t{0}) return;
-    intptr_t expected = 0;
-    if (__atomic_compare_exchange_n(predicate, &expected, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-        fn(context);
-        __atomic_store_n(predicate, ~intptr_t{0}, __ATOMIC_RELEASE);
-        return;
-    }
-    while (__atomic_load_n(predicate, __ATOMIC_ACQUIRE) != ~intptr_t{0}) std::this_thread::yield();
-}
+void dispatchOnce(intptr_t* predicate, void (*fn)(void*), void* context) { common::runOnce(predicate, fn, context); }
 void dispatchAsyncMain(void (*fn)(void*), void* context) {
     ns::dispatchAsyncMain([fn, context] {
         AutoreleasePool pool;

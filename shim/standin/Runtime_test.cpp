@@ -116,7 +116,12 @@ TEST(StandinShim, AClassPairKeepsInstanceVariablesApartPerObject) {
     EXPECT_FALSE(rt::addIvar(cls, "_count", sizeof(int64_t), 3, "q"));
     EXPECT_TRUE(rt::addMethod<&increment>(cls, rt::sel("increment"), "v@:"));
     EXPECT_TRUE(rt::addMethod<&count>(cls, rt::sel("count"), "q@:"));
+    EXPECT_FALSE(rt::addIvar(rt::metaClassOf(cls), "_classLevel", sizeof(Id), 3, "@"));
     rt::registerClassPair(cls);
+    // As the platform: a registered class, or a class of the platform's own, takes no more.
+    EXPECT_FALSE(rt::addIvar(cls, "_late", sizeof(int64_t), 3, "q"));
+    EXPECT_EQ(rt::ivarOffset(cls, "_late"), -1);
+    EXPECT_FALSE(rt::addIvar(rt::getClass("NSObject"), "_added", sizeof(Id), 3, "@"));
     EXPECT_EQ(rt::allocateClassPair(rt::getClass("NSObject"), "CRBShimStandinCounter"), nullptr);
     rt::Class sub = rt::allocateClassPair(cls, "CRBShimStandinCounterSub");
     EXPECT_TRUE(rt::addIvar(sub, "_extra", 1, 0, "c"));

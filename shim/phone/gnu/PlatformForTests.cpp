@@ -3,6 +3,8 @@
 // (the queue runs when a test drains it) and the notify centre (posts are recorded).
 #include "PlatformForTests.h"
 
+#include "common/OncePredicate.h"
+
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -61,17 +63,7 @@ extern "C" void MSHookMessageEx(rt::Class cls, rt::Sel s, rt::Imp replacement, r
 }
 
 extern "C" void dispatch_once_f(intptr_t* predicate, void* context, void (*fn)(void*)) {
-    // 0: not run, 1: running, ~0: done. The first caller runs it; the others wait until it is
-    // done. A once that waits on its own predicate never ends, as on the platform.
-    intptr_t state = __atomic_load_n(predicate, __ATOMIC_ACQUIRE);
-    if (state == ~intptr_t{0}) return;
-    intptr_t expected = 0;
-    if (__atomic_compare_exchange_n(predicate, &expected, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-        fn(context);
-        __atomic_store_n(predicate, ~intptr_t{0}, __ATOMIC_RELEASE);
-        return;
-    }
-    while (__atomic_load_n(predicate, __ATOMIC_ACQUIRE) != ~intptr_t{0}) std::this_thread::yield();
+    rt::common::runOnce(predicate, fn, context);
 }
 
 extern "C" uint64_t dispatch_time(uint64_t, int64_t delta) {

@@ -50,6 +50,8 @@ rt::Class defineCounter() {
     EXPECT_TRUE(rt::addMethod<&newCounter>(meta, rt::sel("newCounter"), "@@:"));
     EXPECT_TRUE(rt::addMethod<&counter>(meta, rt::sel("counter"), "@@:"));
     rt::registerClassPair(cls);
+    EXPECT_FALSE(rt::addIvar(cls, "_late", sizeof(int64_t), 3, "q")); // a registered class takes no more
+    EXPECT_FALSE(rt::addIvar(rt::getClass("NSObject"), "_added", sizeof(Id), 3, "@"));
     countOffset = rt::ivarOffset(cls, "_count");
     counterClass = cls;
     return cls;
