@@ -52,6 +52,28 @@ const lastTiming = async (screen, what, before) => {
 const settled = (page) => page.waitForFunction(() => document.getAnimations().length === 0, null, { polling: 'raf' });
 const count = async (screen, what) => (await screen.timings()).filter((t) => t.what === what).length;
 
+// With the folder sheet up: the icon moved into the folder by its button, then, from inside the
+// opened folder, back onto the page; the folder is closed again. The two moves' timings.
+const intoFolderAndBack = async (screen, page, folder) => {
+  let m = await count(screen, 'move');
+  await screen.press(folder);
+  const into = await lastTiming(screen, 'move', m);
+  await screen.noAlerts();
+  await settled(page);
+  await screen.tap(folder);
+  await page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
+  await screen.longPress('com.apple.Maps');
+  await screen.tapMenu('Corbelle');
+  await screen.topAlert();
+  m = await count(screen, 'move');
+  await screen.press('\u2796 Remove from folder');
+  const back = await lastTiming(screen, 'move', m);
+  await screen.noAlerts();
+  await screen.tapBackground('#folder-layer');
+  await page.locator('#folder-layer').waitFor({ state: 'hidden' });
+  return [into, back];
+};
+
 const device = new TempDevice(simdevice);
 let browser;
 try {
@@ -72,30 +94,13 @@ try {
     await page.locator('#menu-layer').click({ position: { x: 20, y: 120 } });
     await page.locator('#menu-layer').waitFor({ state: 'hidden' });
 
-    // Into the folder…
+    // Into the folder and back onto the page.
     n = await count(screen, 'menu');
     await screen.longPress('com.apple.Maps');
     const menu2 = await lastTiming(screen, 'menu', n);
     await screen.tapMenu('Corbelle');
     await screen.topAlert();
-    let m = await count(screen, 'move');
-    await screen.press('Utilities');
-    const into = await lastTiming(screen, 'move', m);
-    await screen.noAlerts();
-
-    // …and back onto the page.
-    await settled(page);
-    await screen.tap('Utilities');
-    await page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
-    await screen.longPress('com.apple.Maps');
-    await screen.tapMenu('Corbelle');
-    await screen.topAlert();
-    m = await count(screen, 'move');
-    await screen.press('➖ Remove from folder');
-    const back = await lastTiming(screen, 'move', m);
-    await screen.noAlerts();
-    await screen.tapBackground('#folder-layer');
-    await page.locator('#folder-layer').waitFor({ state: 'hidden' });
+    const [into, back] = await intoFolderAndBack(screen, page, 'Utilities');
     await page.locator('#pages .icon[data-target="com.apple.Maps"]').waitFor();
 
     if (keep) {
@@ -151,22 +156,7 @@ for (const folders of process.env.LARGE_LAYOUT ? [100, 10000] : []) {
       await screen.longPress('com.apple.Maps');
       await screen.tapMenu('Corbelle');
       await screen.topAlert();
-      let m = await count(screen, 'move');
-      await screen.press('Folder 1');
-      const into = await lastTiming(screen, 'move', m);
-      await screen.noAlerts();
-      await settled(b.page);
-      await screen.tap('Folder 1');
-      await b.page.locator('#folder-layer .icon[data-target="com.apple.Maps"]').waitFor();
-      await screen.longPress('com.apple.Maps');
-      await screen.tapMenu('Corbelle');
-      await screen.topAlert();
-      m = await count(screen, 'move');
-      await screen.press('\u2796 Remove from folder');
-      const back = await lastTiming(screen, 'move', m);
-      await screen.noAlerts();
-      await screen.tapBackground('#folder-layer');
-      await b.page.locator('#folder-layer').waitFor({ state: 'hidden' });
+      const [into, back] = await intoFolderAndBack(screen, b.page, 'Folder 1');
       if (i >= warmup) moves.push(into, back);
     }
     const moveStats = summarize(`move${folders}`, moves);

@@ -91,8 +91,9 @@ std::optional<Asset> AssetResolver::deviceImage(std::string_view devicePath) con
     bool inBundle = false;
     for (size_t i = 0; i + 1 < real->size(); ++i)
         if ((*real)[i].size() > 7 && (*real)[i].ends_with(".bundle")) inBundle = true;
-    // The Settings app's entries without a bundle keep their icons beside their plists.
-    const bool besideAnEntry = real->size() > 4 && (*real)[0] == "Library" && (*real)[1] == "PreferenceLoader" &&
+    // The Settings app's entries without a bundle keep their icons beside their plists, in the
+    // entries' directory itself or in a folder of it.
+    const bool besideAnEntry = real->size() > 3 && (*real)[0] == "Library" && (*real)[1] == "PreferenceLoader" &&
                                (*real)[2] == "Preferences";
     if (!inBundle && !besideAnEntry) return std::nullopt;
     std::string type = contentTypeFor(real->back());

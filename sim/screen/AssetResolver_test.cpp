@@ -29,6 +29,7 @@ protected:
         write("device/var/mobile/Library/photo.png", png); // not in a bundle
         write("device/Library/PreferenceLoader/Preferences/Vendor/icon.png", png); // beside an entry
         write("device/Library/PreferenceLoader/Preferences/Vendor/Entry.plist", "{ entry = {}; }");
+        write("device/Library/PreferenceLoader/Preferences/quiet.png", png); // beside an entry of the directory itself
         fs::create_symlink(base / "device/var/mobile/Library/photo.png", base / "device/Library/PreferenceLoader/Preferences/photo.png");
         write("device/var/mobile/Library/Preferences/com.velmaro.corbelle.plist", "bplist00...");
         write("device/Library/X.bundle/text.png", "not an image");
@@ -80,6 +81,7 @@ TEST_F(AssetResolverTest, ServesOnlyImagesOfBundlesOnTheDevice) {
     // A link may lead elsewhere inside the device, never out of it.
     EXPECT_TRUE(r.deviceImage("/Library/X.bundle/inside.png"));
     EXPECT_TRUE(r.deviceImage("/Library/PreferenceLoader/Preferences/Vendor/icon.png"));
+    EXPECT_TRUE(r.deviceImage("/Library/PreferenceLoader/Preferences/quiet.png"));
 
     for (const char* path : {"/var/mobile/Library/photo.png", "/Library/X.bundle/Info.plist", "/Library/X.bundle/leak.png",
                              "/Library/X.bundle/domain.png", "/Library/X.bundle/photo.png", "/Library/X.bundle/info.png",

@@ -940,6 +940,23 @@ test('a page on another port of this host can neither read, drive nor lock out t
   }
 }));
 
+test('a tab opened without the token says how to open the screen and does not hammer the server', () => withScreen('no-token', async ({ device, page }) => {
+  // A new tab keeps no token (sessionStorage is the tab's own).
+  const bare = await page.context().newPage();
+  const asked = [];
+  bare.on('request', (r) => { if (new URL(r.url()).pathname.startsWith('/api/')) asked.push(new URL(r.url()).pathname); });
+  try {
+    await bare.goto(new URL('/', device.url).href);
+    await bare.locator('#connection', { hasText: 'simdevice status' }).waitFor();
+    await bare.waitForTimeout(2000);
+    // Refused every time, it asks again about once a second; without a pause it asked hundreds of times.
+    assert.ok(asked.length <= 8, `the tab without the token sent ${asked.length} requests in about 2 s: ${asked.slice(0, 12)}`);
+    assert.match(await bare.locator('#connection').textContent(), /simdevice status/, 'the hint stays up');
+  } finally {
+    await bare.close();
+  }
+}));
+
 let passed = 0, failed = 0;
 for (const t of tests) {
   if (filter && !t.name.includes(filter)) continue;

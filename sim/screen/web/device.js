@@ -60,10 +60,15 @@ async function post(event) {
 
 // Opens the stream; draw(state) is called with every state that is newer than the one shown.
 // The stream reconnects by itself while the device is away; a server that came back refuses the
-// old read key, and then the state (asked with the token) brings the new one.
+// old read key, and then the state (asked with the token) brings the new one. The stream opens
+// only once the state was answered: a refused state (no token, or a wrong one) is asked again a
+// while later, since a stream with no read key is refused at once, and the page would go on
+// asking both as fast as the server answers.
+const STATE_RETRY_MS = 1000;
 export function connect(draw) {
   drawState = draw;
   let stream = null;
+  const start = () => fetchWholeState().then((answered) => (answered ? open() : setTimeout(start, STATE_RETRY_MS)));
   const open = () => {
     stream = new EventSource('/api/stream?key=' + encodeURIComponent(secrets.readKey));
     stream.addEventListener('open', () => setConnected(true));
@@ -73,10 +78,10 @@ export function connect(draw) {
     });
     stream.addEventListener('error', () => {
       setConnected(false);
-      if (stream.readyState === EventSource.CLOSED) fetchWholeState().finally(open);
+      if (stream.readyState === EventSource.CLOSED) start();
     });
   };
-  fetchWholeState().finally(open);
+  start();
 }
 
 function setConnected(on) {
@@ -129,7 +134,7 @@ function patchLayout(home) {
 
 function needsLayout(home) { return !view.layout || view.layout.version !== home.layoutVersion; }
 
-// Resolves once the whole state was asked (drawn when it came).
+// Resolves once the whole state was asked (drawn when it came): true when it came.
 let fetching = null;
 function fetchWholeState() {
   if (fetching) return fetching;
@@ -139,7 +144,7 @@ function fetchWholeState() {
       keepReadKey(res);
       return res.ok ? res.json() : null;
     })
-    .then((state) => { fetching = null; if (state) apply(state); })
-    .catch(() => { fetching = null; });
+    .then((state) => { fetching = null; if (state) apply(state); return !!state; })
+    .catch(() => { fetching = null; return false; });
   return fetching;
 }

@@ -11,8 +11,8 @@ import { arriveFrom } from './home.js';
 
 const EDGE = 16;          // points from the screen's side at which a held drag turns the page
 const EDGE_HOLD_MS = 550; // how long it is held there first
-const ONTO = 0.32;
-const ROOM_DWELL_MS = 180; // how long a drag rests over a cell before the icons make room        // within this share of an icon's image from its middle, a drop is onto it
+const ONTO = 0.32;         // within this share of an icon's image from its middle, a drop is onto it
+const ROOM_DWELL_MS = 180; // how long a drag rests over a cell before the icons make room
 
 let drag = null; // {icon, ghost, dx, dy, over, edgeTimer, edgeSide}
 
