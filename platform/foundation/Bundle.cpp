@@ -113,7 +113,9 @@ Id Bundle::initWithPath(Id path) {
     if (!isReadableDirectory(hostPath)) return Id();
     path_ = devicePath;
     hostPath_ = hostPath;
-    info_ = objc::cast<Dictionary>(PropertyList::readFile(hostPath_ + "/Info.plist").value);
+    // The bundle's files by their device paths: a link inside the bundle is followed as the
+    // device sees it, never to this machine's files.
+    info_ = objc::cast<Dictionary>(PropertyList::readFile(DeviceRoot::resolve(path_ + "/Info.plist")).value);
     if (!info_) info_ = mutableDictionary();
     return Id(this);
 }
@@ -191,10 +193,10 @@ Id Bundle::localizedString(Id key, Id value, Id table) const {
     std::string tableName = text(table).empty() ? std::string(defaultTable) : text(table);
     if (!path_.empty() && isRelativeName(tableName) && tableName.find('/') == std::string::npos) {
         std::vector<std::string> directories;
-        for (const std::string& l : localizationSearchOrder()) directories.push_back(hostPath_ + "/" + l + ".lproj/");
-        directories.push_back(hostPath_ + "/");
+        for (const std::string& l : localizationSearchOrder()) directories.push_back(path_ + "/" + l + ".lproj/");
+        directories.push_back(path_ + "/");
         for (const std::string& directory : directories) {
-            std::string file = directory + tableName + ".strings";
+            std::string file = DeviceRoot::resolve(directory + tableName + ".strings");
             if (!exists(file)) continue;
             StringsFile::Result read = StringsFile::readFile(file);
             if (!read.table) continue;

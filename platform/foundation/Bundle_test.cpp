@@ -223,6 +223,27 @@ TEST_F(BundleOnDevice, TheLanguageIsTheBestMatchOverTheWholeListThenTheDevelopme
     EXPECT_TRUE(ns::equals(localized(open(), ns::str("Nowhere"), Id()), "Nowhere"));
 }
 
+// A bundle's files linked elsewhere are read as the device sees them: a link to another place on
+// the device is followed; one to this machine's files (a host path, nothing on the device) reads
+// as missing.
+TEST_F(BundleOnDevice, LinkedFilesAreReadOnTheDeviceOnly) {
+    const ns::test::TemporaryDeviceRoot elsewhere("bundle-host", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    auto info = ns::mutableDictionary();
+    info->set("CFBundleIdentifier", ns::str("com.velmaro.outside"));
+    ASSERT_TRUE(elsewhere.write("/Info.plist", ns::PropertyList::serialize(info)));
+    ASSERT_TRUE(elsewhere.write("/Localizable.strings", "\"Add\" = \"from the host\";"));
+    fs::create_symlink(elsewhere.path("/Info.plist"), host(std::string(bundle) + "/Info.plist"));
+    ASSERT_TRUE(device_.makeDirectories(std::string(bundle) + "/en.lproj"));
+    fs::create_symlink(elsewhere.path("/Localizable.strings"), host(std::string(bundle) + "/en.lproj/Localizable.strings"));
+    write("/Library/Shared/Menu.strings", "\"Add\" = \"from the device\";");
+    fs::create_symlink("/Library/Shared/Menu.strings", host(std::string(bundle) + "/en.lproj/Menu.strings"));
+
+    Id b = open();
+    EXPECT_EQ(send<Id>(b, "bundleIdentifier"), nullptr);
+    EXPECT_TRUE(ns::equals(localized(b, ns::str("Add"), Id()), "Add"));
+    EXPECT_TRUE(ns::equals(localized(b, ns::str("Add"), Id(), ns::str("Menu")), "from the device"));
+}
+
 TEST_F(BundleOnDevice, MissingEntriesGiveTheValueOrTheKey) {
     write(std::string(bundle) + "/en.lproj/Localizable.strings", "\"Add\" = \"Add it\";");
     write(std::string(bundle) + "/en.lproj/Broken.strings", "\"Add\" = \"unterminated;");

@@ -183,8 +183,10 @@ void Loader::injectInto(const Process& process) {
     for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& p = it->path();
         if (p.extension() != ".dylib") continue;
+        // Follows links as the dynamic loader will: as the device sees them, never off it.
+        const std::string host = ns::DeviceRoot::resolve(std::string(injectionDirectory) + "/" + p.filename().string());
         std::error_code typeError;
-        if (!fs::is_regular_file(p, typeError)) continue; // follows links, as the dynamic loader will
+        if (host.empty() || !fs::is_regular_file(host, typeError)) continue;
         names.push_back(p.stem().string());
     }
     std::sort(names.begin(), names.end());
@@ -195,7 +197,7 @@ void Loader::injectInto(const Process& process) {
         // A filter in any form the platform reads (binary, XML, OpenStep). What cannot be read
         // selects nothing, and the log says why, so a package's author can find out.
         const std::string filterPath = std::string(injectionDirectory) + "/" + name + ".plist";
-        ns::PropertyList::Result filter = ns::PropertyList::readFile(hostDir + "/" + name + ".plist");
+        ns::PropertyList::Result filter = ns::PropertyList::readFile(ns::DeviceRoot::resolve(filterPath));
         if (filter.missing) continue;
         if (!filter.value) {
             unreadable_.push_back({name, filterPath, filter.error});
@@ -214,7 +216,7 @@ void Loader::injectInto(const Process& process) {
         if (!verdict.matches) continue;
         // A library built for the phone is refused by name, as a phone refuses one built for
         // another architecture; the process goes on without it.
-        if (std::string why = ns::MachOHeader::whyNotLoadable(hostDir + "/" + name + ".dylib"); !why.empty()) {
+        if (std::string why = ns::MachOHeader::whyNotLoadable(ns::DeviceRoot::resolve(devicePath)); !why.empty()) {
             failed_.push_back({name, devicePath, std::move(why)});
             continue;
         }

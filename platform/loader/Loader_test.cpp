@@ -304,6 +304,31 @@ TEST_F(LoaderTest, RefusesALibraryBuiltForThePhoneAndLoadsTheRest) {
     EXPECT_EQ(loader::probe::takeRecords(), std::vector<std::string>{"Zeta.dylib"});
 }
 
+// Links in the injection directory are followed as the device sees them: a library and filter
+// linked from elsewhere on the device load; ones linked to this machine's files (by their host
+// paths, which name nothing on the device) are neither read nor loaded.
+TEST_F(LoaderTest, LinksAreFollowedOnTheDeviceOnly) {
+    ASSERT_TRUE(device_.makeDirectories("/Library/Shared"));
+    fs::copy_file(LOADER_TEST_PROBE, device_.path("/Library/Shared/Linked.dylib"));
+    fs::create_symlink("/Library/Shared/Linked.dylib", dir_ / "Linked.dylib");
+    addFilter("Linked", springBoardFilter);
+
+    const ns::test::TemporaryDeviceRoot host("corbelle-loader-host", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    fs::copy_file(LOADER_TEST_PROBE, host.path("/Outside.dylib"));
+    std::ofstream(host.path("/Outside.plist")) << "{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }";
+    fs::create_symlink(host.path("/Outside.dylib"), dir_ / "Outside.dylib");
+    fs::create_symlink(host.path("/Outside.plist"), dir_ / "Outside.plist");
+    addLibrary("OutsideFilter");
+    fs::create_symlink(host.path("/Outside.plist"), dir_ / "OutsideFilter.plist");
+
+    Loader loader;
+    loader.injectInto("SpringBoard", springBoardBundles);
+    EXPECT_EQ(names(loader.loaded()), std::vector<std::string>{"Linked"});
+    EXPECT_TRUE(loader.failed().empty()) << loader.failed().front().name << ": " << loader.failed().front().error;
+    EXPECT_TRUE(loader.unreadableFilters().empty());
+    EXPECT_EQ(loader::probe::takeRecords(), std::vector<std::string>{"Linked.dylib"});
+}
+
 TEST_F(LoaderTest, OtherProcessesAndMissingDirectoriesLoadNothing) {
     addLibrary("Bundles");
     addFilter("Bundles", springBoardFilter);

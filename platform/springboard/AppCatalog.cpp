@@ -121,7 +121,11 @@ AppCatalog AppCatalog::loadFromDevice() {
     std::sort(bundles.begin(), bundles.end()); // the directory's own order is no order at all
     for (const auto& bundle : bundles) {
         AppInfo info;
-        if (readInstalledApp((bundle / "Info.plist").string(), info)) {
+        // By its device path: an app linked in is read where the device's link leads, never from
+        // this machine's files.
+        const std::string infoPath =
+            ns::DeviceRoot::resolve(std::string(applicationsDir) + "/" + bundle.filename().string() + "/Info.plist");
+        if (readInstalledApp(infoPath, info)) {
             if (info.displayName.empty()) info.displayName = bundle.stem().string();
             if (std::find(c.installed_.begin(), c.installed_.end(), info.bundleId) == c.installed_.end())
                 c.installed_.push_back(info.bundleId);

@@ -406,6 +406,28 @@ TEST_F(LayoutFile, InstalledAppsTheFileDoesNotNameStandAtTheEndOfTheLastPage) {
     fs::remove_all(TestDevice::get().root / "Applications");
 }
 
+// An app linked into /Applications is read where the device's link leads: from elsewhere on the
+// device, never from this machine's files (a host path names nothing on the device).
+TEST_F(LayoutFile, AnInstalledAppIsReadThroughTheDevicesLinksOnly) {
+    const fs::path apps = TestDevice::get().root / "Applications";
+    auto writeApp = [](const fs::path& bundle, const std::string& id) {
+        fs::create_directories(bundle);
+        ASSERT_TRUE(ns::PropertyList::writeFileAtomically((bundle / "Info.plist").string(),
+                                                          AppCatalog::infoPlist({id, "App", {}})));
+    };
+    writeApp(TestDevice::get().root / "Library" / "Shared" / "Linked.app", "t.linked");
+    const ns::test::TemporaryDeviceRoot elsewhere("iconstate-host", ns::test::TemporaryDeviceRoot::ProcessRoot::Leave);
+    writeApp(elsewhere.path("/Outside.app"), "t.outside");
+    fs::create_directories(apps);
+    fs::create_symlink("/Library/Shared/Linked.app", apps / "Linked.app");
+    fs::create_symlink(elsewhere.path("/Outside.app"), apps / "Outside.app");
+
+    load({{"t.a"}});
+    EXPECT_EQ(shape(), "t.a t.linked ||");
+    fs::remove_all(apps);
+    fs::remove_all(TestDevice::get().root / "Library" / "Shared");
+}
+
 TEST(LayoutFileWithoutDevice, NothingIsReadOrWrittenOutsideADevice) {
     TestDevice::get();
     ns::DeviceRoot::setRoot("");
