@@ -147,6 +147,11 @@ void TarStream::header(char* block) {
         throw TarError("the member \"" + shown(name) + "\" has a control character in its name or link");
     m.path = normalised(name);
     if (m.type != 'l' && m.type != 'h') m.target.clear();
+    // dpkg reads data after a file's header only: a directory's or a link's "data" is, for dpkg,
+    // the next member, which skipping it here would leave unchecked.
+    if (m.type != '-' && size != 0)
+        throw TarError("/" + shown(m.path) + " carries " + std::to_string(size) +
+                       " bytes of data, which only a file has (dpkg would read them as the next member)");
     m.size = size;
     if (m.type == '-') total_ += size;
     if (members_.size() + 1 > limits_.maxMembers)

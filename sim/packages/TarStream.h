@@ -4,7 +4,8 @@
 // with set-user-ID, set-group-ID and (on files) sticky bits taken off, as an unprivileged unpack
 // would. Only what dpkg reads the same way is taken: POSIX ustar and GNU headers with GNU long
 // names; pax headers, sparse files and unknown member types are refused, so the names checked
-// are exactly the names dpkg unpacks. Limits on the unpacked size and the number of members hold
+// are exactly the names dpkg unpacks; so is a directory or link with a size, whose data dpkg would
+// read as headers. Limits on the unpacked size and the number of members hold
 // as each header arrives, before its data is read. A refusal throws TarError with one line.
 #include <cstdint>
 #include <functional>

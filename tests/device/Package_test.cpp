@@ -236,6 +236,8 @@ TEST(Package, HostilePackagesReachNothingOutsideTheDevice) {
         {"com.example.badcontrol", "its control file, line 1: field name 'Version' must be followed by colon"},
         {"com.example.triggers", "carries triggers"},
         {"com.example.pax", "pax extended headers"},
+        {"com.example.sized-dir", "/Library/d carries 512 bytes of data"},
+        {"com.example.sized-link", "/Library/l carries 512 bytes of data"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.package);

@@ -21,7 +21,8 @@ def ar_member(name, data):
 
 
 def tar_bytes(members, fmt=tarfile.GNU_FORMAT):
-    """members: (name, kind, value, mode) with kind 'file' (value: bytes), 'dir', 'link' (value: target)."""
+    """members: (name, kind, value, mode) with kind 'file' (value: bytes), 'dir', 'link' (value: target),
+    or 'sized-dir' and 'sized-link' (value: bytes carried after the header, which only a file has)."""
     buf = io.BytesIO()
     with tarfile.open(fileobj=buf, mode="w", format=fmt) as tar:
         for name, kind, value, mode in members:
@@ -36,6 +37,11 @@ def tar_bytes(members, fmt=tarfile.GNU_FORMAT):
                 info.type = tarfile.SYMTYPE
                 info.linkname = value
                 tar.addfile(info)
+            elif kind in ("sized-dir", "sized-link"):
+                info.type = tarfile.DIRTYPE if kind == "sized-dir" else tarfile.SYMTYPE
+                info.linkname = "" if kind == "sized-dir" else "target"
+                info.size = len(value)
+                tar.addfile(info, io.BytesIO(value))
             else:
                 info.size = len(value)
                 tar.addfile(info, io.BytesIO(value))
@@ -106,6 +112,13 @@ def main():
     # The same in two packages: the first is harmless, the second climbs through what it left.
     package(out_dir, "com.example.loop", arch, [lib, ("./Library/x", "link", ".", 0o777)])
     package(out_dir, "com.example.loop-escape", arch, [lib, (deep + "esc", "link", "../" * 6 + "..", 0o777)])
+    # A directory or a link with a size: dpkg reads no data after either, so what a reader that
+    # skips that data would never see is, for dpkg, the next member, here one that climbs out.
+    hidden = tarfile.TarInfo("./Library/../../" + os.path.basename(outside) + "/pwned")
+    hidden.mode = 0o644
+    hidden = hidden.tobuf(tarfile.GNU_FORMAT)
+    package(out_dir, "com.example.sized-dir", arch, [lib, ("./Library/d/", "sized-dir", hidden, 0o755)])
+    package(out_dir, "com.example.sized-link", arch, [lib, ("./Library/l", "sized-link", hidden, 0o777)])
     # Set-ID programs and directories.
     package(out_dir, "com.example.setuid", arch, [("./usr/", "dir", None, 0o755), ("./usr/bin/", "dir", None, 0o2755),
                                                    ("./usr/bin/rootshell", "file", b"#!/bin/sh\n", 0o6755),
