@@ -2,6 +2,7 @@
 
 #include "sim/control/ControlProtocol.h"
 #include "sim/control/ControlServer.h"
+#include "sim/process/HostedCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,14 @@ double offsetArgument(const json& request) {
     if (!std::isfinite(y) || std::fabs(y) > 1e6) throw std::invalid_argument("\"y\" must be a number of points (within ±1e6)");
     return y;
 }
+
+// A command runs the panes' own code: a C++ exception out of it ends the app as on the phone;
+// the app's own refusals (a row it has not, a malformed request) stay a command's error.
+template <class F> auto hosted(F handler) {
+    return [handler = std::move(handler)](const json& r) {
+        return runAsTheAppRunsIt<SettingsError, std::invalid_argument, json::exception>([&] { return handler(r); });
+    };
+}
 } // namespace
 
 void SettingsApp::serve(DeviceProcess& process, SettingsHost& host) {
@@ -48,7 +57,7 @@ void SettingsApp::serve(DeviceProcess& process, SettingsHost& host) {
         last = std::move(now);
         return true;
     });
-    process.on(Command::settingsOpen, [h](const json& r) {
+    process.on(Command::settingsOpen, hosted([h](const json& r) {
         std::string entry = r.contains(Argument::entry) ? ControlServer::stringArgument(r, Argument::entry) : std::string();
         std::vector<std::string> labels;
         if (auto rows = r.find(Argument::rows); rows != r.end()) {
@@ -73,24 +82,24 @@ void SettingsApp::serve(DeviceProcess& process, SettingsHost& host) {
         h->openEntry(entry);
         for (const std::string& label : labels) h->openRow(label);
         return h->describe();
-    });
-    process.on(Command::settingsShow, [h](const json&) { return h->describe(); });
-    process.on(Command::settingsSet, [h](const json& r) {
+    }));
+    process.on(Command::settingsShow, hosted([h](const json&) { return h->describe(); }));
+    process.on(Command::settingsSet, hosted([h](const json& r) {
         h->set(ControlServer::stringArgument(r, Argument::key), valueText(r));
         return h->describe();
-    });
-    process.on(Command::settingsScroll, [h](const json& r) {
+    }));
+    process.on(Command::settingsScroll, hosted([h](const json& r) {
         h->scroll(offsetArgument(r));
         return h->describe();
-    });
-    process.on(Command::settingsTap, [h](const json& r) {
+    }));
+    process.on(Command::settingsTap, hosted([h](const json& r) {
         h->tap(ControlServer::stringArgument(r, Argument::title));
         return h->describe();
-    });
-    process.on(Command::settingsBack, [h](const json&) {
+    }));
+    process.on(Command::settingsBack, hosted([h](const json&) {
         h->back();
         return h->describe();
-    });
+    }));
 }
 
 } // namespace sim

@@ -12,6 +12,7 @@
 #include "sim/process/DeviceProcess.h"
 #include "sim/device/DeviceProcesses.h"
 #include "sim/process/InjectionReport.h"
+#include "sim/process/HostedCode.h"
 #include "sim/launchd/Launchd.h"
 #include "sim/device/Log.h"
 #include "SafeModeAlert.h"
@@ -23,8 +24,6 @@
 #include "uikit/AlertDriver.h"
 #include "uikit/Screen.h"
 
-#include "objc/Exception.h"
-#include "uikit/UIError.h"
 
 #include <malloc.h>
 
@@ -57,22 +56,10 @@ void injectExtensions(bool safeMode) {
     for (const auto& lib : loader::Loader::process().failed()) sim::Log::line("could not inject " + lib.path + ": " + lib.error);
 }
 
-// Input runs whatever an injected library put in the host's way (a replaced method, a row it
-// made). On the phone nothing in the home screen catches a C++ exception that leaves such code:
-// the process ends (std::terminate) and comes back in safe mode. So here only the home screen's
-// own refusals (and the platform's exceptions, uncaught further up) leave as a command's error.
+// Input runs whatever an injected library put in the host's way: only the home screen's own
+// refusals leave as a command's error besides the platform's (see HostedCode.h).
 template <class F> json asTheHostRunsIt(F&& run) {
-    try {
-        return run();
-    } catch (const springboard::HomeScreenError&) {
-        throw;
-    } catch (const ui::UIError&) {
-        throw;
-    } catch (const objc::Exception&) {
-        throw;
-    } catch (...) {
-        std::terminate(); // the terminate handler logs the exception's type and what() first
-    }
+    return sim::runAsTheAppRunsIt<springboard::HomeScreenError>(std::forward<F>(run));
 }
 
 // The place a `move-icon` request names; std::invalid_argument when it names none or several.

@@ -101,6 +101,25 @@ TEST_F(OtherPackages, AnActionThePaneLacksEndsTheSettingsApp) {
     EXPECT_NE(device.pidOf("Preferences"), app);
 }
 
+// A C++ exception out of a pane's own action is caught by nothing in the Settings app either:
+// the app ends, its log says what it died of, and the next command starts it afresh.
+TEST_F(OtherPackages, APanesOwnCppExceptionEndsTheSettingsApp) {
+    settings({"open", "Lantern"});
+    const pid_t app = device.pidOf("Preferences"), home = device.pidOf("SpringBoard");
+    ASSERT_NE(app, 0);
+    auto r = device.run({"settings", "tap", "Light the lamp"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(devicetest::isOneLine(r.err)) << r.err;
+    EXPECT_NE(r.err.find("the Settings app ended"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no oil"), std::string::npos) << "not a refusal the app answered: " << r.err;
+    EXPECT_EQ(count(device.run({"log", "Preferences"}).out,
+                    "terminating due to uncaught exception of type std::runtime_error: Lantern: the lamp has no oil"), 1u);
+    EXPECT_EQ(device.pidOf("Preferences"), 0);
+    EXPECT_EQ(device.pidOf("SpringBoard"), home);
+    EXPECT_EQ(settings({"open", "Lantern"})["pane"], "LTRootListController");
+    EXPECT_NE(device.pidOf("Preferences"), app);
+}
+
 TEST_F(OtherPackages, ABundleBuiltForThePhoneIsOneLineInTheErrorAndInTheAppsLog) {
     auto r = device.run({"settings", "open", "Phonely"});
     EXPECT_NE(r.status, 0);

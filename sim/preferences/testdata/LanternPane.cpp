@@ -1,7 +1,8 @@
 // Another maker's settings pane, built here the way such a bundle is written: a list controller
 // that loads its Root plist and answers the action of its plain row. "Ring the bell" counts the
 // rings in the extension's domain and shows the count again. "Trim the wick" names an action
-// the controller does not have (a row left behind by a method its maker removed).
+// the controller does not have (a row left behind by a method its maker removed). "Light the
+// lamp" throws a C++ exception of the pane's own out of its action.
 #include "cfprefs/CFPreferences.h"
 #include "foundation/Array.h"
 #include "foundation/Log.h"
@@ -10,6 +11,8 @@
 #include "objc/ClassBuilder.h"
 #include "preferences/ListController.h"
 #include "preferences/Specifier.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -32,6 +35,8 @@ public:
         for (const Id& s : objc::cast<ns::Array>(specifiersIvar)->items())
             if (ns::equals(objc::send<Id>(s, "propertyForKey:", ns::str("key")), "rings")) objc::send<void>(this, "reloadSpecifier:", s);
     }
+
+    void light(Id) { throw std::runtime_error("Lantern: the lamp has no oil"); }
 };
 
 [[gnu::constructor]] void registerLantern() {
@@ -39,7 +44,8 @@ public:
     if (objc::getClass("LTRootListController")) return;
     objc::define<LanternPane>("LTRootListController", "PSListController")
         .method<&LanternPane::specifiers>("specifiers")
-        .method<&LanternPane::ring>("ring:");
+        .method<&LanternPane::ring>("ring:")
+        .method<&LanternPane::light>("light:");
 }
 
 } // namespace
